@@ -1,0 +1,22 @@
+# Shared helpers for the scripts; sourced, not run.
+ZELMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export ZELMORA_ROOT
+
+log() { printf '[zelmora] %s\n' "$*" >&2; }
+
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+# Configures (once) and builds the tree in $1 with any extra CMake arguments after it.
+build_tree() {
+    local dir=$1; shift
+    export CCACHE_BASEDIR="$ZELMORA_ROOT" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+    if [[ ! -f "$dir/build.ninja" ]]; then
+        cmake -S "$ZELMORA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+    elif (($#)); then
+        cmake "$dir" "$@"
+    fi
+    cmake --build "$dir" --parallel "$(nproc)"
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <stdexcept>
+
+// The WireGuard tunnel plug-in: the platform component that creates the interface, applies a
+// wg-quick configuration and reports stages and traffic. VpnService is its only user.
+class TunnelPluginError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TunnelPlugin : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Each operation fails with TunnelPluginError.
+    virtual QCoro::Task<void> initialize(QString interfaceName, QString appGroup,
+                                         QString displayName) = 0;
+    // Completes when the start request is accepted, before any handshake.
+    virtual QCoro::Task<void> startVpn(QString serverAddress, QString wgQuickConfig,
+                                       QString providerBundleIdentifier) = 0;
+    virtual QCoro::Task<void> stopVpn() = 0;
+    // The raw name of the current stage ("connected", "disconnected", ...).
+    virtual QCoro::Task<QString> currentStage() = 0;
+
+    // The platform's default instance, created on first use and kept for the process.
+    static TunnelPlugin* defaultInstance();
+    // Replaces the default instance (tests and platform wiring); takes ownership.
+    static void setDefaultInstance(TunnelPlugin* plugin);
+
+signals:
+    // A stage report with the plug-in's raw stage name.
+    void stageReported(const QString& rawName);
+    // A traffic report with the keys totalDownload, totalUpload, downloadSpeed, uploadSpeed
+    // and duration; values may be numbers or texts.
+    void trafficReported(const QVariantMap& report);
+    // A failure on one of the notification streams; the streams stay open.
+    void streamError(const QString& stream, const QString& message);
+};
