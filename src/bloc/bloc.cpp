@@ -1,0 +1,3 @@
+#include "bloc/bloc.h"
+
+Q_LOGGING_CATEGORY(lcBloc, "Bloc")

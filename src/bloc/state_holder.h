@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+// The non-template part of every state holder: the change notification QML and C++ listen to,
+// the projection QML binds to, and close().
+class StateHolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap state READ projection NOTIFY stateChanged)
+public:
+    using QObject::QObject;
+
+    // The current state as QML sees it: {"kind": "<StateName>", ...fields already formatted}.
+    virtual QVariantMap projection() const = 0;
+
+    bool isClosed() const { return _closed; }
+    // Stops publishing; later emissions are dropped. Idempotent.
+    Q_INVOKABLE void close();
+
+signals:
+    void stateChanged();
+
+protected:
+    virtual void onClose() {}
+
+private:
+    bool _closed = false;
+};

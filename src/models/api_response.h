@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// The backend's envelope {"code", "msg", "data"}.
+class ApiResponse {
+public:
+    ApiResponse(int code, QString msg, std::optional<QJsonValue> data = std::nullopt);
+
+    int code() const { return _code; }
+    const QString& msg() const { return _msg; }
+    // Absent when the envelope had no "data" key; a JSON null is present.
+    const std::optional<QJsonValue>& data() const { return _data; }
+
+    // Throw FormatException when data is not an object / array.
+    QJsonObject dataAsMap() const;
+    QJsonArray dataAsList() const;
+    std::optional<QString> errorCode() const;
+    std::optional<QMap<QString, QString>> fieldErrors() const;
+
+    // Reads the envelope out of a decoded body; none when it is not one. Never fails.
+    static std::optional<ApiResponse> tryParse(const QJsonValue& value);
+
+    bool operator==(const ApiResponse&) const = default;
+
+private:
+    int _code;
+    QString _msg;
+    std::optional<QJsonValue> _data;
+};

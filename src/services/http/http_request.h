@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class CancelToken;
+
+using QueryParameters = QList<QPair<QString, QString>>;
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as it travels through the interceptor chain. `path` is relative to the client's
+// base URL and may itself hold a query.
+struct HttpRequest {
+    QByteArray method;
+    QString path;
+    QueryParameters query;
+    HttpHeaders headers;
+    // Sent as JSON when present; absent means no body.
+    std::optional<QJsonValue> body;
+    // A per-call limit on sending and receiving; replaces the client's receive timeout.
+    std::optional<std::chrono::milliseconds> timeout;
+    // Travels with the request: requiresAuth, usedAccessToken, retried.
+    QVariantMap extras;
+    std::shared_ptr<CancelToken> cancelToken;
+
+    // Header names compare without regard to letter case; set replaces.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    std::optional<QByteArray> header(const QByteArray& name) const;
+    void removeHeader(const QByteArray& name);
+};
+
+// The decoded answer: JSON when the content type says so and the body is not empty, otherwise
+// the body as text (invalid UTF-8 replaced); Undefined when there was no body at all.
+struct HttpResponse {
+    int status = 0;
+    QByteArray contentType;
+    QJsonValue data = QJsonValue(QJsonValue::Undefined);
+    HttpRequest request;
+};
