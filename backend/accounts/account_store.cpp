@@ -1,0 +1,70 @@
+#include "accounts/account_store.h"
+
+#include "storage/database.h"
+#include "util/time_text.h"
+
+#include <QVariant>
+
+namespace {
+QVariant orNull(const std::optional<qint64>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+QVariant orNull(const std::optional<QString>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+QVariant textOrNull(const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); }
+} // namespace
+
+std::optional<Account> AccountStore::byId(qint64 id) {
+    QSqlQuery row = _db.exec(QStringLiteral("SELECT %1 FROM users WHERE id = ?")
+                                 .arg(QLatin1String(Account::kColumns)),
+                             {id});
+    if (!row.next())
+        return std::nullopt;
+    return Account::fromRow(row);
+}
+
+std::optional<Account> AccountStore::byUsername(const QString& username) {
+    QSqlQuery row = _db.exec(QStringLiteral("SELECT %1 FROM users WHERE username = ?")
+                                 .arg(QLatin1String(Account::kColumns)),
+                             {username});
+    if (!row.next())
+        return std::nullopt;
+    return Account::fromRow(row);
+}
+
+bool AccountStore::usernameTaken(const QString& username) {
+    return _db.exec("SELECT 1 FROM users WHERE username = ?", {username}).next();
+}
+
+bool AccountStore::phoneTaken(const QString& phoneDigits) {
+    return _db.exec("SELECT 1 FROM users WHERE phone_digits = ?", {phoneDigits}).next();
+}
+
+bool AccountStore::telegramIdTaken(const QString& telegramId) {
+    return _db.exec("SELECT 1 FROM users WHERE telegram_id = ?", {telegramId}).next();
+}
+
+qint64 AccountStore::create(const Account& a, const QString& phoneDigits) {
+    QSqlQuery query = _db.exec(
+        "INSERT INTO users(username, password_hash, first_name, last_name, phone_number, "
+        "phone_digits, telegram_id, is_active, tier, premium_until, expires_at, "
+        "preferred_protocol, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {a.username, a.passwordHash, a.firstName, a.lastName, a.phoneNumber,
+         textOrNull(phoneDigits), orNull(a.telegramId), a.active ? 1 : 0, a.tier,
+         orNull(a.premiumUntil), orNull(a.expiresAt), orNull(a.preferredProtocol), nowSeconds()});
+    return query.lastInsertId().toLongLong();
+}
+
+qint64 AccountStore::upsert(const Account& a, const QString& phoneDigits) {
+    const std::optional<Account> existing = byUsername(a.username);
+    if (!existing)
+        return create(a, phoneDigits);
+    _db.exec("UPDATE users SET password_hash = ?, first_name = ?, last_name = ?, "
+             "phone_number = ?, phone_digits = ?, telegram_id = ?, is_active = ?, tier = ?, "
+             "premium_until = ?, expires_at = ?, preferred_protocol = ? WHERE id = ?",
+             {a.passwordHash, a.firstName, a.lastName, a.phoneNumber, textOrNull(phoneDigits),
+              orNull(a.telegramId), a.active ? 1 : 0, a.tier, orNull(a.premiumUntil),
+              orNull(a.expiresAt), orNull(a.preferredProtocol), existing->id});
+    return existing->id;
+}

@@ -1,0 +1,107 @@
+#include "auth/session_store.h"
+
+#include "auth/secure_random.h"
+#include "storage/database.h"
+#include "util/time_text.h"
+
+#include <QLoggingCategory>
+#include <QVariant>
+
+Q_LOGGING_CATEGORY(lcSessionStore, "SessionStore")
+
+QJsonObject IssuedTokens::toJson() const {
+    return {{"access_token", accessToken},
+            {"refresh_token", refreshToken},
+            {"token_type", "Bearer"},
+            {"expires_in", expiresIn},
+            {"issued_at", isoUtc(issuedAt)}};
+}
+
+IssuedTokens SessionStore::startSession(qint64 userId) {
+    _forgetExpired();
+    Transaction transaction(_db);
+    const qint64 sessionId =
+        _db.exec("INSERT INTO sessions(user_id, created_at) VALUES(?, ?)", {userId, nowSeconds()})
+            .lastInsertId()
+            .toLongLong();
+    IssuedTokens tokens = _issue(sessionId);
+    transaction.commit();
+    qCInfo(lcSessionStore).noquote() << "✅ session" << sessionId << "started for user" << userId;
+    return tokens;
+}
+
+IssuedTokens SessionStore::_issue(qint64 sessionId) {
+    const qint64 now = nowSeconds();
+    IssuedTokens tokens{SecureRandom::token(), SecureRandom::token(), _accessLifetime, now};
+    _db.exec("INSERT INTO tokens(hash, session_id, kind, expires_at) VALUES(?, ?, 'access', ?)",
+             {secretDigest(tokens.accessToken), sessionId, now + _accessLifetime});
+    _db.exec("INSERT INTO tokens(hash, session_id, kind, expires_at) VALUES(?, ?, 'refresh', ?)",
+             {secretDigest(tokens.refreshToken), sessionId, now + kRefreshLifetime});
+    return tokens;
+}
+
+SessionStore::Access SessionStore::checkAccess(const QString& accessToken) {
+    if (accessToken.isEmpty())
+        return {AccessStatus::Missing, 0, 0};
+    QSqlQuery row = _db.exec("SELECT t.expires_at, s.user_id, s.id FROM tokens t "
+                             "JOIN sessions s ON s.id = t.session_id "
+                             "WHERE t.hash = ? AND t.kind = 'access'",
+                             {secretDigest(accessToken)});
+    if (!row.next())
+        return {AccessStatus::Invalid, 0, 0};
+    const Access access{AccessStatus::Valid, row.value(1).toLongLong(), row.value(2).toLongLong()};
+    if (nowSeconds() >= row.value(0).toLongLong())
+        return {AccessStatus::Expired, access.userId, access.sessionId};
+    return access;
+}
+
+std::optional<std::pair<IssuedTokens, qint64>> SessionStore::refresh(const QString& refreshToken) {
+    if (refreshToken.isEmpty())
+        return std::nullopt;
+    Transaction transaction(_db);
+    QSqlQuery row = _db.exec("SELECT t.expires_at, t.used_at, s.id, s.user_id FROM tokens t "
+                             "JOIN sessions s ON s.id = t.session_id "
+                             "WHERE t.hash = ? AND t.kind = 'refresh'",
+                             {secretDigest(refreshToken)});
+    if (!row.next())
+        return std::nullopt;
+    const qint64 expiresAt = row.value(0).toLongLong();
+    const bool spent = !row.value(1).isNull();
+    const qint64 sessionId = row.value(2).toLongLong();
+    const qint64 userId = row.value(3).toLongLong();
+    row.finish();
+    if (spent) {
+        qCWarning(lcSessionStore).noquote()
+            << "⚠️ spent refresh token presented again → ending session" << sessionId;
+        _db.exec("DELETE FROM sessions WHERE id = ?", {sessionId});
+        transaction.commit();
+        return std::nullopt;
+    }
+    if (nowSeconds() >= expiresAt)
+        return std::nullopt;
+    // The spent token stays (marked) so that its reuse is recognised; older access tokens of
+    // the session stop working with the new pair.
+    _db.exec("UPDATE tokens SET used_at = ? WHERE hash = ?",
+             {nowSeconds(), secretDigest(refreshToken)});
+    _db.exec("DELETE FROM tokens WHERE session_id = ? AND kind = 'access'", {sessionId});
+    IssuedTokens tokens = _issue(sessionId);
+    transaction.commit();
+    qCInfo(lcSessionStore).noquote() << "✅ session" << sessionId << "refreshed";
+    return std::make_pair(tokens, userId);
+}
+
+void SessionStore::endSession(qint64 sessionId) {
+    _db.exec("DELETE FROM sessions WHERE id = ?", {sessionId});
+    qCInfo(lcSessionStore).noquote() << "⏹️ session" << sessionId << "ended";
+}
+
+void SessionStore::endSessionsOf(qint64 userId) {
+    _db.exec("DELETE FROM sessions WHERE user_id = ?", {userId});
+}
+
+void SessionStore::_forgetExpired() {
+    const qint64 now = nowSeconds();
+    // Spent refresh tokens are kept until they would have expired, to recognise their reuse.
+    _db.exec("DELETE FROM tokens WHERE expires_at <= ?", {now});
+    _db.exec("DELETE FROM sessions WHERE id NOT IN (SELECT session_id FROM tokens)");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+class ApiError;
+
+// One answer in the backend's envelope: {"code": <status>, "msg": <text>, "data": <value>}.
+// The envelope's code always equals the HTTP status.
+struct ApiReply {
+    int status = 200;
+    QJsonObject envelope;
+
+    static ApiReply ok(const QJsonValue& data, const QString& message = QStringLiteral("OK"));
+    static ApiReply failure(int status, const QString& errorCode, const QString& message,
+                            const QJsonObject& fieldErrors = {});
+    static ApiReply from(const ApiError& error);
+};
