@@ -101,8 +101,8 @@ int run(const BackendOptions& options) {
     QObject::connect(&retireTimer, &QTimer::timeout, [&keys] { keys.retireExpired(); });
     retireTimer.start(60 * 1000);
 
-    BackendContext context{db, accounts, sessions, registerKeys, catalogue, keys, hasher,
-                           options.botLink};
+    BackendContext context{db,        accounts, sessions, registerKeys,
+                           catalogue, keys,     hasher,   options.botLink};
     Router router;
     addAuthRoutes(router, context);
     addRegisterRoutes(router, context);

@@ -19,7 +19,9 @@ bool Account::isPremium(qint64 now) const {
     return tier == u"premium" && (!premiumUntil || now < *premiumUntil);
 }
 
-bool Account::isUsable(qint64 now) const { return active && (!expiresAt || now < *expiresAt); }
+bool Account::isUsable(qint64 now) const {
+    return active && (!expiresAt || now < *expiresAt);
+}
 
 QJsonObject Account::profileJson() const {
     return {

@@ -12,13 +12,15 @@ QVariant orNull(const std::optional<qint64>& value) {
 QVariant orNull(const std::optional<QString>& value) {
     return value ? QVariant(*value) : QVariant();
 }
-QVariant textOrNull(const QString& value) { return value.isEmpty() ? QVariant() : QVariant(value); }
+QVariant textOrNull(const QString& value) {
+    return value.isEmpty() ? QVariant() : QVariant(value);
+}
 } // namespace
 
 std::optional<Account> AccountStore::byId(qint64 id) {
-    QSqlQuery row = _db.exec(QStringLiteral("SELECT %1 FROM users WHERE id = ?")
-                                 .arg(QLatin1String(Account::kColumns)),
-                             {id});
+    QSqlQuery row = _db.exec(
+        QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(QLatin1String(Account::kColumns)),
+        {id});
     if (!row.next())
         return std::nullopt;
     return Account::fromRow(row);

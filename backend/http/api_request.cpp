@@ -18,9 +18,13 @@ QByteArray ApiRequest::header(QByteArrayView name) const {
     return {};
 }
 
-QUrlQuery ApiRequest::query() const { return _raw.query(); }
+QUrlQuery ApiRequest::query() const {
+    return _raw.query();
+}
 
-QHostAddress ApiRequest::peer() const { return _raw.remoteAddress(); }
+QHostAddress ApiRequest::peer() const {
+    return _raw.remoteAddress();
+}
 
 QJsonObject ApiRequest::jsonBody() const {
     const QByteArray body = _raw.body();
@@ -29,17 +33,19 @@ QJsonObject ApiRequest::jsonBody() const {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw ApiError(400, "VALIDATION_ERROR", "Invalid user data: the request body is not valid JSON");
+        throw ApiError(400, "VALIDATION_ERROR",
+                       "Invalid user data: the request body is not valid JSON");
     if (!document.isObject())
-        throw ApiError(400, "VALIDATION_ERROR", "Invalid user data: the request body must be a JSON object");
+        throw ApiError(400, "VALIDATION_ERROR",
+                       "Invalid user data: the request body must be a JSON object");
     return document.object();
 }
 
 QString ApiRequest::bearerToken() const {
     const QByteArray value = header("Authorization").trimmed();
     constexpr QByteArrayView scheme = "Bearer ";
-    if (value.size() <= scheme.size() || QByteArrayView(value).first(scheme.size()).compare(
-                                             scheme, Qt::CaseInsensitive) != 0)
+    if (value.size() <= scheme.size() ||
+        QByteArrayView(value).first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0)
         return {};
     return QString::fromLatin1(value.mid(scheme.size()).trimmed());
 }

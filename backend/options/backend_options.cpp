@@ -21,29 +21,52 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
     QCommandLineParser parser;
     parser.setApplicationDescription("Zelmora reference backend: the /api/v1 contract over HTTPS.");
     parser.addHelpOption();
-    const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "address");
+    const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).",
+                                    "address");
     const QCommandLineOption port("port", "TCP port (default 8443; 0 picks a free one).", "port");
     const QCommandLineOption cert("cert", "Server certificate chain, PEM (required).", "file");
     const QCommandLineOption key("key", "Server private key, PEM (required).", "file");
     const QCommandLineOption database("database", "SQLite database file (required).", "file");
-    const QCommandLineOption accessTtl("access-ttl", "Access-token lifetime in seconds (default 1800).", "seconds");
-    const QCommandLineOption kdf("kdf-iterations",
-                                 QStringLiteral("PBKDF2 iterations for new password hashes (default %1, at least %2).")
-                                     .arg(PasswordHasher::kDefaultIterations)
-                                     .arg(PasswordHasher::kMinimumIterations),
-                                 "count");
-    const QCommandLineOption wgInterface("wg-interface", "WireGuard interface that receives the client peers; without it peers are not installed.", "name");
-    const QCommandLineOption wgEndpoint("wg-endpoint", "Public WireGuard endpoint host:port written into configurations (default 127.0.0.1:51820).", "endpoint");
-    const QCommandLineOption wgAllowed("wg-allowed-ips", "AllowedIPs handed to clients (default 0.0.0.0/0).", "cidrs");
-    const QCommandLineOption wgSubnet("wg-subnet", "IPv4 tunnel subnet; its first host is the server (default 10.66.0.0/24).", "cidr");
-    const QCommandLineOption wgDns("wg-dns", "DNS servers handed to clients (default none).", "addresses");
+    const QCommandLineOption accessTtl(
+        "access-ttl", "Access-token lifetime in seconds (default 1800).", "seconds");
+    const QCommandLineOption kdf(
+        "kdf-iterations",
+        QStringLiteral("PBKDF2 iterations for new password hashes (default %1, at least %2).")
+            .arg(PasswordHasher::kDefaultIterations)
+            .arg(PasswordHasher::kMinimumIterations),
+        "count");
+    const QCommandLineOption wgInterface(
+        "wg-interface",
+        "WireGuard interface that receives the client peers; without it peers are not installed.",
+        "name");
+    const QCommandLineOption wgEndpoint("wg-endpoint",
+                                        "Public WireGuard endpoint host:port written into "
+                                        "configurations (default 127.0.0.1:51820).",
+                                        "endpoint");
+    const QCommandLineOption wgAllowed(
+        "wg-allowed-ips", "AllowedIPs handed to clients (default 0.0.0.0/0).", "cidrs");
+    const QCommandLineOption wgSubnet(
+        "wg-subnet", "IPv4 tunnel subnet; its first host is the server (default 10.66.0.0/24).",
+        "cidr");
+    const QCommandLineOption wgDns("wg-dns", "DNS servers handed to clients (default none).",
+                                   "addresses");
     const QCommandLineOption maxKeys("max-keys", "Keys per account (default 5).", "count");
-    const QCommandLineOption keyDays("key-lifetime-days", "Days a WireGuard key stays valid; 0 never expires (default 30).", "days");
-    const QCommandLineOption botLink("bot-link", "Registration bot link returned by generate-register-link.", "url");
-    const QCommandLineOption seed("seed", "Apply a JSON seed of servers, accounts and mobile config ('-' reads standard input).", "file");
-    const QCommandLineOption seedDemo("seed-demo", "Seed the demo catalogue and a free and a premium account with fresh passwords (printed).");
+    const QCommandLineOption keyDays(
+        "key-lifetime-days", "Days a WireGuard key stays valid; 0 never expires (default 30).",
+        "days");
+    const QCommandLineOption botLink(
+        "bot-link", "Registration bot link returned by generate-register-link.", "url");
+    const QCommandLineOption seed(
+        "seed",
+        "Apply a JSON seed of servers, accounts and mobile config ('-' reads standard input).",
+        "file");
+    const QCommandLineOption seedDemo(
+        "seed-demo",
+        "Seed the demo catalogue and a free and a premium account with fresh passwords (printed).");
     const QCommandLineOption seedOnly("seed-only", "Exit after seeding instead of serving.");
-    const QCommandLineOption noDevBot("no-dev-bot", "Disable the loopback-only development route that stands in for the Telegram bot.");
+    const QCommandLineOption noDevBot(
+        "no-dev-bot",
+        "Disable the loopback-only development route that stands in for the Telegram bot.");
     parser.addOptions({listen, port, cert, key, database, accessTtl, kdf, wgInterface, wgEndpoint,
                        wgAllowed, wgSubnet, wgDns, maxKeys, keyDays, botLink, seed, seedDemo,
                        seedOnly, noDevBot});
@@ -101,7 +124,8 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
         options.kdfIterations = int(number);
     }
     options.wireguardInterface = parser.value(wgInterface);
-    if (parser.isSet(wgInterface) && !WireGuardValues::isInterfaceName(options.wireguardInterface)) {
+    if (parser.isSet(wgInterface) &&
+        !WireGuardValues::isInterfaceName(options.wireguardInterface)) {
         error = "--wg-interface needs an interface name";
         return std::nullopt;
     }

@@ -16,11 +16,11 @@ struct BackendOptions {
     QString keyFile;
     QString databaseFile;
     qint64 accessLifetime = 1800;
-    int kdfIterations = 0; // 0: the hasher's default
+    int kdfIterations = 0;      // 0: the hasher's default
     QString wireguardInterface; // empty: peers are not installed anywhere
     WireGuardSettings wireguard;
     QString botLink = QStringLiteral("https://t.me/ZelmoraVpnBot");
-    QString seedFile;     // "-": standard input
+    QString seedFile; // "-": standard input
     bool seedDemo = false;
     bool seedOnly = false;
     bool devBot = true;

@@ -20,9 +20,8 @@ RegisterKeyStore::Issued RegisterKeyStore::issue(const QString& telegramId,
 
 RegisterKeyStore::Lookup RegisterKeyStore::find(const QString& key) {
     const QString digest = secretDigest(key);
-    QSqlQuery row =
-        _db.exec("SELECT telegram_id, expires_at, used_at FROM register_keys WHERE hash = ?",
-                 {digest});
+    QSqlQuery row = _db.exec(
+        "SELECT telegram_id, expires_at, used_at FROM register_keys WHERE hash = ?", {digest});
     if (key.isEmpty() || !row.next())
         return {Status::Unknown, {}, {}};
     Lookup lookup{Status::Usable, digest, row.value(0).toString()};

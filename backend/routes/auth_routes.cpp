@@ -8,7 +8,6 @@
 #include "routes/routes.h"
 #include "util/time_text.h"
 
-
 namespace {
 ApiReply login(const ApiRequest& request, BackendContext& context) {
     const QJsonObject body = request.jsonBody();

@@ -33,9 +33,10 @@ QString nameField(const QJsonObject& body, const char* key) {
     if (value.isUndefined() || value.isNull())
         return {};
     if (!value.isString() || value.toString().size() > kNameMaximum)
-        throw ApiError(422, "VALIDATION_ERROR", "Invalid user data",
-                       {{QLatin1String(key), QStringLiteral("Must be text of at most %1 characters")
-                                                 .arg(kNameMaximum)}});
+        throw ApiError(
+            422, "VALIDATION_ERROR", "Invalid user data",
+            {{QLatin1String(key),
+              QStringLiteral("Must be text of at most %1 characters").arg(kNameMaximum)}});
     return value.toString().trimmed();
 }
 
@@ -44,8 +45,8 @@ QString telegramIdField(const QJsonObject& body) {
     const QJsonValue value = body.value("telegram_id");
     if (value.isUndefined() || value.isNull())
         return RegisterKeyStore::randomTelegramId();
-    const QString text = value.isDouble() ? QString::number(qint64(value.toDouble()))
-                                          : value.toString();
+    const QString text =
+        value.isDouble() ? QString::number(qint64(value.toDouble())) : value.toString();
     if (!digits.match(text).hasMatch())
         throw ApiError(422, "VALIDATION_ERROR", "Invalid user data",
                        {{"telegram_id", "Must be a positive number"}});
@@ -53,8 +54,8 @@ QString telegramIdField(const QJsonObject& body) {
 }
 
 QString base64Url(const QString& text) {
-    return QString::fromLatin1(text.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
-                                                      QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        text.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 ApiReply issueRegisterLink(const ApiRequest& request, BackendContext& context) {

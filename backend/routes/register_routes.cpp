@@ -35,8 +35,7 @@ ApiReply registerAccount(const ApiRequest& request, BackendContext& context) {
     }
 
     QJsonObject errors;
-    const std::optional<RegistrationForm> form =
-        RegistrationForm::read(request.jsonBody(), errors);
+    const std::optional<RegistrationForm> form = RegistrationForm::read(request.jsonBody(), errors);
     if (!form)
         throw ApiError(422, "VALIDATION_ERROR", "Invalid user data", errors);
     if (context.accounts.usernameTaken(form->username))

@@ -41,10 +41,10 @@ QString randomPassword() {
                 password += u'-';
             password += alphabet.at(quint8(random[i]) % alphabet.size());
         }
-        const bool digit = std::any_of(password.begin(), password.end(),
-                                       [](QChar c) { return c.isDigit(); });
-        const bool upper = std::any_of(password.begin(), password.end(),
-                                       [](QChar c) { return c.isUpper(); });
+        const bool digit =
+            std::any_of(password.begin(), password.end(), [](QChar c) { return c.isDigit(); });
+        const bool upper =
+            std::any_of(password.begin(), password.end(), [](QChar c) { return c.isUpper(); });
         if (digit && upper)
             return password;
     }
@@ -74,9 +74,8 @@ QString Seeder::apply(const QJsonObject& seed) {
         MobileConfig::store(_db, config);
     }
     transaction.commit();
-    qCInfo(lcSeeder).noquote() << "✅ seeded" << seed.value("servers").toArray().size()
-                               << "servers," << seed.value("accounts").toArray().size()
-                               << "accounts";
+    qCInfo(lcSeeder).noquote() << "✅ seeded" << seed.value("servers").toArray().size() << "servers,"
+                               << seed.value("accounts").toArray().size() << "accounts";
     return {};
 }
 
@@ -151,10 +150,16 @@ QJsonObject Seeder::demoSeed(QStringList& credentials) {
     const QString premiumPassword = randomPassword();
     const qint64 inAYear = nowSeconds() + 365LL * 24 * 3600;
     QJsonArray accounts{
-        QJsonObject{{"username", "demo_free"}, {"password", freePassword},
-                    {"first_name", "Demo"}, {"last_name", "Free"}, {"tier", "free"}},
-        QJsonObject{{"username", "demo_premium"}, {"password", premiumPassword},
-                    {"first_name", "Demo"}, {"last_name", "Premium"}, {"tier", "premium"},
+        QJsonObject{{"username", "demo_free"},
+                    {"password", freePassword},
+                    {"first_name", "Demo"},
+                    {"last_name", "Free"},
+                    {"tier", "free"}},
+        QJsonObject{{"username", "demo_premium"},
+                    {"password", premiumPassword},
+                    {"first_name", "Demo"},
+                    {"last_name", "Premium"},
+                    {"tier", "premium"},
                     {"premium_until", isoUtc(inAYear)}},
     };
     credentials = {"demo account: username=demo_free password=" + freePassword + " tier=free",

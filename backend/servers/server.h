@@ -14,9 +14,9 @@ struct Server {
     bool supportsOpenvpn = false;
     bool supportsWireguard = true;
     bool online = true;
-    bool listed = true;  // unlisted servers are neither shown nor provisioned
-    int maxPeers = 0;    // 0: no limit
-    QString endpoint;    // WireGuard host:port; empty: the backend's public endpoint
+    bool listed = true; // unlisted servers are neither shown nor provisioned
+    int maxPeers = 0;   // 0: no limit
+    QString endpoint;   // WireGuard host:port; empty: the backend's public endpoint
     int sortOrder = 0;
 
     // The catalogue object the client reads.

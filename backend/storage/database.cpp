@@ -160,4 +160,6 @@ void Database::commit() {
         throw DatabaseError("commit failed: " + _db.lastError().text().toStdString());
 }
 
-void Database::rollback() { _db.rollback(); }
+void Database::rollback() {
+    _db.rollback();
+}

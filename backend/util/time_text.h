@@ -8,7 +8,9 @@
 #include <optional>
 
 // Times are kept as whole seconds since the epoch and sent as ISO 8601 UTC text ("...Z").
-inline qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+inline qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 inline QString isoUtc(qint64 seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);

@@ -57,8 +57,8 @@ template <typename Key> Key keyFromRow(const QSqlQuery& row) {
 } // namespace
 
 QJsonArray KeyProvisioner::listKeys(qint64 userId) {
-    QSqlQuery rows = _db.exec(QString::fromLatin1(kKeySelect) + "WHERE k.user_id = ? ORDER BY k.id",
-                              {userId});
+    QSqlQuery rows =
+        _db.exec(QString::fromLatin1(kKeySelect) + "WHERE k.user_id = ? ORDER BY k.id", {userId});
     QJsonArray keys;
     while (rows.next())
         keys.append(_toJson(keyFromRow<StoredKey>(rows)));
@@ -84,27 +84,27 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
     if (!server->isFree && !account.isPremium(now))
         throw ApiError(403, "SERVER_NOT_ENTITLED", "This server needs a premium subscription");
 
-    _retire("k.user_id = ? AND k.expires_at IS NOT NULL AND k.expires_at <= ?",
-            {account.id, now});
+    _retire("k.user_id = ? AND k.expires_at IS NOT NULL AND k.expires_at <= ?", {account.id, now});
 
     std::optional<StoredKey> existing;
     {
-        QSqlQuery row = _db.exec(QString::fromLatin1(kKeySelect) +
-                                     "WHERE k.user_id = ? AND k.server_code = ?",
-                                 {account.id, serverCode});
+        QSqlQuery row =
+            _db.exec(QString::fromLatin1(kKeySelect) + "WHERE k.user_id = ? AND k.server_code = ?",
+                     {account.id, serverCode});
         if (row.next())
             existing = keyFromRow<StoredKey>(row);
     }
     if (!existing) {
-        QSqlQuery count = _db.exec("SELECT COUNT(*) FROM wireguard_keys WHERE user_id = ?",
-                                   {account.id});
+        QSqlQuery count =
+            _db.exec("SELECT COUNT(*) FROM wireguard_keys WHERE user_id = ?", {account.id});
         count.next();
         if (count.value(0).toInt() >= _settings.maxKeys)
-            throw ApiError(409, "MAX_KEYS",
-                           QStringLiteral("This account already has %1 keys").arg(_settings.maxKeys));
+            throw ApiError(
+                409, "MAX_KEYS",
+                QStringLiteral("This account already has %1 keys").arg(_settings.maxKeys));
         if (server->maxPeers > 0) {
-            QSqlQuery peers = _db.exec(
-                "SELECT COUNT(*) FROM wireguard_keys WHERE server_code = ?", {serverCode});
+            QSqlQuery peers =
+                _db.exec("SELECT COUNT(*) FROM wireguard_keys WHERE server_code = ?", {serverCode});
             peers.next();
             if (peers.value(0).toInt() >= server->maxPeers)
                 throw ApiError(409, "SERVER_FULL", "This server is full");
@@ -116,8 +116,8 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
     if (existing) {
         address = existing->address;
     } else {
-        QSet<quint32> used{AddressPool::serverAddress(_settings.subnet, _settings.prefixLength)
-                               .toIPv4Address()};
+        QSet<quint32> used{
+            AddressPool::serverAddress(_settings.subnet, _settings.prefixLength).toIPv4Address()};
         QSqlQuery rows = _db.exec("SELECT address FROM wireguard_keys");
         while (rows.next())
             used.insert(QHostAddress::parseSubnet(rows.value(0).toString()).first.toIPv4Address());
@@ -128,8 +128,15 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
     }
 
     const WireGuardKeyPair pair = WireGuardKeys::generatePair();
-    StoredKey key{0,        serverCode,        server->name, server->endpoint, pair.publicKey,
-                  pair.privateKey, WireGuardKeys::generatePresharedKey(), address, now,
+    StoredKey key{0,
+                  serverCode,
+                  server->name,
+                  server->endpoint,
+                  pair.publicKey,
+                  pair.privateKey,
+                  WireGuardKeys::generatePresharedKey(),
+                  address,
+                  now,
                   _settings.keyLifetime > 0 ? QVariant(now + _settings.keyLifetime) : QVariant()};
 
     QString error;
@@ -142,8 +149,8 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
         if (existing) {
             _db.exec("UPDATE wireguard_keys SET public_key = ?, private_key = ?, "
                      "preshared_key = ?, created_at = ?, expires_at = ? WHERE id = ?",
-                     {key.publicKey, key.privateKey, key.presharedKey, key.createdAt,
-                      key.expiresAt, existing->id});
+                     {key.publicKey, key.privateKey, key.presharedKey, key.createdAt, key.expiresAt,
+                      existing->id});
             key.id = existing->id;
         } else {
             key.id = _db.exec("INSERT INTO wireguard_keys(user_id, server_code, public_key, "
@@ -161,9 +168,9 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
     }
     if (existing && !_peers.removePeer(existing->publicKey, error))
         qCWarning(lcKeyProvisioner).noquote() << "⚠️ old peer stays on the interface:" << error;
-    qCInfo(lcKeyProvisioner).noquote() << "🔑" << (existing ? "replaced" : "provisioned")
-                                       << "key for user" << account.id << "on" << serverCode
-                                       << "at" << address;
+    qCInfo(lcKeyProvisioner).noquote()
+        << "🔑" << (existing ? "replaced" : "provisioned") << "key for user" << account.id << "on"
+        << serverCode << "at" << address;
     return _toJson(key);
 }
 
@@ -194,7 +201,8 @@ void KeyProvisioner::_retire(const QString& condition, const QVariantList& bindi
     for (const StoredKey& key : expired) {
         QString error;
         if (!_peers.removePeer(key.publicKey, error))
-            qCWarning(lcKeyProvisioner).noquote() << "⚠️ cannot remove an expired peer:" << error;
+            qCWarning(lcKeyProvisioner).noquote()
+                << "⚠️ cannot remove an expired peer:" << error;
         _db.exec("DELETE FROM wireguard_keys WHERE id = ?", {key.id});
         qCInfo(lcKeyProvisioner).noquote() << "⏹️ retired expired key on" << key.serverCode;
     }

@@ -95,10 +95,11 @@ bool WgPeerInstaller::_run(const QStringList& arguments, const QByteArray& input
     output = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         // wg's own messages name the interface and the problem, never key material.
-        error = QStringLiteral("wg %1 failed (%2): %3")
-                    .arg(arguments.value(0))
-                    .arg(process.exitCode())
-                    .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed().left(300));
+        error =
+            QStringLiteral("wg %1 failed (%2): %3")
+                .arg(arguments.value(0))
+                .arg(process.exitCode())
+                .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed().left(300));
         return false;
     }
     return true;

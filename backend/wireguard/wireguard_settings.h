@@ -8,7 +8,7 @@
 struct WireGuardSettings {
     QString endpoint = QStringLiteral("127.0.0.1:51820"); // used where a server names none
     QString allowedIps = QStringLiteral("0.0.0.0/0");
-    QString dns;                                          // empty: no DNS line
+    QString dns; // empty: no DNS line
     QHostAddress subnet = QHostAddress(QStringLiteral("10.66.0.0"));
     int prefixLength = 24;
     int maxKeys = 5;

@@ -17,8 +17,12 @@ constexpr int kCallTimeoutMs = 30000;
 QString ReferenceBackend::Reply::errorCode() const {
     return envelope.value("data").toObject().value("error_code").toString();
 }
-QJsonObject ReferenceBackend::Reply::data() const { return envelope.value("data").toObject(); }
-QJsonArray ReferenceBackend::Reply::dataList() const { return envelope.value("data").toArray(); }
+QJsonObject ReferenceBackend::Reply::data() const {
+    return envelope.value("data").toObject();
+}
+QJsonArray ReferenceBackend::Reply::dataList() const {
+    return envelope.value("data").toArray();
+}
 QJsonObject ReferenceBackend::Reply::fieldErrors() const {
     return data().value("errors").toObject();
 }
@@ -26,9 +30,13 @@ QJsonObject ReferenceBackend::Reply::fieldErrors() const {
 ReferenceBackend::ReferenceBackend(QStringList arguments, QJsonObject seed)
     : _arguments(std::move(arguments)), _seed(std::move(seed)) {}
 
-ReferenceBackend::~ReferenceBackend() { stop(); }
+ReferenceBackend::~ReferenceBackend() {
+    stop();
+}
 
-QString ReferenceBackend::caFile() const { return _dir.filePath("tls/ca.crt"); }
+QString ReferenceBackend::caFile() const {
+    return _dir.filePath("tls/ca.crt");
+}
 
 bool ReferenceBackend::start(QString& error) {
     const QString binary = qEnvironmentVariable("ZELMORA_BACKEND_BIN");
@@ -47,14 +55,21 @@ bool ReferenceBackend::start(QString& error) {
     _ssl = QSslConfiguration::defaultConfiguration();
     _ssl.setCaCertificates(certificates);
 
-    QStringList arguments{"--listen",  "127.0.0.1",
-                          "--port",    "0",
-                          "--cert",    _dir.filePath("tls/server.crt"),
-                          "--key",     _dir.filePath("tls/server.key"),
-                          "--database", _dir.filePath("backend.sqlite"),
-                          "--kdf-iterations", "10000"};
+    QStringList arguments{"--listen",
+                          "127.0.0.1",
+                          "--port",
+                          "0",
+                          "--cert",
+                          _dir.filePath("tls/server.crt"),
+                          "--key",
+                          _dir.filePath("tls/server.key"),
+                          "--database",
+                          _dir.filePath("backend.sqlite"),
+                          "--kdf-iterations",
+                          "10000"};
     if (!_seed.isEmpty())
-        arguments << "--seed" << "-";
+        arguments << "--seed"
+                  << "-";
     arguments << _arguments;
     _process.setProcessChannelMode(QProcess::MergedChannels);
     _process.start(binary, arguments);
@@ -94,7 +109,9 @@ void ReferenceBackend::stop() {
     _drain();
 }
 
-void ReferenceBackend::_drain() { _output += _process.readAll(); }
+void ReferenceBackend::_drain() {
+    _output += _process.readAll();
+}
 
 QString ReferenceBackend::output() {
     _drain();

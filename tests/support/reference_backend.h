@@ -21,11 +21,11 @@
 class ReferenceBackend {
 public:
     struct Reply {
-        int status = 0;            // HTTP status, 0 when no answer came
-        QString networkError;      // empty when an HTTP answer arrived
+        int status = 0;       // HTTP status, 0 when no answer came
+        QString networkError; // empty when an HTTP answer arrived
         QByteArray contentType;
         QByteArray body;
-        QJsonObject envelope;      // the decoded body when it is a JSON object
+        QJsonObject envelope; // the decoded body when it is a JSON object
 
         QString errorCode() const;
         QJsonObject data() const;

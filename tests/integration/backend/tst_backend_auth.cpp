@@ -17,10 +17,10 @@ QJsonObject account(const char* username, QJsonObject extra = {}) {
 
 QJsonObject seed() {
     const QString past = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate);
-    return {{"accounts", QJsonArray{account("free_user"),
-                                    account("inactive_user", {{"active", false}}),
-                                    account("expired_user", {{"expires_at", past}}),
-                                    account("unlinked_user", {{"telegram_id", QJsonValue::Null}})}}};
+    return {
+        {"accounts", QJsonArray{account("free_user"), account("inactive_user", {{"active", false}}),
+                                account("expired_user", {{"expires_at", past}}),
+                                account("unlinked_user", {{"telegram_id", QJsonValue::Null}})}}};
 }
 } // namespace
 
@@ -51,22 +51,29 @@ private slots:
         QTest::newRow("free account") << "free_user" << kPassword << 200 << "";
         QTest::newRow("user name is trimmed") << "  free_user " << kPassword << 200 << "";
         QTest::newRow("user name ignores case") << "FREE_user" << kPassword << 200 << "";
-        QTest::newRow("wrong password") << "free_user" << "Passw0rd?" << 401 << "LOGIN_INVALID";
-        QTest::newRow("password is not trimmed") << "free_user" << kPassword + " " << 401 << "LOGIN_INVALID";
+        QTest::newRow("wrong password") << "free_user"
+                                        << "Passw0rd?" << 401 << "LOGIN_INVALID";
+        QTest::newRow("password is not trimmed")
+            << "free_user" << kPassword + " " << 401 << "LOGIN_INVALID";
         QTest::newRow("unknown user") << "nobody" << kPassword << 401 << "LOGIN_INVALID";
-        QTest::newRow("inactive account") << "inactive_user" << kPassword << 403 << "ACCOUNT_INACTIVE";
-        QTest::newRow("inactive account, wrong password") << "inactive_user" << "x" << 401 << "LOGIN_INVALID";
-        QTest::newRow("expired account") << "expired_user" << kPassword << 403 << "ACCOUNT_INACTIVE";
-        QTest::newRow("not linked to the bot") << "unlinked_user" << kPassword << 403 << "USER_NOT_LINKED";
-        QTest::newRow("not linked, wrong password") << "unlinked_user" << "x" << 401 << "LOGIN_INVALID";
+        QTest::newRow("inactive account")
+            << "inactive_user" << kPassword << 403 << "ACCOUNT_INACTIVE";
+        QTest::newRow("inactive account, wrong password") << "inactive_user"
+                                                          << "x" << 401 << "LOGIN_INVALID";
+        QTest::newRow("expired account")
+            << "expired_user" << kPassword << 403 << "ACCOUNT_INACTIVE";
+        QTest::newRow("not linked to the bot")
+            << "unlinked_user" << kPassword << 403 << "USER_NOT_LINKED";
+        QTest::newRow("not linked, wrong password") << "unlinked_user"
+                                                    << "x" << 401 << "LOGIN_INVALID";
     }
     void login() {
         QFETCH(QString, username);
         QFETCH(QString, password);
         QFETCH(int, status);
         QFETCH(QString, errorCode);
-        const auto reply = _backend.post("/oauth/zelmora/login",
-                                         {{"username", username}, {"password", password}});
+        const auto reply =
+            _backend.post("/oauth/zelmora/login", {{"username", username}, {"password", password}});
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.envelope.value("code").toInt(), status);
         QVERIFY(reply.envelope.value("msg").isString());
@@ -81,13 +88,19 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("empty object") << QByteArray("{}") << 422 << QStringList{"password", "username"};
+        QTest::newRow("empty object")
+            << QByteArray("{}") << 422 << QStringList{"password", "username"};
         QTest::newRow("no body") << QByteArray() << 422 << QStringList{"password", "username"};
-        QTest::newRow("user name not text") << QByteArray("{\"username\": 5, \"password\": \"x\"}") << 422 << QStringList{"username"};
-        QTest::newRow("blank user name") << QByteArray("{\"username\": \"  \", \"password\": \"x\"}") << 422 << QStringList{"username"};
-        QTest::newRow("broken JSON") << QByteArray("{\"username\": \"free_user\",") << 400 << QStringList{};
+        QTest::newRow("user name not text") << QByteArray("{\"username\": 5, \"password\": \"x\"}")
+                                            << 422 << QStringList{"username"};
+        QTest::newRow("blank user name")
+            << QByteArray("{\"username\": \"  \", \"password\": \"x\"}") << 422
+            << QStringList{"username"};
+        QTest::newRow("broken JSON")
+            << QByteArray("{\"username\": \"free_user\",") << 400 << QStringList{};
         QTest::newRow("JSON array") << QByteArray("[1, 2]") << 400 << QStringList{};
-        QTest::newRow("not JSON at all") << QByteArray("username=free_user") << 400 << QStringList{};
+        QTest::newRow("not JSON at all")
+            << QByteArray("username=free_user") << 400 << QStringList{};
     }
     void loginRefusesMalformedRequests() {
         QFETCH(QByteArray, body);
@@ -125,7 +138,8 @@ private slots:
         QTest::newRow("no header") << QByteArray() << "AUTH_MISSING";
         QTest::newRow("empty bearer") << QByteArray("Bearer ") << "AUTH_MISSING";
         QTest::newRow("other scheme") << QByteArray("Basic Zm9vOmJhcg==") << "AUTH_MISSING";
-        QTest::newRow("unknown token") << QByteArray("Bearer AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA") << "AUTH_INVALID";
+        QTest::newRow("unknown token")
+            << QByteArray("Bearer AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA") << "AUTH_INVALID";
     }
     void sessionRefusals() {
         QFETCH(QByteArray, authorization);
@@ -163,10 +177,11 @@ private slots:
         QCOMPARE(reused.errorCode(), QString("REFRESH_INVALID"));
         QCOMPARE(_backend.get("/me", second.value("access_token").toString()).errorCode(),
                  QString("AUTH_INVALID"));
-        QCOMPARE(_backend.post("/oauth/zelmora/refresh",
-                               {{"refresh_token", second.value("refresh_token")}})
-                     .errorCode(),
-                 QString("REFRESH_INVALID"));
+        QCOMPARE(
+            _backend
+                .post("/oauth/zelmora/refresh", {{"refresh_token", second.value("refresh_token")}})
+                .errorCode(),
+            QString("REFRESH_INVALID"));
 
         // Other sessions of the same account are untouched.
         QCOMPARE(_backend.get("/me", _login().value("access_token").toString()).status, 200);
@@ -176,9 +191,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("errorCode");
-        QTest::newRow("unknown token") << QByteArray("{\"refresh_token\": \"nope\"}") << 401 << "REFRESH_INVALID";
-        QTest::newRow("empty token") << QByteArray("{\"refresh_token\": \"\"}") << 422 << "VALIDATION_ERROR";
-        QTest::newRow("token not text") << QByteArray("{\"refresh_token\": 12}") << 422 << "VALIDATION_ERROR";
+        QTest::newRow("unknown token")
+            << QByteArray("{\"refresh_token\": \"nope\"}") << 401 << "REFRESH_INVALID";
+        QTest::newRow("empty token")
+            << QByteArray("{\"refresh_token\": \"\"}") << 422 << "VALIDATION_ERROR";
+        QTest::newRow("token not text")
+            << QByteArray("{\"refresh_token\": 12}") << 422 << "VALIDATION_ERROR";
         QTest::newRow("broken JSON") << QByteArray("{\"refresh_token") << 400 << "VALIDATION_ERROR";
     }
     void refreshRefusals() {
@@ -203,10 +221,11 @@ private slots:
         const auto logout = _backend.post("/oauth/zelmora/logout", {}, access);
         QCOMPARE(logout.status, 200);
         QCOMPARE(_backend.get("/me", access).errorCode(), QString("AUTH_INVALID"));
-        QCOMPARE(_backend.post("/oauth/zelmora/refresh",
-                               {{"refresh_token", tokens.value("refresh_token")}})
-                     .errorCode(),
-                 QString("REFRESH_INVALID"));
+        QCOMPARE(
+            _backend
+                .post("/oauth/zelmora/refresh", {{"refresh_token", tokens.value("refresh_token")}})
+                .errorCode(),
+            QString("REFRESH_INVALID"));
         QCOMPARE(_backend.post("/oauth/zelmora/logout", {}, access).errorCode(),
                  QString("AUTH_INVALID"));
         QCOMPARE(_backend.post("/oauth/zelmora/logout", {}).errorCode(), QString("AUTH_MISSING"));
