@@ -28,8 +28,10 @@ std::unique_ptr<WgPeerInstaller> WgPeerInstaller::open(const QString& interfaceN
     }
     std::unique_ptr<WgPeerInstaller> installer(new WgPeerInstaller(program, interfaceName, {}));
     QByteArray output;
-    if (!installer->_run({"show", interfaceName, "public-key"}, {}, output, error))
+    if (!installer->_run({"show", interfaceName, "public-key"}, {}, output, error)) {
+        error = "WireGuard interface " + interfaceName + " is not usable: " + error;
         return nullptr;
+    }
     installer->_serverPublicKey = QString::fromLatin1(output.trimmed());
     if (!WireGuardKeys::isKey(installer->_serverPublicKey)) {
         error = "interface " + interfaceName + " has no private key set";

@@ -81,11 +81,13 @@ bool ReferenceBackend::start(QString& error) {
         _process.write(QJsonDocument(_seed).toJson(QJsonDocument::Compact));
     _process.closeWriteChannel();
 
+    // Read only what this start wrote: start() may follow an earlier stop().
+    const qsizetype from = _output.size();
     static const QRegularExpression listening(R"(listening on https://127\.0\.0\.1:(\d+)/api/v1)");
     QDeadlineTimer deadline(kStartTimeoutMs);
     while (!deadline.hasExpired()) {
         _drain();
-        const auto match = listening.match(QString::fromUtf8(_output));
+        const auto match = listening.match(QString::fromUtf8(_output.mid(from)));
         if (match.hasMatch()) {
             _port = quint16(match.captured(1).toUInt());
             return true;

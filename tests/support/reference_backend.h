@@ -41,6 +41,7 @@ public:
     ReferenceBackend& operator=(const ReferenceBackend&) = delete;
 
     // Starts the process and waits until it listens; false with `error` filled otherwise.
+    // After stop() it starts again on the same database (with a fresh certificate and port).
     bool start(QString& error);
     void stop();
 
