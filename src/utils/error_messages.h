@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 // The one place where any failure becomes the Arabic sentence shown to the user.
 class ErrorMessages {
@@ -11,4 +12,13 @@ public:
     static QString of(const std::exception& error);
     // Whether `code` is a key of the error-code table (exact, case-sensitive).
     static bool hasCode(const QString& code);
+    // The table's text for `code`, none when it is not a key.
+    static std::optional<QString> forCode(const QString& code);
+
+    // The fixed texts outside the table.
+    static QString timedOut();
+    static QString noConnection();
+    static QString serverUnavailable();
+    static QString invalidData();
+    static QString unexpected();
 };

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -47,6 +48,9 @@ private:
     QCoro::Task<HttpResponse> exchange(HttpRequest request);
 
     HttpClientSettings _settings;
+    QSslConfiguration _ssl;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::vector<std::shared_ptr<Interceptor>> _interceptors;
+    // Calls still in flight when the client goes away check this after each wait.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
