@@ -1,0 +1,81 @@
+#include "services/token_storage.h"
+
+#include "utils/format_exception.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcTokenStorage, "TokenStorage")
+
+namespace {
+
+// Why reading failed, without the entry's content.
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SecureStoreError& e) {
+        return e.message();
+    } catch (const FormatException& e) {
+        return QStringLiteral("FormatException: ") + e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Any JSON value, scalars included (QJsonDocument alone only takes objects and arrays).
+QJsonValue decodeJson(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        throw FormatException(QStringLiteral("stored entry is not JSON"));
+    return document.array().first();
+}
+
+} // namespace
+
+TokenStorage::TokenStorage(std::shared_ptr<SecureStore> store, Clock& clock)
+    : _store(std::move(store)), _clock(clock) {}
+
+QCoro::Task<std::optional<AuthTokens>> TokenStorage::read() {
+    // Locals only after a wait: the storage may go away while the store works.
+    auto store = _store;
+    const Clock& clock = _clock;
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> text = co_await store->read(key);
+        if (!text || text->isEmpty())
+            co_return std::nullopt;
+        const QJsonValue value = decodeJson(*text);
+        // Valid JSON that is not an object ("null", a number): no pair, and nothing to repair.
+        if (!value.isObject())
+            co_return std::nullopt;
+        co_return AuthTokens::fromJson(value.toObject(), clock);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    qCWarning(lcTokenStorage).noquote() << "⚠️ failed to read tokens:" << describe(failure);
+    try {
+        co_await store->remove(key);
+    } catch (const SecureStoreError& e) {
+        qCWarning(lcTokenStorage).noquote() << "⚠️ could not delete the unreadable entry:"
+                                            << e.message();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> TokenStorage::write(AuthTokens tokens) {
+    auto store = _store;
+    const QString text =
+        QString::fromUtf8(QJsonDocument(tokens.toJson()).toJson(QJsonDocument::Compact));
+    co_await store->write(key, text);
+}
+
+QCoro::Task<void> TokenStorage::clear() {
+    auto store = _store;
+    co_await store->remove(key);
+}
