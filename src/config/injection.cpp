@@ -1,5 +1,15 @@
 #include "config/injection.h"
 
+#include "bloc/auth/auth_bloc.h"
+#include "bloc/login/login_cubit.h"
+#include "platform/secure_store.h"
+#include "services/api_client.h"
+#include "services/auth_interceptor.h"
+#include "services/auth_service.h"
+#include "services/session_refresh_scheduler.h"
+#include "services/token_refresher.h"
+#include "services/token_storage.h"
+
 ServiceLocator sl;
 
 // Each registration's slot is marked below in lookup order; singletons first, then the factories
@@ -9,18 +19,35 @@ void setupInjection() {
     sl.reset();
 
     // 1 TokenStorage
+    sl.registerLazySingleton<TokenStorage>(
+        [] { return std::make_shared<TokenStorage>(std::make_shared<KeychainSecureStore>()); });
 
     // 2 ServerPreferences
 
     // 3 TokenRefresher
+    sl.registerLazySingleton<TokenRefresher>(
+        [] { return std::make_shared<TokenRefresher>(sl.get<TokenStorage>()); });
 
     // 4 AuthInterceptor
+    sl.registerLazySingleton<AuthInterceptor>([] {
+        return std::make_shared<AuthInterceptor>(sl.get<TokenRefresher>(), sl.get<TokenStorage>());
+    });
 
     // 5 ApiClient
+    sl.registerLazySingleton<ApiClient>(
+        [] { return std::make_shared<ApiClient>(sl.get<AuthInterceptor>()); });
 
     // 6 SessionRefreshScheduler
+    sl.registerLazySingleton<SessionRefreshScheduler>([] {
+        return std::make_shared<SessionRefreshScheduler>(sl.get<TokenRefresher>(),
+                                                         sl.get<TokenStorage>());
+    });
 
     // 7 AuthService
+    sl.registerLazySingleton<AuthService>([] {
+        return std::make_shared<AuthService>(sl.get<ApiClient>(), sl.get<TokenStorage>(),
+                                             sl.get<TokenRefresher>());
+    });
 
     // 8 RegisterService
 
@@ -37,8 +64,12 @@ void setupInjection() {
     // 14 AppGateCubit
 
     // 15 AuthBloc
+    sl.registerFactory<AuthBloc>([] {
+        return std::make_shared<AuthBloc>(sl.get<AuthService>(), sl.get<SessionRefreshScheduler>());
+    });
 
     // 16 LoginCubit
+    sl.registerFactory<LoginCubit>([] { return std::make_shared<LoginCubit>(sl.get<AuthService>()); });
 
     // 17 RegisterLinkCubit
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "bloc/auth/auth_event.h"
+#include "bloc/auth/auth_state.h"
+#include "bloc/bloc.h"
+#include "bloc/login/login_cubit.h"
+#include "services/auth_service.h"
+#include "services/session_refresh_scheduler.h"
+
+#include <chrono>
+#include <memory>
+
+// The application-wide authentication state machine. Runs the refresh scheduler exactly while
+// the state is AuthAuthenticated and turns session-expired notifications into a signed-out
+// state with a message.
+class AuthBloc : public Bloc<AuthState, AuthEvent> {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds minimumSplashTime{1500};
+    static inline const QString sessionEndedMessage =
+        QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً");
+
+    AuthBloc(std::shared_ptr<AuthService> service,
+             std::shared_ptr<SessionRefreshScheduler> scheduler, Clock& clock = Clock::system(),
+             QObject* parent = nullptr);
+
+    // {"kind": "AuthUnauthenticated", "message": "<text or empty>"} and the kinds alone.
+    QVariantMap projection() const override;
+
+    // Actions for the views.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void requestLogout();
+    // The login form hands over its successful login; the pair never passes through QML.
+    Q_INVOKABLE void loggedInWith(LoginCubit* login);
+
+protected:
+    void onChange(const AuthState& current, const AuthState& next) override;
+    void onClose() override;
+
+private:
+    QCoro::Task<void> _onStarted(const StateEmitter& publish);
+    QCoro::Task<void> _onLoggedIn(const StateEmitter& publish);
+    QCoro::Task<void> _onLogoutRequested(const StateEmitter& publish);
+    QCoro::Task<void> _onSessionExpired(const StateEmitter& publish);
+
+    std::shared_ptr<AuthService> _service;
+    std::shared_ptr<SessionRefreshScheduler> _scheduler;
+    Clock& _clock;
+    QMetaObject::Connection _sessionExpiredSubscription;
+};

@@ -1,0 +1,69 @@
+#include "bloc/login/login_cubit.h"
+
+#include "utils/api_exception.h"
+#include "utils/error_messages.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcLoginCubit, "LoginCubit")
+
+namespace {
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+LoginCubit::LoginCubit(std::shared_ptr<AuthService> service, QObject* parent)
+    : Cubit(LoginInitial{}, parent), _service(std::move(service)) {}
+
+QCoro::Task<void> LoginCubit::submit(QString username, QString password) {
+    if (std::holds_alternative<LoginSubmitting>(state()))
+        co_return;
+    emitState(LoginSubmitting{});
+    QPointer self(this);
+    auto service = _service;
+    std::exception_ptr failure;
+    try {
+        AuthTokens tokens = co_await service->login(std::move(username), std::move(password));
+        if (self)
+            emitState(LoginSuccess{std::move(tokens)});
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    qCWarning(lcLoginCubit).noquote() << "❌ login failed:" << describe(failure);
+    emitState(LoginFailure{ErrorMessages::of(failure)});
+}
+
+void LoginCubit::submitForm(const QString& username, const QString& password) {
+    submit(username, password);
+}
+
+QVariantMap LoginCubit::projection() const {
+    return std::visit(
+        [](const auto& s) -> QVariantMap {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, LoginInitial>)
+                return {{"kind", "LoginInitial"}};
+            else if constexpr (std::is_same_v<S, LoginSubmitting>)
+                return {{"kind", "LoginSubmitting"}};
+            else if constexpr (std::is_same_v<S, LoginSuccess>)
+                return {{"kind", "LoginSuccess"}};
+            else
+                return {{"kind", "LoginFailure"}, {"message", s.message}};
+        },
+        state());
+}

@@ -1,0 +1,8 @@
+#include "utils/shared_task.h"
+
+void Completion::complete() {
+    if (_complete)
+        return;
+    _complete = true;
+    emit completed();
+}
