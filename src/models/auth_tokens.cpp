@@ -71,7 +71,9 @@ QJsonObject AuthTokens::toJson() const {
     };
 }
 
-QDateTime AuthTokens::accessExpiresAt() const { return _issuedAt.addSecs(_expiresIn); }
+QDateTime AuthTokens::accessExpiresAt() const {
+    return _issuedAt.addSecs(_expiresIn);
+}
 
 bool AuthTokens::expiresWithin(std::chrono::seconds margin, const Clock& clock) const {
     return clock.now() > accessExpiresAt().addSecs(-margin.count());
@@ -81,7 +83,9 @@ bool AuthTokens::isAccessExpired(const Clock& clock) const {
     return expiresWithin(accessMargin, clock);
 }
 
-QDateTime AuthTokens::refreshExpiresAt() const { return _issuedAt.addSecs(refreshLifetime.count()); }
+QDateTime AuthTokens::refreshExpiresAt() const {
+    return _issuedAt.addSecs(refreshLifetime.count());
+}
 
 bool AuthTokens::isRefreshExpired(const Clock& clock) const {
     return clock.now() > refreshExpiresAt();

@@ -12,11 +12,9 @@ namespace {
 struct DeleteLater {
     void operator()(QKeychain::Job* job) const { job->deleteLater(); }
 };
-template <typename JobType>
-using JobPtr = std::unique_ptr<JobType, DeleteLater>;
+template <typename JobType> using JobPtr = std::unique_ptr<JobType, DeleteLater>;
 
-template <typename JobType>
-JobPtr<JobType> makeJob(const QString& service, const QString& key) {
+template <typename JobType> JobPtr<JobType> makeJob(const QString& service, const QString& key) {
     JobPtr<JobType> job(new JobType(service));
     job->setAutoDelete(false);
     // A missing Secret Service must fail the operation, never move secrets to a plain file.
@@ -28,14 +26,15 @@ JobPtr<JobType> makeJob(const QString& service, const QString& key) {
 // Starts the job from the event loop, after the caller is already waiting for finished(),
 // so a job that finishes at once cannot be missed.
 QCoro::Task<void> run(QKeychain::Job* job) {
-    QMetaObject::invokeMethod(job, [job] { job->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        job, [job] { job->start(); }, Qt::QueuedConnection);
     co_await signalOnce(job, &QKeychain::Job::finished);
 }
 
 QString describe(const QKeychain::Job& job) {
     const QString text = job.errorString();
-    return QStringLiteral("Secret Service: ")
-           + (text.isEmpty() ? QStringLiteral("error %1").arg(int(job.error())) : text);
+    return QStringLiteral("Secret Service: ") +
+           (text.isEmpty() ? QStringLiteral("error %1").arg(int(job.error())) : text);
 }
 
 } // namespace

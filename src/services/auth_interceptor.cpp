@@ -51,8 +51,8 @@ HttpFailure AuthInterceptor::sessionEndedFailure(const HttpRequest& request) {
     response.data = QJsonObject{
         {QStringLiteral("code"), 401},
         {QStringLiteral("msg"), QStringLiteral("Session ended")},
-        {QStringLiteral("data"), QJsonObject{{QStringLiteral("error_code"),
-                                              QStringLiteral("AUTH_INVALID")}}},
+        {QStringLiteral("data"),
+         QJsonObject{{QStringLiteral("error_code"), QStringLiteral("AUTH_INVALID")}}},
     };
     response.request = request;
     HttpFailure failure;
@@ -149,8 +149,8 @@ QCoro::Task<Interceptor::FailureOutcome> AuthInterceptor::_retry(HttpFailure fai
         retryFailure = e.failure();
     }
     const auto code = errorCodeOf(retryFailure->response);
-    if (isUnauthorized(*retryFailure)
-        && (code == QStringLiteral("AUTH_EXPIRED") || code == QStringLiteral("AUTH_INVALID")))
+    if (isUnauthorized(*retryFailure) &&
+        (code == QStringLiteral("AUTH_EXPIRED") || code == QStringLiteral("AUTH_INVALID")))
         co_await refresher->endSession();
     co_return FailureOutcome(std::move(*retryFailure));
 }

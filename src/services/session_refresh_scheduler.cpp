@@ -74,7 +74,9 @@ void SessionRefreshScheduler::_scheduleFor(const AuthTokens& tokens) {
     _arm(delay);
 }
 
-void SessionRefreshScheduler::_arm(milliseconds delay) { _timer->start(delay); }
+void SessionRefreshScheduler::_arm(milliseconds delay) {
+    _timer->start(delay);
+}
 
 QCoro::Task<void> SessionRefreshScheduler::_tick(quint64 run) {
     QPointer self(this);

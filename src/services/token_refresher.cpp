@@ -78,8 +78,8 @@ QCoro::Task<void> TokenRefresher::endSession() {
         co_await storage->clear();
     } catch (const SecureStoreError& e) {
         // The session is over for the backend either way; listeners still have to know.
-        qCWarning(lcTokenRefresher).noquote() << "❌ failed to delete the stored tokens:"
-                                              << e.message();
+        qCWarning(lcTokenRefresher).noquote()
+            << "❌ failed to delete the stored tokens:" << e.message();
     }
     if (self)
         emit self->sessionExpired();

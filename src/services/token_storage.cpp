@@ -29,8 +29,7 @@ QString describe(const std::exception_ptr& error) {
 // Any JSON value, scalars included (QJsonDocument alone only takes objects and arrays).
 QJsonValue decodeJson(const QString& text) {
     QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
+    const QJsonDocument document = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1)
         throw FormatException(QStringLiteral("stored entry is not JSON"));
     return document.array().first();
@@ -62,8 +61,8 @@ QCoro::Task<std::optional<AuthTokens>> TokenStorage::read() {
     try {
         co_await store->remove(key);
     } catch (const SecureStoreError& e) {
-        qCWarning(lcTokenStorage).noquote() << "⚠️ could not delete the unreadable entry:"
-                                            << e.message();
+        qCWarning(lcTokenStorage).noquote()
+            << "⚠️ could not delete the unreadable entry:" << e.message();
     }
     co_return std::nullopt;
 }

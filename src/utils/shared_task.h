@@ -26,8 +26,7 @@ private:
 
 // Runs one task and lets any number of callers wait for its result (or its exception).
 // Waiters resume in the order they started waiting.
-template <typename T>
-class SharedTask {
+template <typename T> class SharedTask {
 public:
     explicit SharedTask(QCoro::Task<T> task) : _state(std::make_shared<State>()) {
         drive(std::move(task), _state);

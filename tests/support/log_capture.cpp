@@ -19,17 +19,18 @@ LogCapture::~LogCapture() {
         QLoggingCategory::setFilterRules(QString());
 }
 
-void LogCapture::handle(QtMsgType type, const QMessageLogContext& context,
-                        const QString& message) {
+void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (current) {
-        current->_lines.append(QString::fromUtf8(context.category ? context.category : "default")
-                               + QStringLiteral(": ") + message);
+        current->_lines.append(QString::fromUtf8(context.category ? context.category : "default") +
+                               QStringLiteral(": ") + message);
         if (current->_previous)
             current->_previous(type, context, message);
     }
 }
 
-bool LogCapture::contains(const QString& text) const { return count(text) > 0; }
+bool LogCapture::contains(const QString& text) const {
+    return count(text) > 0;
+}
 
 int LogCapture::count(const QString& text) const {
     int found = 0;

@@ -16,8 +16,7 @@
 // exception. Unlike QCoro::waitFor it does not hang when the task throws and needs no default
 // constructor; a task still running after `limit` fails the test instead of blocking it.
 namespace task_runner_detail {
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
     std::exception_ptr error;
     bool done = false;

@@ -26,14 +26,12 @@ QString describe(const std::exception_ptr& error) {
 AuthBloc::AuthBloc(std::shared_ptr<AuthService> service,
                    std::shared_ptr<SessionRefreshScheduler> scheduler, Clock& clock,
                    QObject* parent)
-    : Bloc(AuthUnknown{}, parent), _service(std::move(service)),
-      _scheduler(std::move(scheduler)), _clock(clock) {
-    on<AuthStarted>([this](const AuthStarted&, const StateEmitter& publish) {
-        return _onStarted(publish);
-    });
-    on<AuthLoggedIn>([this](const AuthLoggedIn&, const StateEmitter& publish) {
-        return _onLoggedIn(publish);
-    });
+    : Bloc(AuthUnknown{}, parent), _service(std::move(service)), _scheduler(std::move(scheduler)),
+      _clock(clock) {
+    on<AuthStarted>(
+        [this](const AuthStarted&, const StateEmitter& publish) { return _onStarted(publish); });
+    on<AuthLoggedIn>(
+        [this](const AuthLoggedIn&, const StateEmitter& publish) { return _onLoggedIn(publish); });
     on<AuthLogoutRequested>([this](const AuthLogoutRequested&, const StateEmitter& publish) {
         return _onLogoutRequested(publish);
     });
@@ -44,9 +42,13 @@ AuthBloc::AuthBloc(std::shared_ptr<AuthService> service,
                                           [this] { add(AuthSessionExpired{}); });
 }
 
-void AuthBloc::start() { add(AuthStarted{}); }
+void AuthBloc::start() {
+    add(AuthStarted{});
+}
 
-void AuthBloc::requestLogout() { add(AuthLogoutRequested{}); }
+void AuthBloc::requestLogout() {
+    add(AuthLogoutRequested{});
+}
 
 void AuthBloc::loggedInWith(LoginCubit* login) {
     if (!login)
@@ -134,7 +136,8 @@ QVariantMap AuthBloc::projection() const {
             if constexpr (std::is_same_v<S, AuthUnknown>)
                 return {{"kind", "AuthUnknown"}};
             else if constexpr (std::is_same_v<S, AuthUnauthenticated>)
-                return {{"kind", "AuthUnauthenticated"}, {"message", s.message.value_or(QString())}};
+                return {{"kind", "AuthUnauthenticated"},
+                        {"message", s.message.value_or(QString())}};
             else if constexpr (std::is_same_v<S, AuthAuthenticated>)
                 return {{"kind", "AuthAuthenticated"}};
             else

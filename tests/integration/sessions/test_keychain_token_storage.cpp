@@ -30,8 +30,8 @@ private slots:
     }
 
     void entryIsInTheSecretServiceNotAFile() {
-        runTask(TokenStorage(store).write(AuthTokens("access-x", "refresh-x", 900,
-                                                     QDateTime::currentDateTimeUtc())));
+        runTask(TokenStorage(store).write(
+            AuthTokens("access-x", "refresh-x", 900, QDateTime::currentDateTimeUtc())));
         QProcess lookup;
         lookup.start("secret-tool", {"search", "--all", "user", "auth_tokens"});
         QVERIFY(lookup.waitForFinished(10000));

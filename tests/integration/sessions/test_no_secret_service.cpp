@@ -24,8 +24,8 @@ private slots:
         QCOMPARE(runTask(storage.read()), std::nullopt);
         const QStringList lines = log.linesOf("TokenStorage");
         QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.first().startsWith("⚠️ failed to read tokens: ")
-                     && lines.first().size() > QString("⚠️ failed to read tokens: ").size(),
+        QVERIFY2(lines.first().startsWith("⚠️ failed to read tokens: ") &&
+                     lines.first().size() > QString("⚠️ failed to read tokens: ").size(),
                  qPrintable(lines.join('\n')));
     }
 

@@ -8,7 +8,9 @@
 using namespace std::chrono_literals;
 
 namespace {
-QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject object(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 } // namespace
 
 class TestAuthTokens : public QObject {
@@ -18,7 +20,8 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<qint64>("expected");
         QTest::newRow("number") << R"({"expires_in": 3600})" << qint64(3600);
-        QTest::newRow("fraction keeps the integer part") << R"({"expires_in": 3600.9})" << qint64(3600);
+        QTest::newRow("fraction keeps the integer part")
+            << R"({"expires_in": 3600.9})" << qint64(3600);
         QTest::newRow("text") << R"({"expires_in": "900"})" << qint64(900);
         QTest::newRow("text that is not a number") << R"({"expires_in": "soon"})" << qint64(1800);
         QTest::newRow("fractional text") << R"({"expires_in": "90.5"})" << qint64(1800);
@@ -68,21 +71,22 @@ private slots:
         const auto tokens = AuthTokens::fromJson(
             {{"access_token", "A"}, {"refresh_token", "R"}, {"issued_at", issuedAt}}, clock);
         QCOMPARE(tokens.issuedAt(), expected.isValid() ? expected : clock.now());
-        if (expected.isValid() && expected.timeSpec() == Qt::UTC
-            && issuedAt.toString().endsWith('Z'))
+        if (expected.isValid() && expected.timeSpec() == Qt::UTC &&
+            issuedAt.toString().endsWith('Z'))
             QCOMPARE(tokens.issuedAt().timeSpec(), Qt::UTC);
     }
 
     void missingTokensAreFormatErrors_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty access token")
-            << R"({"access_token": "", "refresh_token": "R"})" << "access_token missing";
-        QTest::newRow("access token not text")
-            << R"({"access_token": 5, "refresh_token": "R"})" << "access_token missing";
+        QTest::newRow("empty access token") << R"({"access_token": "", "refresh_token": "R"})"
+                                            << "access_token missing";
+        QTest::newRow("access token not text") << R"({"access_token": 5, "refresh_token": "R"})"
+                                               << "access_token missing";
         QTest::newRow("absent refresh token") << R"({"access_token": "A"})"
                                               << "refresh_token missing";
-        QTest::newRow("both missing") << R"({})" << "access_token missing";
+        QTest::newRow("both missing") << R"({})"
+                                      << "access_token missing";
     }
     void missingTokensAreFormatErrors() {
         QFETCH(QString, json);

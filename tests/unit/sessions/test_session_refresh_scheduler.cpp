@@ -34,14 +34,14 @@ private slots:
         QTest::addColumn<int>("issuedSecondsAgo");
         QTest::addColumn<qint64>("expectedMs");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("30 minutes left") << qint64(1800) << 0 << qint64(28 * 60 * 1000)
-                                         << "⏲️ next refresh in 28m 0s";
+        QTest::newRow("30 minutes left")
+            << qint64(1800) << 0 << qint64(28 * 60 * 1000) << "⏲️ next refresh in 28m 0s";
         QTest::newRow("29m 58s left") << qint64(1800) << 2 << qint64((27 * 60 + 58) * 1000)
                                       << "⏲️ next refresh in 27m 58s";
-        QTest::newRow("due already") << qint64(60) << 0 << qint64(0)
-                                     << "⏲️ next refresh in 0m 0s";
-        QTest::newRow("expired an hour ago") << qint64(60) << 3600 << qint64(0)
-                                             << "⏲️ next refresh in 0m 0s";
+        QTest::newRow("due already")
+            << qint64(60) << 0 << qint64(0) << "⏲️ next refresh in 0m 0s";
+        QTest::newRow("expired an hour ago")
+            << qint64(60) << 3600 << qint64(0) << "⏲️ next refresh in 0m 0s";
     }
     void armsOneTimerLeadTimeBeforeExpiry() {
         QFETCH(qint64, expiresIn);
@@ -57,7 +57,8 @@ private slots:
         QCOMPARE(f.clock.activeIntervals(),
                  std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(expectedMs)});
         QVERIFY(log.contains("SessionRefreshScheduler: ▶️ started"));
-        QVERIFY2(log.contains("SessionRefreshScheduler: " + logged), qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.contains("SessionRefreshScheduler: " + logged),
+                 qPrintable(log.lines().join('\n')));
     }
 
     void emptyStoreStops() {

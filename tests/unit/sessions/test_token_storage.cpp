@@ -59,8 +59,9 @@ private slots:
         auto store = std::make_shared<MemorySecureStore>();
         store->failWrites = true;
         TokenStorage storage(store);
-        QVERIFY_THROWS_EXCEPTION(SecureStoreError, runTask(storage.write(AuthTokens(
-                                                       "A", "R", 1, QDateTime::currentDateTime()))));
+        QVERIFY_THROWS_EXCEPTION(
+            SecureStoreError,
+            runTask(storage.write(AuthTokens("A", "R", 1, QDateTime::currentDateTime()))));
         QVERIFY(store->entries.isEmpty());
     }
 };
