@@ -1,0 +1,406 @@
+#include "services/vpn_service.h"
+
+#include "build_settings.h"
+#include "platform/tunnel_plugin.h"
+
+#include <QLoggingCategory>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcVpnService, "VpnService")
+
+namespace {
+
+const QString appGroup = QString::fromUtf8(BuildSettings::appleAppGroup);
+const QString extensionId = QString::fromUtf8(BuildSettings::appleExtensionId);
+
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+bool isNumber(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Nearest integer, halves away from zero; NaN and infinities are 0, huge values saturate.
+qint64 roundedCount(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double limit = 9.2e18;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return std::llround(value);
+}
+
+qint64 truncatedCount(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double limit = 9.2e18;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::trunc(value));
+}
+
+qint64 counterFrom(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return 0;
+    if (isNumber(value)) {
+        if (value.metaType().id() == QMetaType::LongLong || value.metaType().id() == QMetaType::Int)
+            return value.toLongLong();
+        return roundedCount(value.toDouble());
+    }
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double real = text.toDouble(&ok);
+    return ok ? roundedCount(real) : 0;
+}
+
+std::chrono::seconds durationFrom(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::chrono::seconds(0);
+    const QString text = value.toString().trimmed();
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() == 3) {
+        const qint64 hours = parts[0].trimmed().toLongLong();
+        const qint64 minutes = parts[1].trimmed().toLongLong();
+        const qint64 seconds = parts[2].trimmed().toLongLong();
+        return std::chrono::seconds(hours * 3600 + minutes * 60 + seconds);
+    }
+    if (isNumber(value))
+        return std::chrono::seconds(truncatedCount(value.toDouble()));
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return std::chrono::seconds(whole);
+    const double real = text.toDouble(&ok);
+    return std::chrono::seconds(ok ? truncatedCount(real) : 0);
+}
+
+// Length of the secret key name a configuration line starts with, in any letter case; 0 when
+// the line holds no private or pre-shared key.
+qsizetype secretKeyNameLength(const QString& trimmed) {
+    for (const auto name : {QLatin1String("PrivateKey"), QLatin1String("PresharedKey")})
+        if (trimmed.startsWith(name, Qt::CaseInsensitive))
+            return name.size();
+    return 0;
+}
+
+} // namespace
+
+VpnService::VpnService(TunnelPlugin* plugin, Clock& clock, HttpClientSettings api)
+    : _plugin(plugin), _clock(clock), _api(std::move(api)), _life(std::make_unique<QObject>()),
+      _handshakeTimer(clock.createTimer()) {
+    _handshakeTimer->setSingleShot(true);
+    QObject::connect(_handshakeTimer.get(), &Timer::timeout, _life.get(),
+                     [this] { _onHandshakeTimeout(); });
+}
+
+VpnService::~VpnService() {
+    QObject::disconnect(_stageSubscription);
+    QObject::disconnect(_trafficSubscription);
+    QObject::disconnect(_streamErrorSubscription);
+}
+
+QCoro::Task<void> VpnService::initialize(StageCallback onStage, TrafficCallback onTraffic) {
+    qCInfo(lcVpnService).noquote() << "🔧 initialize() called";
+    qCInfo(lcVpnService).noquote() << "   interfaceName:" << interfaceName;
+    qCInfo(lcVpnService).noquote() << "   vpnName:" << displayName;
+    qCInfo(lcVpnService).noquote() << "   iosAppGroup:" << appGroup;
+    _onStage = std::move(onStage);
+    _onTraffic = std::move(onTraffic);
+
+    QPointer<QObject> alive(_life.get());
+    try {
+        if (!_plugin)
+            throw TunnelPluginError("no tunnel plug-in");
+        co_await _plugin->initialize(interfaceName, appGroup, displayName);
+    } catch (const std::exception& error) {
+        if (alive)
+            qCWarning(lcVpnService).noquote() << "❌ initialize FAILED:" << errorText(error);
+        throw;
+    }
+    if (!alive || !_plugin)
+        co_return;
+    qCInfo(lcVpnService).noquote() << "✅ WireGuard engine initialized";
+
+    // A second initialisation replaces the subscriptions instead of doubling every report.
+    QObject::disconnect(_stageSubscription);
+    QObject::disconnect(_trafficSubscription);
+    QObject::disconnect(_streamErrorSubscription);
+    _stageSubscription = QObject::connect(_plugin, &TunnelPlugin::stageReported, _life.get(),
+                                          [this](const QString& raw) { _onStageReported(raw); });
+    _trafficSubscription =
+        QObject::connect(_plugin, &TunnelPlugin::trafficReported, _life.get(),
+                         [this](const QVariantMap& report) { _onTrafficReported(report); });
+    _streamErrorSubscription = QObject::connect(_plugin, &TunnelPlugin::streamError, _life.get(),
+                                                [](const QString& stream, const QString& message) {
+                                                    qCWarning(lcVpnService).noquote()
+                                                        << "❌" << stream
+                                                        << "stream error:" << message;
+                                                });
+}
+
+void VpnService::_onStageReported(const QString& raw) {
+    const VpnStage mapped = vpnStageFromString(raw);
+    qCInfo(lcVpnService).noquote()
+        << "📡 stage event: raw=\"" + raw + "\" → mapped=" + vpnStageName(mapped);
+    if (isHandshakeArmed()) {
+        if (mapped == VpnStage::connected) {
+            qCInfo(lcVpnService).noquote() << "   tunnel is up, waiting for the server to answer";
+            if (_onStage)
+                _onStage(VpnStage::connecting);
+            return;
+        }
+        if (mapped == VpnStage::disconnected || mapped == VpnStage::error ||
+            mapped == VpnStage::denied)
+            _endHandshake();
+    }
+    if (mapped == VpnStage::connecting && !_connectStartedAt)
+        _connectStartedAt = _clock.now();
+    if (mapped == VpnStage::connected && _connectStartedAt) {
+        qCInfo(lcVpnService).noquote()
+            << "⏱️ handshake completed in" << _connectStartedAt->msecsTo(_clock.now()) << "ms";
+        _connectStartedAt.reset();
+    }
+    if ((mapped == VpnStage::disconnected || mapped == VpnStage::error) && _connectStartedAt) {
+        qCWarning(lcVpnService).noquote()
+            << "⚠️ connection ended after" << _connectStartedAt->secsTo(_clock.now())
+            << "s without success";
+        _connectStartedAt.reset();
+    }
+    if (_onStage)
+        _onStage(mapped);
+}
+
+void VpnService::_onTrafficReported(const QVariantMap& report) {
+    const VpnTrafficStats stats = _statsFromMap(report);
+    qCDebug(lcVpnService).noquote()
+        << QStringLiteral("📊 traffic: ⬇️%1B/s ⬆️%2B/s total ⬇️%3B ⬆️%4B (%5)")
+               .arg(stats.downloadSpeed)
+               .arg(stats.uploadSpeed)
+               .arg(stats.totalDownload)
+               .arg(stats.totalUpload)
+               .arg(stats.formattedDuration());
+    if (isHandshakeArmed()) {
+        if (stats.totalDownload == 0)
+            return;
+        _endHandshake();
+        qCInfo(lcVpnService).noquote() << "🤝 server answered, tunnel is up";
+        // The callback may end up closing whoever owns this service; check before going on.
+        QPointer<QObject> alive(_life.get());
+        if (_onStage)
+            _onStage(VpnStage::connected);
+        if (!alive)
+            return;
+    }
+    if (_onTraffic)
+        _onTraffic(stats);
+}
+
+QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText) {
+    qCInfo(lcVpnService).noquote() << "▶️ connect() called";
+    qCInfo(lcVpnService).noquote() << "   serverAddress:" << serverAddress;
+    qCInfo(lcVpnService).noquote() << "   providerBundleIdentifier:" << extensionId;
+    qCInfo(lcVpnService).noquote() << "   config preview:";
+    qCInfo(lcVpnService).noquote() << _previewConfig(configText);
+    _connectStartedAt = _clock.now();
+    _armHandshake();
+
+    QPointer<QObject> alive(_life.get());
+    try {
+        if (!_plugin)
+            throw TunnelPluginError("no tunnel plug-in");
+        co_await _plugin->startVpn(serverAddress, configText, extensionId);
+    } catch (const std::exception& error) {
+        if (alive) {
+            qCWarning(lcVpnService).noquote() << "❌ startVpn FAILED:" << errorText(error);
+            _connectStartedAt.reset();
+            _endHandshake();
+        }
+        throw;
+    }
+    if (!alive)
+        co_return;
+    qCInfo(lcVpnService).noquote() << "✅ startVpn() returned (does NOT mean handshake completed)";
+    if (isHandshakeArmed())
+        _probe();
+}
+
+QCoro::Task<void> VpnService::disconnect() {
+    qCInfo(lcVpnService).noquote() << "⏹️ disconnect() called";
+    _connectStartedAt.reset();
+    _endHandshake();
+    QPointer<QObject> alive(_life.get());
+    try {
+        if (!_plugin)
+            throw TunnelPluginError("no tunnel plug-in");
+        co_await _plugin->stopVpn();
+    } catch (const std::exception& error) {
+        if (alive)
+            qCWarning(lcVpnService).noquote() << "❌ stopVpn FAILED:" << errorText(error);
+        throw;
+    }
+    if (alive)
+        qCInfo(lcVpnService).noquote() << "✅ stopVpn() returned";
+}
+
+QCoro::Task<bool> VpnService::isTunnelUp() {
+    if (isHandshakeArmed())
+        co_return false;
+    QPointer<QObject> alive(_life.get());
+    const bool plugin = co_await _pluginConnected();
+    if (!alive)
+        co_return plugin;
+    const bool system = _systemTunnelActive();
+    const auto text = [](bool value) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    qCInfo(lcVpnService).noquote()
+        << "🔍 isTunnelUp: plugin=" + text(plugin) + " system=" + text(system);
+    co_return plugin || system;
+}
+
+QCoro::Task<bool> VpnService::_pluginConnected() {
+    QPointer<QObject> alive(_life.get());
+    try {
+        if (!_plugin)
+            throw TunnelPluginError("no tunnel plug-in");
+        const QString stage = co_await _plugin->currentStage();
+        co_return stage == QLatin1String("connected");
+    } catch (const std::exception& error) {
+        if (alive)
+            qCWarning(lcVpnService).noquote()
+                << "⚠️ isConnected check failed:" << errorText(error);
+    } catch (...) {
+        if (alive)
+            qCWarning(lcVpnService).noquote() << "⚠️ isConnected check failed";
+    }
+    co_return false;
+}
+
+QCoro::Task<void> VpnService::dispose() {
+    qCInfo(lcVpnService).noquote() << "🧹 dispose() called";
+    QObject::disconnect(_stageSubscription);
+    QObject::disconnect(_trafficSubscription);
+    QObject::disconnect(_streamErrorSubscription);
+    co_return;
+}
+
+bool VpnService::isHandshakeArmed() const {
+    return _handshakeTimer->isActive();
+}
+
+void VpnService::_armHandshake() {
+    // Re-arming replaces a wait left from an earlier attempt: at most one wait exists.
+    _handshakeTimer->stop();
+    _handshakeTimer->start(defaultHandshakeWait);
+}
+
+void VpnService::_endHandshake() {
+    _handshakeTimer->stop();
+}
+
+QCoro::Task<void> VpnService::_onHandshakeTimeout() {
+    qCWarning(lcVpnService).noquote() << "⏱️ no reply from the server in 15s";
+    QPointer<QObject> alive(_life.get());
+    try {
+        co_await disconnect();
+    } catch (const std::exception& error) {
+        if (alive)
+            qCWarning(lcVpnService).noquote()
+                << "❌ cleanup after timeout failed:" << errorText(error);
+    }
+    if (alive && _onStage)
+        _onStage(VpnStage::noResponse);
+}
+
+void VpnService::_probe() {
+    const QString host = _api.baseUrl.host();
+    if (host.isEmpty())
+        return;
+    // Owned by nobody but itself: gone once the handshake succeeded, failed or took too long.
+    auto* socket = new QSslSocket();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> cas = tls.caCertificates();
+    cas.append(_api.extraCaCertificates);
+    tls.setCaCertificates(cas);
+    socket->setSslConfiguration(tls);
+    socket->setPeerVerifyName(host);
+
+    auto* limit = _clock.createTimer().release();
+    limit->setParent(socket);
+    auto finish = [socket, limit] {
+        limit->stop();
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+    };
+    QObject::connect(socket, &QSslSocket::encrypted, socket, [finish] { finish(); });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [socket, finish] {
+        qCInfo(lcVpnService).noquote()
+            << "   probe failed (expected until the server answers):" << socket->errorString();
+        finish();
+    });
+    QObject::connect(limit, &Timer::timeout, socket, [finish] {
+        qCInfo(lcVpnService).noquote()
+            << "   probe failed (expected until the server answers): timed out";
+        finish();
+    });
+    limit->start(defaultHandshakeWait);
+    socket->connectToHostEncrypted(host, _probePort);
+}
+
+QString VpnService::_previewConfig(const QString& text) {
+    static const QString indent(5, QLatin1Char(' '));
+    QStringList out;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        const qsizetype secretName = secretKeyNameLength(trimmed);
+        const bool secret = secretName > 0;
+        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        if (!secret)
+            out.append(indent + line);
+        else if (equals >= 1)
+            out.append(indent + trimmed.left(equals).trimmed() + QStringLiteral(" = <hidden>"));
+        else if (trimmed.size() == secretName)
+            out.append(indent + line);
+        else // a malformed key line may still carry the key: keep only its name
+            out.append(indent + trimmed.left(secretName) + QStringLiteral(" <hidden>"));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+VpnTrafficStats VpnService::_statsFromMap(const QVariantMap& report) {
+    VpnTrafficStats stats;
+    stats.totalDownload = counterFrom(report.value(QStringLiteral("totalDownload")));
+    stats.totalUpload = counterFrom(report.value(QStringLiteral("totalUpload")));
+    stats.downloadSpeed = counterFrom(report.value(QStringLiteral("downloadSpeed")));
+    stats.uploadSpeed = counterFrom(report.value(QStringLiteral("uploadSpeed")));
+    stats.duration = durationFrom(report.value(QStringLiteral("duration")));
+    return stats;
+}

@@ -1,0 +1,42 @@
+#include "services/windows/windows_vpn_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWindowsVpnService, "WindowsVpnService")
+
+QString WindowsVpnService::tempConfigPath() {
+    QString path = QDir::tempPath();
+    const QChar separator = QDir::separator();
+    if (!path.endsWith(separator) && !path.endsWith(QLatin1Char('/')))
+        path += separator;
+    return path + interfaceName + QStringLiteral(".conf");
+}
+
+void WindowsVpnService::_deleteTempConfig() {
+    const QString path = tempConfigPath();
+    const QFileInfo info(path);
+    // exists() follows links; a dangling link is a leftover too.
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QFile file(path);
+    if (file.remove())
+        qCInfo(lcWindowsVpnService).noquote() << "🧹 deleted" << path;
+    else
+        qCWarning(lcWindowsVpnService).noquote()
+            << "⚠️ could not delete" << path + ":" << file.errorString();
+}
+
+QCoro::Task<void> WindowsVpnService::initialize(StageCallback onStage, TrafficCallback onTraffic) {
+    _deleteTempConfig();
+    auto wrapped = [onStage = std::move(onStage)](VpnStage stage) {
+        if (stage == VpnStage::connected || stage == VpnStage::disconnected ||
+            stage == VpnStage::error)
+            _deleteTempConfig();
+        if (onStage)
+            onStage(stage);
+    };
+    co_await VpnService::initialize(std::move(wrapped), std::move(onTraffic));
+}

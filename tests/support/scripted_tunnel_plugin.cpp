@@ -1,0 +1,64 @@
+#include "scripted_tunnel_plugin.h"
+
+#include "utils/signal_awaiter.h"
+
+#include <QPointer>
+
+void ScriptedTunnelPlugin::reportStage(const QString& raw) {
+    stage = raw;
+    emit stageReported(raw);
+}
+
+void ScriptedTunnelPlugin::reportTraffic(qint64 totalDownload, qint64 totalUpload,
+                                         qint64 downloadSpeed, qint64 uploadSpeed,
+                                         QVariant duration) {
+    emit trafficReported({{QStringLiteral("totalDownload"), totalDownload},
+                          {QStringLiteral("totalUpload"), totalUpload},
+                          {QStringLiteral("downloadSpeed"), downloadSpeed},
+                          {QStringLiteral("uploadSpeed"), uploadSpeed},
+                          {QStringLiteral("duration"), duration}});
+}
+
+QCoro::Task<void> ScriptedTunnelPlugin::initialize(QString interfaceName, QString appGroup,
+                                                   QString displayName) {
+    initializeCalls.append({interfaceName, appGroup, displayName});
+    if (failInitialize)
+        throw TunnelPluginError(failInitialize->toStdString());
+    co_return;
+}
+
+QCoro::Task<void> ScriptedTunnelPlugin::startVpn(QString serverAddress, QString wgQuickConfig,
+                                                 QString providerBundleIdentifier) {
+    starts.append({serverAddress, wgQuickConfig, providerBundleIdentifier});
+    QPointer self(this);
+    if (holdStart)
+        co_await signalOnce(this, &ScriptedTunnelPlugin::startReleased);
+    if (!self)
+        co_return;
+    if (failStart)
+        throw TunnelPluginError(failStart->toStdString());
+    for (const QString& raw : reportsDuringStart)
+        reportStage(raw);
+    stage = stageAfterStart;
+}
+
+QCoro::Task<void> ScriptedTunnelPlugin::stopVpn() {
+    ++stops;
+    QPointer self(this);
+    if (holdStop)
+        co_await signalOnce(this, &ScriptedTunnelPlugin::stopReleased);
+    if (!self)
+        co_return;
+    if (failStop)
+        throw TunnelPluginError(failStop->toStdString());
+    for (const QString& raw : reportsDuringStop)
+        reportStage(raw);
+    stage = stageAfterStop;
+}
+
+QCoro::Task<QString> ScriptedTunnelPlugin::currentStage() {
+    ++stageQueries;
+    if (failStage)
+        throw TunnelPluginError(failStage->toStdString());
+    co_return stage;
+}
