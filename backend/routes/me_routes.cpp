@@ -27,7 +27,7 @@ ApiReply servers(const ApiRequest& request, BackendContext& context) {
 }
 
 ApiReply keys(const ApiRequest& request, BackendContext& context) {
-    return ApiReply::ok(context.keys.listKeys(authenticate(request, context).account.id));
+    return ApiReply::ok(context.keys.listKeys(authenticate(request, context).account));
 }
 
 ApiReply provisionKey(const ApiRequest& request, BackendContext& context) {

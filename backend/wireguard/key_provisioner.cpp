@@ -56,9 +56,12 @@ template <typename Key> Key keyFromRow(const QSqlQuery& row) {
 }
 } // namespace
 
-QJsonArray KeyProvisioner::listKeys(qint64 userId) {
-    QSqlQuery rows =
-        _db.exec(QString::fromLatin1(kKeySelect) + "WHERE k.user_id = ? ORDER BY k.id", {userId});
+QJsonArray KeyProvisioner::listKeys(const Account& account) {
+    if (!account.isPremium(nowSeconds()))
+        _retire("k.user_id = ? AND s.is_free = 0", {account.id},
+                "paid server, account not premium");
+    QSqlQuery rows = _db.exec(QString::fromLatin1(kKeySelect) + "WHERE k.user_id = ? ORDER BY k.id",
+                              {account.id});
     QJsonArray keys;
     while (rows.next())
         keys.append(_toJson(keyFromRow<StoredKey>(rows)));
@@ -84,7 +87,8 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
     if (!server->isFree && !account.isPremium(now))
         throw ApiError(403, "SERVER_NOT_ENTITLED", "This server needs a premium subscription");
 
-    _retire("k.user_id = ? AND k.expires_at IS NOT NULL AND k.expires_at <= ?", {account.id, now});
+    _retire("k.user_id = ? AND k.expires_at IS NOT NULL AND k.expires_at <= ?", {account.id, now},
+            "expired");
 
     std::optional<StoredKey> existing;
     {
@@ -190,10 +194,15 @@ void KeyProvisioner::restorePeers() {
 }
 
 void KeyProvisioner::retireExpired() {
-    _retire("k.expires_at IS NOT NULL AND k.expires_at <= ?", {nowSeconds()});
+    const qint64 now = nowSeconds();
+    _retire("k.expires_at IS NOT NULL AND k.expires_at <= ?", {now}, "expired");
+    _retire("s.is_free = 0 AND k.user_id NOT IN (SELECT id FROM users WHERE tier = 'premium' "
+            "AND (premium_until IS NULL OR premium_until > ?))",
+            {now}, "paid server, account not premium");
 }
 
-void KeyProvisioner::_retire(const QString& condition, const QVariantList& bindings) {
+void KeyProvisioner::_retire(const QString& condition, const QVariantList& bindings,
+                             const char* reason) {
     QSqlQuery rows = _db.exec(QString::fromLatin1(kKeySelect) + "WHERE " + condition, bindings);
     QList<StoredKey> expired;
     while (rows.next())
@@ -202,9 +211,10 @@ void KeyProvisioner::_retire(const QString& condition, const QVariantList& bindi
         QString error;
         if (!_peers.removePeer(key.publicKey, error))
             qCWarning(lcKeyProvisioner).noquote()
-                << "⚠️ cannot remove an expired peer:" << error;
+                << "⚠️ cannot remove a retired peer:" << error;
         _db.exec("DELETE FROM wireguard_keys WHERE id = ?", {key.id});
-        qCInfo(lcKeyProvisioner).noquote() << "⏹️ retired expired key on" << key.serverCode;
+        qCInfo(lcKeyProvisioner).noquote()
+            << "⏹️ retired key on" << key.serverCode << "(" << reason << ")";
     }
 }
 

@@ -19,7 +19,8 @@ public:
     KeyProvisioner(Database& db, ServerCatalogue& catalogue, PeerInstaller& peers,
                    WireGuardSettings settings);
 
-    QJsonArray listKeys(qint64 userId);
+    // The account's keys; keys on paid servers go away once the account is not premium.
+    QJsonArray listKeys(const Account& account);
     // Provisions (or, when the account has one for this server, replaces) the key. Refusals
     // are thrown as ApiError with the catalogue's error codes.
     QJsonObject provision(const Account& account, const QString& serverCode,
@@ -27,14 +28,15 @@ public:
     // Puts every stored peer on the interface again (after a restart of either) and retires
     // expired keys.
     void restorePeers();
-    // Retires keys past their expiry: their peers leave the interface.
+    // Retires keys past their expiry and keys on paid servers of accounts that are no longer
+    // premium: their peers leave the interface.
     void retireExpired();
 
 private:
     struct StoredKey;
     QJsonObject _toJson(const StoredKey& key);
     QString _configText(const StoredKey& key) const;
-    void _retire(const QString& condition, const QVariantList& bindings);
+    void _retire(const QString& condition, const QVariantList& bindings, const char* reason);
 
     Database& _db;
     ServerCatalogue& _catalogue;

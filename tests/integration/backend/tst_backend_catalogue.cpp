@@ -12,6 +12,9 @@ const QString kPassword = QStringLiteral("Passw0rd!");
 const QString kEndpoint = QStringLiteral("vpn.example.test:51820");
 const QString kAllowedIps = QStringLiteral("0.0.0.0/0, ::/0");
 
+// When the subscription of "ending_user" runs out, a few seconds into the run.
+const QDateTime kPremiumEnd = QDateTime::currentDateTimeUtc().addSecs(4);
+
 QString inDays(int days) {
     return QDateTime::currentDateTimeUtc().addDays(days).toString(Qt::ISODate);
 }
@@ -52,7 +55,8 @@ QJsonObject seed() {
                     account("lapsed_user", "premium", inDays(-1)),
                     account("lifetime_user", "premium"), account("keys_user", "premium"),
                     account("full_a", "free"), account("full_b", "free"),
-                    account("other_user", "free")}},
+                    account("other_user", "free"),
+                    account("ending_user", "premium", kPremiumEnd.toString(Qt::ISODate))}},
         {"mobile_config",
          QJsonObject{
              {"latest_build", 5},
@@ -112,6 +116,12 @@ private slots:
     void initTestCase() {
         QString error;
         QVERIFY2(_backend.start(error), qPrintable(error));
+    }
+
+    void endingSubscriptionStartsWithPaidKey() {
+        QVERIFY(QDateTime::currentDateTimeUtc() < kPremiumEnd);
+        QCOMPARE(_provision("ending_user", "paid-1").status, 200);
+        QCOMPARE(_provision("ending_user", "free-1").status, 200);
     }
 
     void everySessionRouteNeedsASession_data() {
@@ -421,6 +431,17 @@ private slots:
         QCOMPARE(reply.envelope.value("code").toInt(), status);
         QVERIFY(!reply.errorCode().isEmpty());
         QVERIFY(reply.contentType.startsWith("application/json"));
+    }
+
+    void endedSubscriptionLosesPaidKey() {
+        while (QDateTime::currentDateTimeUtc() <= kPremiumEnd)
+            QTest::qWait(200);
+        const auto keys = _backend.get("/me/keys", _token("ending_user"));
+        QCOMPARE(keys.status, 200);
+        QCOMPARE(keys.dataList().size(), 1);
+        QCOMPARE(keys.dataList().at(0).toObject().value("server_code").toString(),
+                 QString("free-1"));
+        QCOMPARE(_provision("ending_user", "paid-1").errorCode(), QString("SERVER_NOT_ENTITLED"));
     }
 
     void keyMaterialNeverReachesTheLog() {
