@@ -1,6 +1,9 @@
 // The registration road: bot link, the development stand-in for the bot, and account creation
 // with the one-time key.
 #include "reference_backend.h"
+#include "utils/error_messages.h"
+#include "utils/register_deep_link.h"
+#include "utils/register_error_messages.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -94,6 +97,12 @@ private slots:
                  "names travel as URL-safe Base64 without padding");
         QCOMPARE(decodeName(firstName), QString("محمد"));
         QCOMPARE(decodeName(query.queryItemValue("last_name")), QString("O'Neil"));
+        // The client reads the link as the registration route.
+        const auto parsed = RegisterDeepLink::tryParse(link.toString());
+        QVERIFY(parsed.has_value());
+        QCOMPARE(parsed->key(), key);
+        QCOMPARE(parsed->firstName(), QString("محمد"));
+        QCOMPARE(parsed->lastName(), QString("O'Neil"));
         QCOMPARE(_backend.post("//dev/bot/register-link", {})
                      .data()
                      .value("telegram_id")
@@ -177,8 +186,12 @@ private slots:
         QCOMPARE(reply.envelope.value("code").toInt(), status);
         // The error code is not one the client knows, so it translates the message.
         QVERIFY(!reply.errorCode().isEmpty());
+        QVERIFY(!ErrorMessages::hasCode(reply.errorCode()));
         QVERIFY2(reply.envelope.value("msg").toString().toLower().contains(fragment),
                  qPrintable(reply.envelope.value("msg").toString()));
+        // ...and the client's table gives the text of the intended row.
+        QCOMPARE(RegisterErrorMessages::tryTranslate(reply.envelope.value("msg").toString()),
+                 RegisterErrorMessages::tryTranslate(fragment));
     }
 
     void fieldRefusals_data() {
@@ -239,6 +252,11 @@ private slots:
             QCOMPARE(message, fragment);
         else
             QVERIFY2(message.contains(fragment), qPrintable(message));
+        // The client translates the message with the row the fragment names, not an earlier one.
+        const auto translated =
+            RegisterErrorMessages::tryTranslate(reply.fieldErrors().value(field).toString());
+        QVERIFY(translated.has_value());
+        QCOMPARE(translated, RegisterErrorMessages::tryTranslate(fragment));
         // A refused form leaves the key usable.
         QCOMPARE(_register(form, key).status, 200);
     }
@@ -269,8 +287,9 @@ private slots:
             with(with(validForm(), "username", "second_account"), "phone_number", _freshPhone()),
             key);
         QCOMPARE(reply.status, 409);
-        QVERIFY(reply.envelope.value("msg").toString().toLower().contains(
-            "telegram id is already used"));
+        QVERIFY(!ErrorMessages::hasCode(reply.errorCode()));
+        QCOMPARE(RegisterErrorMessages::tryTranslate(reply.envelope.value("msg").toString()),
+                 RegisterErrorMessages::tryTranslate("telegram id is already used"));
     }
 
     void keysNeverReachTheLog() {
