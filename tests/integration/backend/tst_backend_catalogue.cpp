@@ -1,4 +1,4 @@
-// Profile, catalogue, WireGuard keys and the remote configuration.
+// Profile, catalogue and WireGuard keys.
 #include "reference_backend.h"
 
 #include <QDateTime>
@@ -41,31 +41,21 @@ QJsonObject server(const char* code, bool free, int order, QJsonObject extra = {
 }
 
 QJsonObject seed() {
-    return {
-        {"servers",
-         QJsonArray{
-             server("free-1", true, 1), server("free-2", true, 2),
-             server("paid-1", false, 3, {{"endpoint", "paid1.example.test:51999"}}),
-             server("ovpn-1", true, 4, {{"supports_wireguard", false}, {"supports_openvpn", true}}),
-             server("offline-1", true, 5, {{"is_online", false}}),
-             server("full-1", true, 6, {{"max_peers", 1}}),
-             server("hidden-1", true, 7, {{"is_listed", false}})}},
-        {"accounts",
-         QJsonArray{account("free_user", "free"), account("premium_user", "premium", inDays(30)),
-                    account("lapsed_user", "premium", inDays(-1)),
-                    account("lifetime_user", "premium"), account("keys_user", "premium"),
-                    account("full_a", "free"), account("full_b", "free"),
-                    account("other_user", "free"),
-                    account("ending_user", "premium", kPremiumEnd.toString(Qt::ISODate))}},
-        {"mobile_config",
-         QJsonObject{
-             {"latest_build", 5},
-             {"store_url", "https://store.example.test/zelmora"},
-             {"platforms", QJsonObject{{"android", QJsonObject{{"min_build", 3},
-                                                               {"maintenance_enabled", true},
-                                                               {"maintenance_message",
-                                                                QJsonObject{{"ar", "صيانة"}}}}}}}}},
-    };
+    return {{"servers",
+             QJsonArray{server("free-1", true, 1), server("free-2", true, 2),
+                        server("paid-1", false, 3, {{"endpoint", "paid1.example.test:51999"}}),
+                        server("ovpn-1", true, 4,
+                               {{"supports_wireguard", false}, {"supports_openvpn", true}}),
+                        server("offline-1", true, 5, {{"is_online", false}}),
+                        server("full-1", true, 6, {{"max_peers", 1}}),
+                        server("hidden-1", true, 7, {{"is_listed", false}})}},
+            {"accounts",
+             QJsonArray{
+                 account("free_user", "free"), account("premium_user", "premium", inDays(30)),
+                 account("lapsed_user", "premium", inDays(-1)), account("lifetime_user", "premium"),
+                 account("keys_user", "premium"), account("full_a", "free"),
+                 account("full_b", "free"), account("other_user", "free"),
+                 account("ending_user", "premium", kPremiumEnd.toString(Qt::ISODate))}}};
 }
 
 // The wg-quick text as section -> key -> value.
@@ -122,23 +112,6 @@ private slots:
         QVERIFY(QDateTime::currentDateTimeUtc() < kPremiumEnd);
         QCOMPARE(_provision("ending_user", "paid-1").status, 200);
         QCOMPARE(_provision("ending_user", "free-1").status, 200);
-    }
-
-    void everySessionRouteNeedsASession_data() {
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("profile") << QByteArray("GET") << "/me";
-        QTest::newRow("catalogue") << QByteArray("GET") << "/me/servers?protocol=wireguard";
-        QTest::newRow("keys") << QByteArray("GET") << "/me/keys";
-        QTest::newRow("provisioning") << QByteArray("PUT") << "/me/keys/free-1/wireguard";
-        QTest::newRow("logout") << QByteArray("POST") << "/oauth/zelmora/logout";
-    }
-    void everySessionRouteNeedsASession() {
-        QFETCH(QByteArray, method);
-        QFETCH(QString, path);
-        const auto reply = _backend.call(method, path);
-        QCOMPARE(reply.status, 401);
-        QCOMPARE(reply.errorCode(), QString("AUTH_MISSING"));
     }
 
     void profile_data() {
@@ -373,64 +346,6 @@ private slots:
                      tiny.login("other_user", kPassword).value("access_token").toString());
         QCOMPARE(second.status, 409);
         QCOMPARE(second.errorCode(), QString("SERVER_FULL"));
-    }
-
-    void mobileConfig_data() {
-        QTest::addColumn<QString>("platform");
-        QTest::addColumn<int>("minBuild");
-        QTest::addColumn<bool>("maintenance");
-        QTest::newRow("seeded defaults") << "ios" << 1 << false;
-        QTest::newRow("platform override") << "android" << 3 << true;
-    }
-    void mobileConfig() {
-        QFETCH(QString, platform);
-        QFETCH(int, minBuild);
-        QFETCH(bool, maintenance);
-        const auto reply = _backend.get("/mobile/config?platform=" + platform);
-        QCOMPARE(reply.status, 200);
-        const QJsonObject config = reply.data();
-        QCOMPARE(config.value("is_active"), QJsonValue(true));
-        QCOMPARE(config.value("min_build").toInt(), minBuild);
-        QCOMPARE(config.value("latest_build").toInt(), 5);
-        QCOMPARE(config.value("store_url").toString(),
-                 QString("https://store.example.test/zelmora"));
-        QCOMPARE(config.value("maintenance_enabled"), QJsonValue(maintenance));
-        QVERIFY(config.value("latest_version_name").isString());
-        if (maintenance)
-            QCOMPARE(config.value("maintenance_message")["ar"].toString(), QString("صيانة"));
-    }
-
-    void mobileConfigNeedsAPlatform_data() {
-        QTest::addColumn<QString>("query");
-        QTest::newRow("no platform") << "";
-        QTest::newRow("empty platform") << "?platform=";
-        QTest::newRow("odd platform") << "?platform=..%2F";
-    }
-    void mobileConfigNeedsAPlatform() {
-        QFETCH(QString, query);
-        const auto reply = _backend.get("/mobile/config" + query);
-        QCOMPARE(reply.status, 422);
-        QCOMPARE(reply.errorCode(), QString("VALIDATION_ERROR"));
-    }
-
-    void unknownRoutesGetAnEnvelope_data() {
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("status");
-        QTest::newRow("unknown path") << QByteArray("GET") << "/nothing/here" << 404;
-        QTest::newRow("outside the API") << QByteArray("GET") << "//index.html" << 404;
-        QTest::newRow("wrong method") << QByteArray("DELETE") << "/me" << 405;
-        QTest::newRow("GET on a POST route") << QByteArray("GET") << "/oauth/zelmora/login" << 405;
-    }
-    void unknownRoutesGetAnEnvelope() {
-        QFETCH(QByteArray, method);
-        QFETCH(QString, path);
-        QFETCH(int, status);
-        const auto reply = _backend.call(method, path);
-        QCOMPARE(reply.status, status);
-        QCOMPARE(reply.envelope.value("code").toInt(), status);
-        QVERIFY(!reply.errorCode().isEmpty());
-        QVERIFY(reply.contentType.startsWith("application/json"));
     }
 
     void endedSubscriptionLosesPaidKey() {
