@@ -42,7 +42,9 @@ public:
             co_await signalOnce(&state->completion, &Completion::completed);
         if (state->error)
             std::rethrow_exception(state->error);
-        co_return *state->value;
+        // A copy on purpose: QCoro 0.8's co_return of a non-const lvalue moves from it, which
+        // would empty the result for the next waiter.
+        co_return T(*state->value);
     }
 
 private:
