@@ -1,8 +1,11 @@
 // Without a reachable Secret Service (no session bus at all): nothing can be read or stored,
 // and nothing falls back to a plain file.
+#include "bloc/login/login_cubit.h"
 #include "log_capture.h"
 #include "platform/secure_store.h"
 #include "services/token_storage.h"
+#include "session_backend.h"
+#include "session_chain.h"
 #include "task_runner.h"
 
 #include <QDir>
@@ -36,6 +39,28 @@ private slots:
             runTask(storage.write(AuthTokens("access-secret-value", "refresh-secret-value", 900,
                                              QDateTime::currentDateTimeUtc()))));
         QVERIFY(noFileHolds("access-secret-value"));
+    }
+
+    void loginFailsAndStoresNothing() {
+        HttpClientSettings::defaults().extraCaCertificates =
+            TestHttpsServer::sharedCaCertificates();
+        TestHttpsServer server;
+        QVERIFY(server.isListening());
+        HttpClientSettings::defaults().baseUrl = server.url();
+        SessionBackend backend(server);
+        SessionChain chain;
+        auto service = std::make_shared<AuthService>(chain.api, chain.storage, chain.refresher);
+        LoginCubit login(service);
+        LogCapture log;
+        runTask(login.submit(SessionBackend::username, SessionBackend::password));
+
+        QCOMPARE(backend.loginCalls, 1);
+        QCOMPARE(login.state(), LoginState(LoginFailure{"حدث خطأ غير متوقع، حاول مرة أخرى"}));
+        QVERIFY(log.contains("LoginCubit: ❌ login failed: Secret Service: "));
+        QVERIFY(!log.contains("AuthService: ✅ logged in"));
+        QCOMPARE(runTask(chain.storage->read()), std::nullopt);
+        QVERIFY(noFileHolds(backend.access.toUtf8()));
+        QVERIFY(noFileHolds(backend.refresh.toUtf8()));
     }
 
 private:

@@ -32,7 +32,9 @@ ServerException serverFailure(QCoro::Task<ApiResponse> call) {
     throw std::runtime_error("the call did not fail with ServerException");
 }
 
-QDateTime secondsAgo(int seconds) { return QDateTime::currentDateTime().addSecs(-seconds); }
+QDateTime secondsAgo(int seconds) {
+    return QDateTime::currentDateTime().addSecs(-seconds);
+}
 
 } // namespace
 
@@ -52,8 +54,8 @@ private slots:
         backend = std::make_unique<SessionBackend>(*server);
         chain = std::make_unique<SessionChain>();
         runTask(chain->storage->clear());
-        expired = std::make_unique<QSignalSpy>(chain->refresher.get(),
-                                               &TokenRefresher::sessionExpired);
+        expired =
+            std::make_unique<QSignalSpy>(chain->refresher.get(), &TokenRefresher::sessionExpired);
     }
 
     void burstWithExpiringTokenMakesOneRefresh() {
@@ -111,8 +113,8 @@ private slots:
         HttpClientSettings quick = HttpClientSettings::defaults();
         quick.receiveTimeout = 300ms;
         chain = std::make_unique<SessionChain>(Clock::system(), quick);
-        expired = std::make_unique<QSignalSpy>(chain->refresher.get(),
-                                               &TokenRefresher::sessionExpired);
+        expired =
+            std::make_unique<QSignalSpy>(chain->refresher.get(), &TokenRefresher::sessionExpired);
         const AuthTokens expiring = backend->issue(secondsAgo(1790));
         store(expiring);
         server->enqueue("POST", ApiConstants::refresh, ScriptedAnswer::noAnswer());

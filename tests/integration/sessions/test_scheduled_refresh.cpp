@@ -40,8 +40,8 @@ private slots:
         clock = std::make_unique<FakeClock>();
         chain = std::make_unique<SessionChain>(*clock);
         runTask(chain->storage->clear());
-        scheduler = std::make_unique<SessionRefreshScheduler>(chain->refresher, chain->storage,
-                                                              *clock);
+        scheduler =
+            std::make_unique<SessionRefreshScheduler>(chain->refresher, chain->storage, *clock);
     }
     void cleanup() {
         scheduler.reset();
