@@ -1,18 +1,17 @@
 #include "constants.h"
 
-#include <QRegularExpression>
+#include "utils/format_exception.h"
+
 #include <QUrl>
 
 namespace ApiConstants {
 
 QString keyFor(const QString& code) {
-    // A segment of only dots ("." or "..") would be resolved away as a relative step, so its
-    // dots are encoded as well; elsewhere a dot is an ordinary character.
-    static const QRegularExpression onlyDots(QStringLiteral("^\\.+$"));
-    const QByteArray forced =
-        onlyDots.match(code).hasMatch() ? QByteArrayLiteral(".") : QByteArray();
-    const QByteArray segment = QUrl::toPercentEncoding(code, QByteArray(), forced);
-    return QStringLiteral("/me/keys/") + QString::fromLatin1(segment) +
+    // An empty code or one of "." / ".." cannot be one path segment: URL handling collapses or
+    // resolves it (even percent-encoded dots are decoded), and the request would go elsewhere.
+    if (code.isEmpty() || code == QLatin1String(".") || code == QLatin1String(".."))
+        throw FormatException(QStringLiteral("Invalid server code"));
+    return QStringLiteral("/me/keys/") + QString::fromLatin1(QUrl::toPercentEncoding(code)) +
            QStringLiteral("/wireguard");
 }
 

@@ -15,6 +15,7 @@ inline const QString myKeys = QStringLiteral("/me/keys");
 inline const QString mobileConfig = QStringLiteral("/mobile/config");
 
 // "/me/keys/<code>/wireguard", the code percent-encoded as one path segment so that a code from
-// the backend holding "/", "?" or ".." cannot change which path is requested.
+// the backend holding "/", "?" or ".." cannot change which path is requested. A code that can
+// never be a segment ("", ".", "..") throws FormatException("Invalid server code").
 QString keyFor(const QString& code);
 } // namespace ApiConstants

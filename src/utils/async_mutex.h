@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <coroutine>
 #include <deque>
 #include <memory>

@@ -17,6 +17,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
+Q_DECLARE_METATYPE(QueryParameters)
 
 namespace {
 
@@ -203,6 +204,237 @@ private slots:
         QCOMPARE(server->errorCode(), QStringLiteral("VALIDATION_ERROR"));
         QCOMPARE(server->fieldErrors(), (QMap<QString, QString>{{"username", "taken"}}));
         QCOMPARE(ErrorMessages::of(outcome.error), QStringLiteral("البيانات المرسلة غير صالحة"));
+    }
+
+    void requestShape() {
+        _server->enqueue(ScriptedAnswer::envelope(200, "ok"));
+        ApiClient client(nullptr);
+        const QJsonObject body{{"username", "u"}, {"password", "p"}};
+        const Outcome outcome = run(client.post(
+            ApiConstants::registerAccount, body,
+            {{"register-key", "K1"}, {"accept", "application/vnd.test+json"}}, false, 30s));
+        QVERIFY2(outcome.response, qPrintable(outcome.errorText()));
+        const RecordedRequest request = _server->lastRequest();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.fullPath, QStringLiteral("/api/v1/oauth/zelmora/register"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.header("register-key"), QByteArray("K1"));
+        QCOMPARE(request.json(), QJsonValue(body));
+        // The call's header replaced the default one of the same name, whatever the case.
+        int acceptHeaders = 0;
+        for (const auto& [name, value] : request.headers)
+            acceptHeaders += name.compare("Accept", Qt::CaseInsensitive) == 0 ? 1 : 0;
+        QCOMPARE(acceptHeaders, 1);
+        QCOMPARE(request.header("Accept"), QByteArray("application/vnd.test+json"));
+    }
+
+    void defaultsWithoutBody() {
+        _server->enqueue(ScriptedAnswer::envelope(200, "ok"));
+        ApiClient client(nullptr);
+        QVERIFY(run(client.get(ApiConstants::me)).response);
+        const RecordedRequest request = _server->lastRequest();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QVERIFY(!request.header("Content-Type"));
+        QVERIFY(request.body.isEmpty());
+    }
+
+    void urlBuilding_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QueryParameters>("query");
+        QTest::addColumn<QString>("fullPath");
+        QTest::addColumn<QString>("rawQuery");
+
+        QTest::newRow("query encoded")
+            << "" << ApiConstants::myServers << QueryParameters{{"protocol", "wire guard&x=1"}}
+            << "/api/v1/me/servers"
+            << "protocol=wire%20guard%26x%3D1";
+        QTest::newRow("path with a query")
+            << ""
+            << "/me/servers?a=1" << QueryParameters{{"protocol", "wireguard"}}
+            << "/api/v1/me/servers"
+            << "a=1&protocol=wireguard";
+        QTest::newRow("doubled slashes") << "/"
+                                         << "//me" << QueryParameters{} << "/api/v1/me"
+                                         << "";
+        QTest::newRow("code with a slash and a query")
+            << "" << ApiConstants::keyFor("de/../x?y") << QueryParameters{}
+            << "/api/v1/me/keys/de%2F..%2Fx%3Fy/wireguard"
+            << "";
+        QTest::newRow("code of three dots") << "" << ApiConstants::keyFor("...")
+                                            << QueryParameters{} << "/api/v1/me/keys/.../wireguard"
+                                            << "";
+    }
+    void urlBuilding() {
+        QFETCH(QString, base);
+        QFETCH(QString, path);
+        QFETCH(QueryParameters, query);
+        QFETCH(QString, fullPath);
+        QFETCH(QString, rawQuery);
+        _server->enqueue(ScriptedAnswer::envelope(200, "ok"));
+        HttpClientSettings settings = HttpClientSettings::defaults();
+        settings.baseUrl = QUrl(_server->url().toString() + base);
+        ApiClient client(nullptr, settings);
+        const Outcome outcome = run(client.get(path, query));
+        QVERIFY2(outcome.response, qPrintable(outcome.errorText()));
+        QCOMPARE(_server->lastRequest().fullPath, fullPath);
+        QCOMPARE(_server->lastRequest().rawQuery, rawQuery);
+    }
+
+    void putUsesTheKeyPath() {
+        _server->route("PUT", ApiConstants::keyFor("nl-1"),
+                       ScriptedAnswer::envelope(200, "ok", QJsonObject{{"config_text", "x"}}));
+        ApiClient client(nullptr);
+        const Outcome outcome = run(client.put(ApiConstants::keyFor("nl-1")));
+        QVERIFY2(outcome.response, qPrintable(outcome.errorText()));
+        QCOMPARE(_server->lastRequest().path, QStringLiteral("/me/keys/nl-1/wireguard"));
+    }
+
+    // Time-outs, with limits short enough for a test. The connect case uses a server that accepts
+    // the TCP connection but never answers the TLS handshake: connecting covers both.
+    void timeouts_data() {
+        QTest::addColumn<int>("connectMs");
+        QTest::addColumn<int>("receiveMs");
+        QTest::addColumn<int>("callMs"); // 0: none
+        QTest::addColumn<bool>("stallHandshake");
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("connect") << 300 << 5000 << 0 << true << ScriptedAnswer::noAnswer()
+                                 << "NetworkException: Timed out: Connection not established "
+                                    "within 300 ms";
+        QTest::newRow("receive") << 5000 << 300 << 0 << false << ScriptedAnswer::noAnswer()
+                                 << "NetworkException: Timed out: No data received within 300 ms";
+        QTest::newRow("per-call shorter than receive")
+            << 5000 << 5000 << 300 << false << ScriptedAnswer::envelope(200, "late").after(3s)
+            << "NetworkException: Timed out: No data received within 300 ms";
+        QTest::newRow("per-call longer than receive")
+            << 5000 << 300 << 3000 << false << ScriptedAnswer::envelope(200, "late").after(800ms)
+            << "";
+    }
+    void timeouts() {
+        QFETCH(int, connectMs);
+        QFETCH(int, receiveMs);
+        QFETCH(int, callMs);
+        QFETCH(bool, stallHandshake);
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(QString, error);
+
+        TestHttpsServer server;
+        server.setHandshakeStalled(stallHandshake);
+        server.enqueue(answer);
+        HttpClientSettings settings = HttpClientSettings::defaults();
+        settings.baseUrl = server.url();
+        settings.connectTimeout = std::chrono::milliseconds(connectMs);
+        settings.receiveTimeout = std::chrono::milliseconds(receiveMs);
+        ApiClient client(nullptr, settings);
+        std::optional<std::chrono::milliseconds> perCall;
+        if (callMs > 0)
+            perCall = std::chrono::milliseconds(callMs);
+        const Outcome outcome =
+            run(client.post(ApiConstants::login, QJsonObject{}, {}, false, perCall));
+
+        QCOMPARE(outcome.errorText(), error);
+        if (error.isEmpty())
+            return;
+        const auto* network = outcome.errorAs<NetworkException>();
+        QVERIFY(network);
+        QVERIFY(network->isTimeout());
+        QVERIFY(!network->isConnectionRefused());
+        QCOMPARE(ErrorMessages::of(outcome.error),
+                 QStringLiteral("انتهت مهلة الاتصال، حاول مرة أخرى"));
+    }
+
+    void refusedConnection() {
+        HttpClientSettings settings = HttpClientSettings::defaults();
+        settings.baseUrl =
+            QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(TestHttpsServer::closedPort()));
+        ApiClient client(nullptr, settings);
+        const Outcome outcome = run(client.get(ApiConstants::me));
+        const auto* network = outcome.errorAs<NetworkException>();
+        QVERIFY(network);
+        QVERIFY(network->isConnectionRefused());
+        QVERIFY(!network->isTimeout());
+        QVERIFY2(network->message().startsWith("Connection failed: "),
+                 qPrintable(network->message()));
+        QCOMPARE(ErrorMessages::of(outcome.error),
+                 QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
+    }
+
+    void closedConnectionIsNotRefused() {
+        TestHttpsServer server;
+        server.route("GET", ApiConstants::me, ScriptedAnswer::closeConnection());
+        HttpClientSettings settings = HttpClientSettings::defaults();
+        settings.baseUrl = server.url();
+        ApiClient client(nullptr, settings);
+        const Outcome outcome = run(client.get(ApiConstants::me));
+        const auto* network = outcome.errorAs<NetworkException>();
+        QVERIFY2(network, qPrintable(outcome.errorText()));
+        QVERIFY(!network->isConnectionRefused());
+        QVERIFY(!network->isTimeout());
+    }
+
+    void untrustedCertificate() {
+        TestHttpsServer stranger(TestHttpsServer::Ca::Own);
+        stranger.route("GET", ApiConstants::me, ScriptedAnswer::envelope(200, "ok"));
+        HttpClientSettings settings = HttpClientSettings::defaults();
+        settings.baseUrl = stranger.url();
+        {
+            ApiClient client(nullptr, settings);
+            const Outcome outcome = run(client.get(ApiConstants::me));
+            QCOMPARE(outcome.errorText(), QStringLiteral("NetworkException: Bad certificate"));
+            QCOMPARE(ErrorMessages::of(outcome.error),
+                     QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
+            QCOMPARE(stranger.requestCount(), 0);
+        }
+        // The same server is fine for a fresh client that trusts its CA.
+        settings.extraCaCertificates = stranger.caCertificates();
+        ApiClient trusting(nullptr, settings);
+        const Outcome outcome = run(trusting.get(ApiConstants::me));
+        QVERIFY2(outcome.response, qPrintable(outcome.errorText()));
+    }
+
+    void cancelledWhileWaiting() {
+        _server->route("POST", ApiConstants::login, ScriptedAnswer::noAnswer());
+        ApiClient client(nullptr);
+        auto token = std::make_shared<CancelToken>();
+        QObject::connect(_server.get(), &TestHttpsServer::requestReceived, token.get(),
+                         [token] { token->cancel(); });
+        const Outcome outcome =
+            run(client.post(ApiConstants::login, QJsonObject{}, {}, false, std::nullopt, token));
+        QCOMPARE(outcome.errorText(), QStringLiteral("NetworkException: Request cancelled"));
+        QCOMPARE(_server->requestCount(), 1);
+        QCOMPARE(ErrorMessages::of(outcome.error),
+                 QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
+    }
+
+    void cancelledBeforeSending() {
+        ApiClient client(nullptr);
+        auto token = std::make_shared<CancelToken>();
+        token->cancel();
+        const Outcome outcome =
+            run(client.post(ApiConstants::login, QJsonObject{}, {}, false, std::nullopt, token));
+        QCOMPARE(outcome.errorText(), QStringLiteral("NetworkException: Request cancelled"));
+        QCOMPARE(_server->requestCount(), 0);
+    }
+
+    void overlappingCalls() {
+        _server->route("GET", ApiConstants::me, ScriptedAnswer::envelope(200, "slow").after(300ms));
+        _server->route("GET", ApiConstants::myKeys, ScriptedAnswer::envelope(200, "fast"));
+        ApiClient client(nullptr);
+        QStringList finished;
+        auto call = [&](QString path) -> QCoro::Task<void> {
+            const ApiResponse response = co_await client.get(path);
+            finished << response.msg();
+        };
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            auto slow = call(ApiConstants::me);
+            auto fast = call(ApiConstants::myKeys);
+            co_await std::move(slow);
+            co_await std::move(fast);
+        }());
+        QCOMPARE(finished, (QStringList{"fast", "slow"}));
     }
 
 private:
