@@ -186,7 +186,7 @@ private slots:
 
     void expiryDuringLogoutLetsTheLogoutFinish() {
         signIn();
-        backend->delay = 300ms;
+        backend->delay = 1s;
         auto seen = record(*bloc);
         bloc->requestLogout();
         QVERIFY(server->waitForRequests(server->requestCount() + 1));

@@ -79,7 +79,7 @@ private slots:
     void lateAuthInvalidIsRetriedWithTheStoredPair() {
         store(backend->issue());
         // The answer to the old token arrives after another caller has refreshed.
-        server->enqueue("GET", ApiConstants::me, refusal(401, "AUTH_INVALID").after(500ms));
+        server->enqueue("GET", ApiConstants::me, refusal(401, "AUTH_INVALID").after(2s));
         auto late = chain->api->get(ApiConstants::me);
         QVERIFY(server->waitForRequests(1));
         const auto refreshed = runTask(chain->refresher->refresh());
@@ -248,7 +248,7 @@ private slots:
 
     void refreshFinishingAfterLogoutDoesNotBringTheSessionBack() {
         store(backend->issue());
-        backend->refreshDelay = 300ms;
+        backend->refreshDelay = 1s;
         auto refreshing = chain->refresher->refresh();
         QVERIFY(server->waitForRequests(1));
         runTask(chain->storage->clear()); // a logout while the exchange runs
