@@ -2,10 +2,13 @@
 
 #include "bloc/auth/auth_bloc.h"
 #include "bloc/login/login_cubit.h"
+#include "bloc/register/register_cubit.h"
+#include "bloc/register/register_link_cubit.h"
 #include "platform/secure_store.h"
 #include "services/api_client.h"
 #include "services/auth_interceptor.h"
 #include "services/auth_service.h"
+#include "services/register_service.h"
 #include "services/session_refresh_scheduler.h"
 #include "services/token_refresher.h"
 #include "services/token_storage.h"
@@ -50,6 +53,8 @@ void setupInjection() {
     });
 
     // 8 RegisterService
+    sl.registerLazySingleton<RegisterService>(
+        [] { return std::make_shared<RegisterService>(sl.get<ApiClient>()); });
 
     // 9 ServerService
 
@@ -72,8 +77,12 @@ void setupInjection() {
     sl.registerFactory<LoginCubit>([] { return std::make_shared<LoginCubit>(sl.get<AuthService>()); });
 
     // 17 RegisterLinkCubit
+    sl.registerFactory<RegisterLinkCubit>(
+        [] { return std::make_shared<RegisterLinkCubit>(sl.get<RegisterService>()); });
 
     // 18 RegisterCubit
+    sl.registerFactory<RegisterCubit>(
+        [] { return std::make_shared<RegisterCubit>(sl.get<RegisterService>()); });
 
     // 19 ServersCubit
 

@@ -1,0 +1,118 @@
+#include "bloc/register/register_cubit.h"
+
+#include "services/register_service.h"
+#include "utils/api_exception.h"
+#include "utils/error_messages.h"
+#include "utils/exception_text.h"
+#include "utils/register_error_messages.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStringList>
+
+Q_LOGGING_CATEGORY(lcRegisterCubit, "RegisterCubit")
+
+namespace {
+
+const QStringList& knownFields() {
+    static const QStringList fields{QStringLiteral("username"), QStringLiteral("password"),
+                                    QStringLiteral("first_name"), QStringLiteral("last_name"),
+                                    QStringLiteral("phone_number")};
+    return fields;
+}
+
+QString fieldAlias(const QString& name) {
+    return name == QStringLiteral("phone") ? QStringLiteral("phone_number") : name;
+}
+
+} // namespace
+
+RegisterCubit::RegisterCubit(std::shared_ptr<RegisterService> service, QObject* parent)
+    : Cubit(RegisterInitial{}, parent), _service(std::move(service)) {}
+
+void RegisterCubit::submit(const QString& firstName, const QString& lastName,
+                           const QString& password, const QString& phone,
+                           const QString& registrationKey, const QString& username) {
+    if (isClosed() || std::holds_alternative<RegisterSubmitting>(state()))
+        return;
+    emitState(RegisterSubmitting{});
+    _submit(firstName, lastName, password, phone, registrationKey, username); // runs on
+}
+
+QCoro::Task<void> RegisterCubit::_submit(QString firstName, QString lastName, QString password,
+                                         QString phone, QString registrationKey, QString username) {
+    QPointer self(this);
+    const std::shared_ptr<RegisterService> service = _service;
+    RegisterState outcome;
+    try {
+        co_await service->registerAccount(std::move(firstName), std::move(lastName),
+                                          std::move(password), std::move(phone),
+                                          std::move(registrationKey), std::move(username));
+        outcome = RegisterSuccess{};
+    } catch (const ServerException& e) {
+        qCWarning(lcRegisterCubit).noquote() << "❌ register failed: " + e.toString();
+        outcome = _failureFrom(e);
+    } catch (...) {
+        const auto error = std::current_exception();
+        qCWarning(lcRegisterCubit).noquote() << "❌ register failed: " + exceptionText(error);
+        outcome = RegisterFailure{ErrorMessages::of(error), {}};
+    }
+    if (!self)
+        co_return;
+    emitState(std::move(outcome));
+}
+
+RegisterFailure RegisterCubit::_failureFrom(const ServerException& failure) {
+    if (failure.code() >= 500)
+        return RegisterFailure{QStringLiteral("حدث خطأ في الخادم، يرجى المحاولة لاحقاً"), {}};
+
+    QMap<QString, QString> fieldErrors;
+    QStringList generalTexts;
+    if (const auto& received = failure.fieldErrors()) {
+        for (auto it = received->cbegin(); it != received->cend(); ++it) {
+            const QString name = fieldAlias(it.key());
+            const QString text =
+                RegisterErrorMessages::tryTranslate(it.value()).value_or(it.value());
+            if (knownFields().contains(name))
+                fieldErrors.insert(name, text);
+            else
+                generalTexts.append(text);
+        }
+    }
+
+    std::optional<QString> message;
+    if (!generalTexts.isEmpty()) {
+        message = generalTexts.first();
+    } else if (fieldErrors.isEmpty()) {
+        const auto& code = failure.errorCode();
+        if (code && ErrorMessages::hasCode(*code))
+            message = ErrorMessages::of(failure);
+        else
+            message = RegisterErrorMessages::tryTranslate(failure.message())
+                          .value_or(QStringLiteral("حدث خطأ غير متوقع، حاول مرة أخرى"));
+    }
+    return RegisterFailure{message, fieldErrors};
+}
+
+QVariantMap RegisterCubit::projection() const {
+    return std::visit(
+        [](const auto& s) -> QVariantMap {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, RegisterInitial>)
+                return {{QStringLiteral("kind"), QStringLiteral("RegisterInitial")}};
+            else if constexpr (std::is_same_v<S, RegisterSubmitting>)
+                return {{QStringLiteral("kind"), QStringLiteral("RegisterSubmitting")}};
+            else if constexpr (std::is_same_v<S, RegisterSuccess>)
+                return {{QStringLiteral("kind"), QStringLiteral("RegisterSuccess")}};
+            else {
+                QVariantMap fields;
+                for (auto it = s.fieldErrors.cbegin(); it != s.fieldErrors.cend(); ++it)
+                    fields.insert(it.key(), it.value());
+                return {{QStringLiteral("kind"), QStringLiteral("RegisterFailure")},
+                        {QStringLiteral("message"), s.message.value_or(QString())},
+                        {QStringLiteral("hasMessage"), s.message.has_value()},
+                        {QStringLiteral("fieldErrors"), fields}};
+            }
+        },
+        state());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "bloc/cubit.h"
+#include "bloc/register/register_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class RegisterService;
+class ServerException;
+
+// The account form's holder: sends the new account with the registration key and turns the
+// backend's refusals into Arabic texts per field and in general.
+class RegisterCubit : public Cubit<RegisterState> {
+    Q_OBJECT
+public:
+    explicit RegisterCubit(std::shared_ptr<RegisterService> service, QObject* parent = nullptr);
+
+    // Sends the form's raw texts and the deep link's key; ignored while a submission runs.
+    Q_INVOKABLE void submit(const QString& firstName, const QString& lastName,
+                            const QString& password, const QString& phone,
+                            const QString& registrationKey, const QString& username);
+
+    // {"kind": "Register<Initial|Submitting|Success|Failure>", "message" ("" when none),
+    //  "hasMessage", "fieldErrors": {field name: text}}
+    QVariantMap projection() const override;
+
+    // The failure state for a refusal the backend reported: a 5xx answer gives only the
+    // server-error text; otherwise texts under known field names go to their fields, the rest
+    // become the general message, and without any field text the error code or the message
+    // decides.
+    static RegisterFailure _failureFrom(const ServerException& failure);
+
+private:
+    QCoro::Task<void> _submit(QString firstName, QString lastName, QString password, QString phone,
+                              QString registrationKey, QString username);
+
+    std::shared_ptr<RegisterService> _service;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "bloc/cubit.h"
+#include "bloc/register/register_link_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class RegisterService;
+
+// The registration introduction screen's holder: fetches the Telegram bot link.
+class RegisterLinkCubit : public Cubit<RegisterLinkState> {
+    Q_OBJECT
+public:
+    explicit RegisterLinkCubit(std::shared_ptr<RegisterService> service, QObject* parent = nullptr);
+
+    // Fetches the bot link and publishes the outcome; ignored while a request is in flight.
+    Q_INVOKABLE void requestLink();
+    // Back to RegisterLinkInitial once the screen has handled a result.
+    Q_INVOKABLE void reset();
+    // Opens the ready link in Telegram (web link first, tg: scheme as fallback); whether some
+    // application took it. The screen shows its own notice when not.
+    Q_INVOKABLE bool openLink(const QString& link) const;
+
+    // {"kind": "RegisterLink<Initial|Loading|Ready|Failure>", "link", "message"}
+    QVariantMap projection() const override;
+
+private:
+    QCoro::Task<void> _fetch();
+
+    std::shared_ptr<RegisterService> _service;
+};
