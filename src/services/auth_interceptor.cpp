@@ -102,6 +102,7 @@ QCoro::Task<Interceptor::FailureOutcome> AuthInterceptor::onError(HttpFailure fa
 
     auto refresher = _refresher;
     auto storage = _storage;
+    auto client = _retryClient;
     auto turn = co_await _failureQueue.lock();
 
     const std::optional<QString> errorCode = errorCodeOf(failure.response);
@@ -116,22 +117,24 @@ QCoro::Task<Interceptor::FailureOutcome> AuthInterceptor::onError(HttpFailure fa
         std::optional<AuthTokens> tokens = co_await refresher->refresh(usedAccessToken);
         if (!tokens)
             co_return FailureOutcome(std::move(failure));
-        co_return co_await _retry(std::move(failure), std::move(*tokens));
+        co_return co_await _retry(std::move(failure), std::move(*tokens), std::move(turn),
+                                  refresher, client);
     }
     if (errorCode == QStringLiteral("AUTH_INVALID")) {
         std::optional<AuthTokens> stored = co_await storage->read();
         if (stored && stored->accessToken() != usedAccessToken)
-            co_return co_await _retry(std::move(failure), std::move(*stored));
+            co_return co_await _retry(std::move(failure), std::move(*stored), std::move(turn),
+                                      refresher, client);
         co_await refresher->endSession();
         co_return FailureOutcome(std::move(failure));
     }
     co_return FailureOutcome(std::move(failure));
 }
 
-QCoro::Task<Interceptor::FailureOutcome> AuthInterceptor::_retry(HttpFailure failure,
-                                                                 AuthTokens tokens) {
-    auto refresher = _refresher;
-    auto client = _retryClient;
+QCoro::Task<Interceptor::FailureOutcome>
+AuthInterceptor::_retry(HttpFailure failure, AuthTokens tokens, AsyncMutex::Guard turn,
+                        std::shared_ptr<TokenRefresher> refresher,
+                        std::shared_ptr<HttpClient> client) {
     if (failure.request.extras.value(retriedKey).toBool()) {
         qCInfo(lcAuthInterceptor) << "already retried once → giving up";
         co_await refresher->endSession();
@@ -141,6 +144,7 @@ QCoro::Task<Interceptor::FailureOutcome> AuthInterceptor::_retry(HttpFailure fai
     HttpRequest again = failure.request;
     again.extras.insert(retriedKey, true);
     authorize(again, tokens);
+    turn.unlock();
 
     std::optional<HttpFailure> retryFailure;
     try {

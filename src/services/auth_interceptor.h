@@ -27,7 +27,12 @@ public:
     static HttpFailure sessionEndedFailure(const HttpRequest& request);
 
 private:
-    QCoro::Task<FailureOutcome> _retry(HttpFailure failure, AuthTokens tokens);
+    // Sends the failed request once more with `tokens`. The failure queue is released before
+    // the exchange: only the decisions are taken one at a time, the retries overlap.
+    static QCoro::Task<FailureOutcome> _retry(HttpFailure failure, AuthTokens tokens,
+                                              AsyncMutex::Guard turn,
+                                              std::shared_ptr<TokenRefresher> refresher,
+                                              std::shared_ptr<HttpClient> client);
     static bool _requiresAuth(const HttpRequest& request);
 
     std::shared_ptr<TokenRefresher> _refresher;

@@ -76,6 +76,27 @@ private slots:
         QCOMPARE(expired->count(), 0);
     }
 
+    void burstOfExpired401sMakesOneRefresh() {
+        store(backend->issue());
+        backend->accessExpired = true; // the backend expired the token before the client did
+        backend->delay = 200ms;
+        std::vector<QCoro::Task<ApiResponse>> calls;
+        for (int i = 0; i < 8; ++i)
+            calls.push_back(chain->api->get(ApiConstants::me));
+        for (auto& call : calls)
+            QCOMPARE(runTask(std::move(call)).code(), 200);
+        QCOMPARE(backend->refreshCalls, 1);
+        const auto sent = requestsTo(ApiConstants::me);
+        QCOMPARE(sent.size(), 16); // each sent twice, the second time with the new token
+        QCOMPARE(std::count_if(sent.begin(), sent.end(),
+                               [this](const RecordedRequest& r) {
+                                   return r.header("Authorization") ==
+                                          "Bearer " + backend->access.toUtf8();
+                               }),
+                 8);
+        QCOMPARE(expired->count(), 0);
+    }
+
     void lateAuthInvalidIsRetriedWithTheStoredPair() {
         store(backend->issue());
         // The answer to the old token arrives after another caller has refreshed.
