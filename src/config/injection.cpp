@@ -1,17 +1,25 @@
 #include "config/injection.h"
 
+#include "bloc/app_gate/app_gate_cubit.h"
 #include "bloc/auth/auth_bloc.h"
 #include "bloc/login/login_cubit.h"
+#include "bloc/profile/profile_cubit.h"
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
+#include "bloc/servers/servers_cubit.h"
+#include "platform/preferences_store.h"
 #include "platform/secure_store.h"
 #include "services/api_client.h"
+#include "services/app_version_service.h"
 #include "services/auth_interceptor.h"
 #include "services/auth_service.h"
 #include "services/register_service.h"
+#include "services/server_preferences.h"
+#include "services/server_service.h"
 #include "services/session_refresh_scheduler.h"
 #include "services/token_refresher.h"
 #include "services/token_storage.h"
+#include "services/user_service.h"
 
 ServiceLocator sl;
 
@@ -26,6 +34,8 @@ void setupInjection() {
         [] { return std::make_shared<TokenStorage>(std::make_shared<KeychainSecureStore>()); });
 
     // 2 ServerPreferences
+    sl.registerLazySingleton<ServerPreferences>(
+        [] { return std::make_shared<ServerPreferences>(PreferencesStore::open()); });
 
     // 3 TokenRefresher
     sl.registerLazySingleton<TokenRefresher>(
@@ -57,16 +67,24 @@ void setupInjection() {
         [] { return std::make_shared<RegisterService>(sl.get<ApiClient>()); });
 
     // 9 ServerService
+    sl.registerLazySingleton<ServerService>(
+        [] { return std::make_shared<ServerService>(sl.get<ApiClient>()); });
 
     // 10 UserService
+    sl.registerLazySingleton<UserService>(
+        [] { return std::make_shared<UserService>(sl.get<ApiClient>()); });
 
     // 11 KeyService
 
     // 12 VpnService
 
     // 13 AppVersionService
+    sl.registerLazySingleton<AppVersionService>(
+        [] { return std::make_shared<AppVersionService>(); });
 
     // 14 AppGateCubit
+    sl.registerFactory<AppGateCubit>(
+        [] { return std::make_shared<AppGateCubit>(sl.get<AppVersionService>()); });
 
     // 15 AuthBloc
     sl.registerFactory<AuthBloc>([] {
@@ -85,8 +103,14 @@ void setupInjection() {
         [] { return std::make_shared<RegisterCubit>(sl.get<RegisterService>()); });
 
     // 19 ServersCubit
+    sl.registerFactory<ServersCubit>([] {
+        return std::make_shared<ServersCubit>(sl.get<ServerService>(), sl.get<UserService>(),
+                                              sl.get<ServerPreferences>());
+    });
 
     // 20 ProfileCubit
+    sl.registerFactory<ProfileCubit>(
+        [] { return std::make_shared<ProfileCubit>(sl.get<UserService>()); });
 
     // 21 VpnBloc
 }

@@ -1,0 +1,166 @@
+#include "bloc/app_gate/app_gate_cubit.h"
+
+#include "build_settings.h"
+#include "utils/api_exception.h"
+#include "utils/error_text.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcAppGateCubit, "AppGateCubit")
+
+namespace {
+
+// Only a backend that answers with a server error, or refuses connections while the device has
+// a network, counts as down; slow or absent networks do not.
+QCoro::Task<bool> serverDown(std::shared_ptr<AppVersionService> service,
+                             std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ServerException& e) {
+        co_return e.code() >= 500;
+    } catch (const NetworkException& e) {
+        if (!e.isConnectionRefused())
+            co_return false;
+    } catch (...) {
+        co_return false;
+    }
+    try {
+        co_return co_await service->isOnline();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QString updateMessage(const AppVersionConfig& config) {
+    if (!config.latestVersionName)
+        return QStringLiteral("يتوفّر إصدار أحدث من التطبيق. حدّث الآن للحصول على آخر التحسينات.");
+    return QStringLiteral("الإصدار ") + *config.latestVersionName +
+           QStringLiteral(" متاح الآن. حدّث التطبيق للحصول على آخر التحسينات.");
+}
+
+} // namespace
+
+AppGateCubit::AppGateCubit(std::shared_ptr<AppVersionService> versionService,
+                           std::optional<QString> platform, QObject* parent)
+    : Cubit(AppGateChecking{}, parent), _versionService(std::move(versionService)),
+      _platform(std::move(platform)) {}
+
+std::optional<QString> AppGateCubit::platformOfThisBuild() {
+    const QString name = QString::fromUtf8(BuildSettings::platformName).trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional(name);
+}
+
+QCoro::Task<void> AppGateCubit::check() {
+    if (!std::holds_alternative<AppGateChecking>(state()) || _checkStarted)
+        co_return;
+    _checkStarted = true;
+    QPointer self(this);
+    AppGateState result = co_await _evaluate();
+    if (self)
+        emitState(std::move(result));
+}
+
+QCoro::Task<void> AppGateCubit::retry() {
+    if (const auto* maintenance = std::get_if<AppGateMaintenance>(&state());
+        maintenance && !maintenance->retrying) {
+        emitState(AppGateMaintenance{maintenance->message, true});
+    } else if (const auto* emergency = std::get_if<AppGateEmergency>(&state());
+               emergency && !emergency->retrying) {
+        emitState(AppGateEmergency{true});
+    } else {
+        co_return;
+    }
+    QPointer self(this);
+    AppGateState result = co_await _evaluate();
+    if (self)
+        emitState(std::move(result));
+}
+
+void AppGateCubit::updatePromptShown() {
+    const auto* open = std::get_if<AppGateOpen>(&state());
+    if (open && open->update)
+        emitState(AppGateOpen{open->update, true});
+}
+
+void AppGateCubit::requestRetry() {
+    retry();
+}
+
+QCoro::Task<AppGateState> AppGateCubit::_evaluate() {
+    if (!_platform)
+        co_return AppGateOpen{};
+    // Nothing of `this` is touched after the first wait: the holder may be gone by then.
+    auto service = _versionService;
+    const QString platform = *_platform;
+
+    std::exception_ptr failure;
+    try {
+        const AppVersionConfig config = co_await service->fetchConfig(platform);
+        if (config.maintenanceEnabled)
+            co_return AppGateMaintenance{config.maintenanceMessage, false};
+        if (!config.isActive)
+            co_return AppGateOpen{};
+        const std::optional<qint64> current = service->currentBuild();
+        if (!current)
+            co_return AppGateOpen{};
+        qCInfo(lcAppGateCubit).noquote() << QStringLiteral("build %1 vs min %2 / latest %3")
+                                                .arg(*current)
+                                                .arg(config.minBuild)
+                                                .arg(config.latestBuild);
+        if (*current < config.minBuild)
+            co_return AppGateForceUpdate{config.storeUrl};
+        if (*current < config.latestBuild)
+            co_return AppGateOpen{config, false};
+        co_return AppGateOpen{};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool down = co_await serverDown(service, failure);
+    qCWarning(lcAppGateCubit).noquote()
+        << QStringLiteral("⚠️ check failed (%1): %2")
+               .arg(down ? QStringLiteral("emergency") : QStringLiteral("opening"),
+                    errorText(failure));
+    co_return down ? AppGateState(AppGateEmergency{false}) : AppGateState(AppGateOpen{});
+}
+
+QCoro::Task<bool> AppGateCubit::_isServerDown(std::exception_ptr failure) {
+    return serverDown(_versionService, std::move(failure));
+}
+
+QVariantMap AppGateCubit::projection() const {
+    const auto textOrEmpty = [](const std::optional<QString>& text) {
+        return text.value_or(QString());
+    };
+    return std::visit(
+        [&](const auto& s) -> QVariantMap {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, AppGateChecking>) {
+                return {{QStringLiteral("kind"), QStringLiteral("AppGateChecking")}};
+            } else if constexpr (std::is_same_v<S, AppGateOpen>) {
+                QVariantMap open{{QStringLiteral("kind"), QStringLiteral("AppGateOpen")},
+                                 {QStringLiteral("hasUpdate"), s.update.has_value()},
+                                 {QStringLiteral("promptShown"), s.promptShown}};
+                if (s.update) {
+                    open.insert(QStringLiteral("latestVersionName"),
+                                textOrEmpty(s.update->latestVersionName));
+                    open.insert(QStringLiteral("storeUrl"), textOrEmpty(s.update->storeUrl));
+                    open.insert(QStringLiteral("updateMessage"), updateMessage(*s.update));
+                }
+                return open;
+            } else if constexpr (std::is_same_v<S, AppGateMaintenance>) {
+                return {{QStringLiteral("kind"), QStringLiteral("AppGateMaintenance")},
+                        {QStringLiteral("hasMessage"), s.message.has_value()},
+                        {QStringLiteral("message"), textOrEmpty(s.message)},
+                        {QStringLiteral("retrying"), s.retrying}};
+            } else if constexpr (std::is_same_v<S, AppGateEmergency>) {
+                return {{QStringLiteral("kind"), QStringLiteral("AppGateEmergency")},
+                        {QStringLiteral("retrying"), s.retrying}};
+            } else {
+                return {{QStringLiteral("kind"), QStringLiteral("AppGateForceUpdate")},
+                        {QStringLiteral("hasStoreUrl"), s.storeUrl.has_value()},
+                        {QStringLiteral("storeUrl"), textOrEmpty(s.storeUrl)}};
+            }
+        },
+        state());
+}

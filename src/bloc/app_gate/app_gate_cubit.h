@@ -1,0 +1,47 @@
+#pragma once
+
+#include "bloc/app_gate/app_gate_state.h"
+#include "bloc/cubit.h"
+#include "services/app_version_service.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+// Decides from the remote configuration whether this copy may be used: open (perhaps with an
+// update offer), maintenance, emergency or forced update. Fails open: only a backend shown to
+// be down blocks.
+class AppGateCubit : public Cubit<AppGateState> {
+    Q_OBJECT
+public:
+    // `platform` is the name sent to the backend; none (the desktop build) opens the gate
+    // without asking.
+    explicit AppGateCubit(std::shared_ptr<AppVersionService> versionService,
+                          std::optional<QString> platform = platformOfThisBuild(),
+                          QObject* parent = nullptr);
+
+    // The first evaluation; later calls do nothing.
+    QCoro::Task<void> check();
+    // Re-evaluates from maintenance or emergency when no retry is running; otherwise nothing.
+    QCoro::Task<void> retry();
+    // Records that the update offer was shown.
+    Q_INVOKABLE void updatePromptShown();
+
+    // For the gate screens' retry buttons.
+    Q_INVOKABLE void requestRetry();
+
+    QCoro::Task<AppGateState> _evaluate();
+    QCoro::Task<bool> _isServerDown(std::exception_ptr failure);
+
+    // The build's platform name; none when the build names none.
+    static std::optional<QString> platformOfThisBuild();
+
+    QVariantMap projection() const override;
+
+private:
+    std::shared_ptr<AppVersionService> _versionService;
+    std::optional<QString> _platform;
+    bool _checkStarted = false;
+};

@@ -1,0 +1,64 @@
+#include "bloc/profile/profile_cubit.h"
+
+#include "utils/error_messages.h"
+#include "utils/error_text.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcProfileCubit, "ProfileCubit")
+
+ProfileCubit::ProfileCubit(std::shared_ptr<UserService> userService, Clock& clock, QObject* parent)
+    : Cubit(ProfileLoading{}, parent), _userService(std::move(userService)), _clock(clock) {}
+
+QCoro::Task<void> ProfileCubit::load() {
+    emitState(ProfileLoading{});
+    QPointer self(this);
+    auto userService = _userService;
+    std::exception_ptr failure;
+    try {
+        UserProfile profile = co_await userService->me();
+        if (!self)
+            co_return;
+        emitState(ProfileLoaded{std::move(profile)});
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    qCWarning(lcProfileCubit).noquote() << "❌ load failed:" << errorText(failure);
+    emitState(ProfileFailure{ErrorMessages::of(failure)});
+}
+
+void ProfileCubit::reload() {
+    load();
+}
+
+QVariantMap ProfileCubit::projection() const {
+    return std::visit(
+        [this](const auto& s) -> QVariantMap {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, ProfileLoading>) {
+                return {{QStringLiteral("kind"), QStringLiteral("ProfileLoading")}};
+            } else if constexpr (std::is_same_v<S, ProfileFailure>) {
+                return {{QStringLiteral("kind"), QStringLiteral("ProfileFailure")},
+                        {QStringLiteral("message"), s.message}};
+            } else {
+                const UserProfile& p = s.profile;
+                const auto dateOrNull = [](const std::optional<QDateTime>& d) {
+                    return d ? QVariant(*d) : QVariant();
+                };
+                return {{QStringLiteral("kind"), QStringLiteral("ProfileLoaded")},
+                        {QStringLiteral("id"), p.id},
+                        {QStringLiteral("username"), p.username},
+                        {QStringLiteral("tier"), p.tier},
+                        {QStringLiteral("isPremium"), p.isPremium(_clock)},
+                        {QStringLiteral("premiumUntil"), dateOrNull(p.premiumUntil)},
+                        {QStringLiteral("expiresAt"), dateOrNull(p.expiresAt)},
+                        {QStringLiteral("preferredProtocol"),
+                         p.preferredProtocol ? QVariant(*p.preferredProtocol) : QVariant()}};
+            }
+        },
+        state());
+}

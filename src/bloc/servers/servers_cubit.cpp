@@ -1,0 +1,185 @@
+#include "bloc/servers/servers_cubit.h"
+
+#include "utils/error_messages.h"
+#include "utils/error_text.h"
+#include "utils/settled.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVariantList>
+
+Q_LOGGING_CATEGORY(lcServersCubit, "ServersCubit")
+
+namespace {
+
+// The failure that happened first, of those that happened.
+std::exception_ptr earliestFailure(std::initializer_list<std::pair<std::exception_ptr, int>> all) {
+    std::exception_ptr earliest;
+    int earliestAt = -1;
+    for (const auto& [error, finishedAs] : all) {
+        if (error && (!earliest || finishedAs < earliestAt)) {
+            earliest = error;
+            earliestAt = finishedAs;
+        }
+    }
+    return earliest;
+}
+
+QVariantMap serverProjection(const ServerInfo& server, const ServersLoaded& loaded) {
+    return {
+        {QStringLiteral("code"), server.code},
+        {QStringLiteral("name"), server.name},
+        {QStringLiteral("location"), server.location},
+        {QStringLiteral("countryCode"), server.countryCode},
+        {QStringLiteral("flag"), server.flag()},
+        {QStringLiteral("description"), server.description},
+        {QStringLiteral("isFree"), server.isFree},
+        {QStringLiteral("isLocked"), loaded.isLocked(server)},
+        {QStringLiteral("isSelected"), loaded.selected == server},
+    };
+}
+
+} // namespace
+
+ServersCubit::ServersCubit(std::shared_ptr<ServerService> serverService,
+                           std::shared_ptr<UserService> userService,
+                           std::shared_ptr<ServerPreferences> preferences, Clock& clock,
+                           QObject* parent)
+    : Cubit(ServersInitial{}, parent), _serverService(std::move(serverService)),
+      _userService(std::move(userService)), _preferences(std::move(preferences)), _clock(clock) {}
+
+QCoro::Task<void> ServersCubit::load() {
+    if (std::holds_alternative<ServersLoading>(state()))
+        co_return;
+    emitState(ServersLoading{});
+
+    QPointer self(this);
+    auto serverService = _serverService;
+    auto userService = _userService;
+    auto preferences = _preferences;
+
+    Settled<QList<ServerInfo>> servers;
+    Settled<UserProfile> profile;
+    Settled<std::optional<QString>> savedCode;
+    int finishedCount = 0;
+    // All three start before the first wait.
+    auto catalogueDone = settle(serverService->listServers(), servers, finishedCount);
+    auto profileDone = settle(userService->me(), profile, finishedCount);
+    auto savedDone = settle(preferences->readSelectedCode(), savedCode, finishedCount);
+    co_await catalogueDone;
+    co_await profileDone;
+    co_await savedDone;
+    if (!self)
+        co_return;
+
+    if (auto error = earliestFailure({{servers.error, servers.finishedAs},
+                                      {profile.error, profile.finishedAs},
+                                      {savedCode.error, savedCode.finishedAs}})) {
+        qCWarning(lcServersCubit).noquote() << "❌ load failed:" << errorText(error);
+        emitState(ServersFailure{ErrorMessages::of(error)});
+        co_return;
+    }
+
+    const bool isPremium = profile.value->isPremium(_clock);
+    const QString saved = savedCode.value->value_or(QString());
+    const QList<ServerInfo>& list = *servers.value;
+    std::optional<ServerInfo> selected = _pickSelected(list, saved, isPremium);
+
+    QString lines = QStringLiteral("✅ %1 servers | premium=%2 | saved=%3 | selected=%4")
+                        .arg(list.size())
+                        .arg(isPremium ? QStringLiteral("true") : QStringLiteral("false"),
+                             saved.isEmpty() ? QStringLiteral("(none)") : saved,
+                             selected ? selected->code : QStringLiteral("null"));
+    for (const ServerInfo& server : list) {
+        lines += QStringLiteral("\n   %1 %2 %3 | %4 | %5 | %6")
+                     .arg(selected == server ? QStringLiteral("▶") : QStringLiteral(" "),
+                          server.code, server.name, server.location,
+                          server.isFree ? QStringLiteral("free") : QStringLiteral("paid"),
+                          server.isFree || isPremium ? QStringLiteral("unlocked")
+                                                     : QStringLiteral("LOCKED"));
+    }
+    qCInfo(lcServersCubit).noquote() << lines;
+    emitState(ServersLoaded{list, std::move(selected), isPremium});
+}
+
+QCoro::Task<void> ServersCubit::select(ServerInfo server) {
+    const auto* loaded = std::get_if<ServersLoaded>(&state());
+    if (!loaded)
+        co_return;
+    if (loaded->isLocked(server)) {
+        qCInfo(lcServersCubit).noquote() << "🔒 ignoring locked server" << server.code;
+        co_return;
+    }
+    if (loaded->selected == server)
+        co_return;
+
+    emitState(loaded->copyWith(server));
+    auto preferences = _preferences;
+    co_await preferences->writeSelectedCode(server.code);
+}
+
+std::optional<ServerInfo> ServersCubit::_pickSelected(const QList<ServerInfo>& servers,
+                                                      const QString& savedCode, bool isPremium) {
+    if (servers.isEmpty())
+        return std::nullopt;
+    const auto unlocked = [isPremium](const ServerInfo& s) { return s.isFree || isPremium; };
+    for (const ServerInfo& server : servers)
+        if (server.code == savedCode && unlocked(server))
+            return server;
+    for (const ServerInfo& server : servers)
+        if (server.isFree)
+            return server;
+    for (const ServerInfo& server : servers)
+        if (unlocked(server))
+            return server;
+    return servers.first();
+}
+
+void ServersCubit::reload() {
+    load();
+}
+
+void ServersCubit::selectCode(const QString& code) {
+    const auto* loaded = std::get_if<ServersLoaded>(&state());
+    if (!loaded)
+        return;
+    for (const ServerInfo& server : loaded->servers) {
+        if (server.code != code)
+            continue;
+        [](QCoro::Task<void> selecting) -> QCoro::Task<void> {
+            try {
+                co_await std::move(selecting);
+            } catch (...) {
+                qCWarning(lcServersCubit).noquote()
+                    << "⚠️ selection not remembered:" << errorText(std::current_exception());
+            }
+        }(select(server));
+        return;
+    }
+}
+
+QVariantMap ServersCubit::projection() const {
+    return std::visit(
+        [](const auto& s) -> QVariantMap {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, ServersInitial>) {
+                return {{QStringLiteral("kind"), QStringLiteral("ServersInitial")}};
+            } else if constexpr (std::is_same_v<S, ServersLoading>) {
+                return {{QStringLiteral("kind"), QStringLiteral("ServersLoading")}};
+            } else if constexpr (std::is_same_v<S, ServersFailure>) {
+                return {{QStringLiteral("kind"), QStringLiteral("ServersFailure")},
+                        {QStringLiteral("message"), s.message}};
+            } else {
+                QVariantList servers;
+                for (const ServerInfo& server : s.servers)
+                    servers.append(serverProjection(server, s));
+                return {{QStringLiteral("kind"), QStringLiteral("ServersLoaded")},
+                        {QStringLiteral("servers"), servers},
+                        {QStringLiteral("hasSelection"), s.selected.has_value()},
+                        {QStringLiteral("selected"),
+                         s.selected ? QVariant(serverProjection(*s.selected, s)) : QVariant()},
+                        {QStringLiteral("isPremium"), s.isPremium}};
+            }
+        },
+        state());
+}
