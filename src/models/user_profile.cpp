@@ -1,6 +1,7 @@
 #include "models/user_profile.h"
 
 #include "utils/json_fields.h"
+#include "utils/json_text.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +13,7 @@ qint64 readId(const QJsonValue& value) {
     if (value.isNull() || value.isUndefined())
         return 0;
     bool ok = false;
-    const qint64 parsed = JsonFields::textOf(value).trimmed().toLongLong(&ok, 10);
+    const qint64 parsed = jsonText(value).trimmed().toLongLong(&ok, 10);
     return ok ? parsed : 0;
 }
 

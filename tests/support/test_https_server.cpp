@@ -471,6 +471,7 @@ void TestHttpsServer::deliver(QTcpSocket* socket, const RecordedRequest& request
     socket->write(head);
     if (withBody && request.method != "HEAD")
         socket->write(answer.body);
+    ++_answerCount;
 
     connection->busy = false;
     if (close) {

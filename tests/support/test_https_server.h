@@ -117,6 +117,8 @@ public:
     RecordedRequest lastRequest() const;
     void clearRequests() { _requests.clear(); }
     int connectionCount() const { return _connectionCount; }
+    // Answers written so far (not counting requests left unanswered or closed).
+    int answerCount() const { return _answerCount; }
     // Processes events until `count` requests arrived in total or the wait ran out.
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
@@ -156,4 +158,5 @@ private:
     QList<RecordedRequest> _requests;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> _connections;
     int _connectionCount = 0;
+    int _answerCount = 0;
 };

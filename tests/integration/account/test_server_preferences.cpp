@@ -63,8 +63,16 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         ServerPreferences preferences(std::make_shared<PreferencesStore>(blocker + "/prefs.conf"));
-        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError,
-                                 QCoro::waitFor(preferences.writeSelectedCode("x")));
+        // QCoro::waitFor never returns from a task that throws, so the failure is caught inside.
+        bool failed = false;
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            try {
+                co_await preferences.writeSelectedCode("x");
+            } catch (const PreferencesWriteError&) {
+                failed = true;
+            }
+        }());
+        QVERIFY(failed);
     }
 };
 
