@@ -1,5 +1,6 @@
 #include "bloc/app_gate/app_gate_cubit.h"
 #include "fake_clock.h"
+#include "task_runner.h"
 #include "test_https_server.h"
 
 #include <QCoro/QCoroTask>
@@ -102,7 +103,7 @@ private slots:
     void theDesktopBuildOpensWithoutAsking() {
         QVERIFY(!AppGateCubit::platformOfThisBuild());
         makeGate(server->url(), AppGateCubit::platformOfThisBuild());
-        QCoro::waitFor(cubit->check());
+        runTask(cubit->check());
         QCOMPARE(seen.size(), 1);
         expectState(AppGateOpen{});
         QCOMPARE(server->requestCount(), 0);
@@ -184,7 +185,7 @@ private slots:
         server->route("GET", "/mobile/config", answer);
         makeGate(server->url(), "android", build);
 
-        QCoro::waitFor(cubit->check());
+        runTask(cubit->check());
 
         QCOMPARE(seen.size(), 1);
         expectState(expected);
@@ -212,7 +213,7 @@ private slots:
         makeGate(
             QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(TestHttpsServer::closedPort())),
             "android", "41", Clock::system(), online);
-        QCoro::waitFor(cubit->check());
+        runTask(cubit->check());
         expectState(expected);
         QCOMPARE(connectivity->asked, 1);
     }
@@ -228,7 +229,7 @@ private slots:
         clock.advance(4999ms);
         QVERIFY(std::holds_alternative<AppGateChecking>(cubit->state()));
         clock.advance(1ms);
-        QCoro::waitFor(checking);
+        runTask(std::move(checking));
         expectState(AppGateOpen{});
         QCOMPARE(connectivity->asked, 0);
     }
@@ -238,7 +239,7 @@ private slots:
         server->route("GET", "/mobile/config",
                       config(R"({"is_active": true, "maintenance_enabled": false})"));
         makeGate(server->url(), "android", "41", clock);
-        QCoro::waitFor(cubit->check());
+        runTask(cubit->check());
         expectState(AppGateOpen{});
         QVERIFY(clock.activeIntervals().empty());
     }
@@ -249,8 +250,8 @@ private slots:
         auto first = cubit->check();
         auto second = cubit->check();
         QVERIFY(second.isReady());
-        QCoro::waitFor(first);
-        QCoro::waitFor(cubit->check()); // not Checking any more either
+        runTask(std::move(first));
+        runTask(cubit->check()); // not Checking any more either
         QCOMPARE(server->requestCount(), 1);
     }
 
@@ -271,21 +272,21 @@ private slots:
             "GET", "/mobile/config",
             config(R"({"is_active": true, "maintenance_enabled": false})").after(100ms));
         makeGate(server->url(), "android");
-        QCoro::waitFor(cubit->check());
+        runTask(cubit->check());
         seen.clear();
 
         auto first = cubit->retry();
         QVERIFY(cubit->state() == retrying);
         auto second = cubit->retry(); // a retry is running: nothing
         QVERIFY(second.isReady());
-        QCoro::waitFor(first);
+        runTask(std::move(first));
 
         QCOMPARE(seen.size(), 2);
         QVERIFY(seen[0] == retrying);
         expectState(AppGateOpen{});
         QCOMPARE(server->requestCount(), 2);
 
-        QCoro::waitFor(cubit->retry()); // open: nothing
+        runTask(cubit->retry()); // open: nothing
         QCOMPARE(server->requestCount(), 2);
     }
 
@@ -294,7 +295,7 @@ private slots:
                         config(R"({"is_active": true, "maintenance_enabled": false,
                                    "min_build": 1, "latest_build": 42})"));
         makeGate(server->url(), "android", "41");
-        QCoro::waitFor(cubit->check());
+        runTask(cubit->check());
         const auto offer = std::get<AppGateOpen>(cubit->state()).update;
         QVERIFY(offer);
         QCOMPARE(cubit->projection()["hasUpdate"], true);
@@ -309,7 +310,7 @@ private slots:
 
         // Without an offer there is nothing to record.
         makeGate(server->url(), std::nullopt);
-        QCoro::waitFor(cubit->check());
+        runTask(cubit->check());
         seen.clear();
         cubit->updatePromptShown();
         QCOMPARE(seen.size(), 0);

@@ -1,4 +1,5 @@
 #include "bloc/profile/profile_cubit.h"
+#include "task_runner.h"
 #include "test_https_server.h"
 
 #include <QCoro/QCoroTask>
@@ -44,7 +45,7 @@ private slots:
                                                            {"username", "sara"},
                                                            {"tier", "PREMIUM"},
                                                            {"premium_until", 5}}));
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
 
         // The first publication is delivered although the state already was ProfileLoading.
         QCOMPARE(seen.size(), 2);
@@ -74,7 +75,7 @@ private slots:
     void failures() {
         QFETCH(ScriptedAnswer, answer);
         server->route("GET", "/me", answer);
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         QCOMPARE(seen.size(), 2);
         QTEST(std::get<ProfileFailure>(cubit->state()).message, "message");
         QCOMPARE(cubit->projection()["kind"], "ProfileFailure");
@@ -83,7 +84,7 @@ private slots:
     void noConnection() {
         makeClient(
             QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(TestHttpsServer::closedPort())));
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         QCOMPARE(std::get<ProfileFailure>(cubit->state()).message,
                  "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت");
     }
@@ -97,8 +98,8 @@ private slots:
                         ScriptedAnswer::envelope(200, "ok", QJsonObject{{"username", "fast"}}));
         auto first = cubit->load();
         auto second = cubit->load();
-        QCoro::waitFor(first);
-        QCoro::waitFor(second);
+        runTask(std::move(first));
+        runTask(std::move(second));
         QCOMPARE(server->requestCount(), 2);
         QCOMPARE(seen.size(), 3);
         QCOMPARE(std::get<ProfileLoaded>(seen[1]).profile.username, "fast");

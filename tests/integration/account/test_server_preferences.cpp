@@ -1,5 +1,6 @@
 #include "platform/preferences_store.h"
 #include "services/server_preferences.h"
+#include "task_runner.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -20,14 +21,14 @@ private slots:
 
     void noSavedCodeIsNone() {
         ServerPreferences preferences(PreferencesStore::open());
-        QCOMPARE(QCoro::waitFor(preferences.readSelectedCode()), std::nullopt);
+        QCOMPARE(runTask(preferences.readSelectedCode()), std::nullopt);
     }
 
     void writtenCodeSurvivesARestart() {
         {
             ServerPreferences preferences(PreferencesStore::open());
-            QCoro::waitFor(preferences.writeSelectedCode("de-1"));
-            QCOMPARE(QCoro::waitFor(preferences.readSelectedCode()), "de-1");
+            runTask(preferences.writeSelectedCode("de-1"));
+            QCOMPARE(runTask(preferences.readSelectedCode()), "de-1");
         }
         // What a new process would find: the file on disk under the user's config folder.
         const QString file = PreferencesStore::open()->fileName();
@@ -36,15 +37,15 @@ private slots:
         QCOMPARE(onDisk.value("selected_server_code").toString(), "de-1");
 
         ServerPreferences afterRestart(PreferencesStore::open());
-        QCOMPARE(QCoro::waitFor(afterRestart.readSelectedCode()), "de-1");
+        QCOMPARE(runTask(afterRestart.readSelectedCode()), "de-1");
     }
 
     void codeWithSpecialCharactersRoundTrips() {
         ServerPreferences preferences(PreferencesStore::open());
         const QString code = QStringLiteral("a=b;c\n[d]/../é");
-        QCoro::waitFor(preferences.writeSelectedCode(code));
+        runTask(preferences.writeSelectedCode(code));
         ServerPreferences again(PreferencesStore::open());
-        QCOMPARE(QCoro::waitFor(again.readSelectedCode()), code);
+        QCOMPARE(runTask(again.readSelectedCode()), code);
     }
 
     void aValueThatIsNotATextIsNone() {
@@ -53,7 +54,7 @@ private slots:
             onDisk.setValue("selected_server_code", QStringList{"a", "b"});
         }
         ServerPreferences preferences(PreferencesStore::open());
-        QCOMPARE(QCoro::waitFor(preferences.readSelectedCode()), std::nullopt);
+        QCOMPARE(runTask(preferences.readSelectedCode()), std::nullopt);
     }
 
     void aWriteThatCannotReachTheDiskFails() {
@@ -63,16 +64,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         ServerPreferences preferences(std::make_shared<PreferencesStore>(blocker + "/prefs.conf"));
-        // QCoro::waitFor never returns from a task that throws, so the failure is caught inside.
-        bool failed = false;
-        QCoro::waitFor([&]() -> QCoro::Task<void> {
-            try {
-                co_await preferences.writeSelectedCode("x");
-            } catch (const PreferencesWriteError&) {
-                failed = true;
-            }
-        }());
-        QVERIFY(failed);
+        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError,
+                                 runTask(preferences.writeSelectedCode("x")));
     }
 };
 

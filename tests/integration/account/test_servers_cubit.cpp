@@ -1,4 +1,5 @@
 #include "bloc/servers/servers_cubit.h"
+#include "task_runner.h"
 #include "test_https_server.h"
 
 #include <QCoro/QCoroTask>
@@ -86,7 +87,7 @@ private slots:
         server->route("GET", "/me",
                       ScriptedAnswer::envelope(200, "ok", json(freeUser)).after(600ms));
 
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
 
         QCOMPARE(answeredWhenSecondArrived, 0);
         QCOMPARE(loaded().servers.size(), 3);
@@ -130,11 +131,11 @@ private slots:
         QFETCH(QByteArray, profile);
         QFETCH(QString, saved);
         if (!saved.isEmpty())
-            QCoro::waitFor(preferences->writeSelectedCode(saved));
+            runTask(preferences->writeSelectedCode(saved));
         server->route("GET", "/me/servers", ScriptedAnswer::envelope(200, "ok", json(servers)));
         server->route("GET", "/me", ScriptedAnswer::envelope(200, "ok", json(profile)));
 
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
 
         QCOMPARE(seen.size(), 2);
         QVERIFY(std::holds_alternative<ServersLoading>(seen.first()));
@@ -142,7 +143,7 @@ private slots:
         QTEST(loaded().selected ? loaded().selected->code : QString(), "selected");
         QTEST(loaded().isPremium, "isPremium");
         // Loading never writes the selection back.
-        QCOMPARE(QCoro::waitFor(preferences->readSelectedCode()),
+        QCOMPARE(runTask(preferences->readSelectedCode()),
                  saved.isEmpty() ? std::nullopt : std::optional(saved));
     }
 
@@ -171,7 +172,7 @@ private slots:
         server->route("GET", "/me/servers", servers);
         server->route("GET", "/me", profile);
 
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
 
         QCOMPARE(seen.size(), 2);
         QVERIFY(std::holds_alternative<ServersFailure>(cubit->state()));
@@ -181,7 +182,7 @@ private slots:
     void noConnectionFails() {
         makeClient(
             QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(TestHttpsServer::closedPort())));
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         QCOMPARE(std::get<ServersFailure>(cubit->state()).message,
                  "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت");
     }
@@ -193,13 +194,13 @@ private slots:
         auto first = cubit->load();
         auto second = cubit->load();
         QVERIFY(second.isReady());
-        QCoro::waitFor(first);
+        runTask(std::move(first));
         QCOMPARE(seen.size(), 2);
         QVERIFY(std::holds_alternative<ServersLoaded>(seen.last()));
         QCOMPARE(server->requestCount(), 2);
 
         // Once finished, a load may run again (refresh).
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         QCOMPARE(server->requestCount(), 4);
     }
 
@@ -208,47 +209,47 @@ private slots:
         server->route("GET", "/me", ScriptedAnswer::envelope(200, "ok", json(freeUser)));
 
         const ServerInfo anything = ServerInfo::fromJson(QJsonObject{{"code", "free-1"}});
-        QCoro::waitFor(cubit->select(anything)); // not loaded yet: nothing
+        runTask(cubit->select(anything)); // not loaded yet: nothing
         QCOMPARE(seen.size(), 0);
 
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         const QList<ServerInfo> servers = loaded().servers;
         seen.clear();
 
-        QCoro::waitFor(cubit->select(servers[0])); // paid, free user: locked
-        QCoro::waitFor(cubit->select(servers[1])); // already selected
+        runTask(cubit->select(servers[0])); // paid, free user: locked
+        runTask(cubit->select(servers[1])); // already selected
         QCOMPARE(seen.size(), 0);
-        QCOMPARE(QCoro::waitFor(preferences->readSelectedCode()), std::nullopt);
+        QCOMPARE(runTask(preferences->readSelectedCode()), std::nullopt);
 
         // A premium account may pick a paid server; the new state shows before the write ends.
         server->route("GET", "/me", ScriptedAnswer::envelope(200, "ok", json(premiumUser)));
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         seen.clear();
         auto selecting = cubit->select(servers[2]);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(loaded().selected->code, "paid-2");
-        QCoro::waitFor(selecting);
-        QCOMPARE(QCoro::waitFor(preferences->readSelectedCode()), "paid-2");
+        runTask(std::move(selecting));
+        QCOMPARE(runTask(preferences->readSelectedCode()), "paid-2");
     }
 
     void selectWhileLoadingDoesNothing() {
         server->route("GET", "/me/servers", ScriptedAnswer::envelope(200, "ok", json(catalogue)));
         server->route("GET", "/me", ScriptedAnswer::envelope(200, "ok", json(freeUser)));
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         const ServerInfo other = loaded().servers[1];
         server->route("GET", "/me",
                       ScriptedAnswer::envelope(200, "ok", json(freeUser)).after(100ms));
         auto reloading = cubit->load();
-        QCoro::waitFor(cubit->select(other));
+        runTask(cubit->select(other));
         QVERIFY(std::holds_alternative<ServersLoading>(cubit->state()));
-        QCoro::waitFor(reloading);
-        QCOMPARE(QCoro::waitFor(preferences->readSelectedCode()), std::nullopt);
+        runTask(std::move(reloading));
+        QCOMPARE(runTask(preferences->readSelectedCode()), std::nullopt);
     }
 
     void projectionForTheScreens() {
         server->route("GET", "/me/servers", ScriptedAnswer::envelope(200, "ok", json(catalogue)));
         server->route("GET", "/me", ScriptedAnswer::envelope(200, "ok", json(freeUser)));
-        QCoro::waitFor(cubit->load());
+        runTask(cubit->load());
         const QVariantMap state = cubit->projection();
         QCOMPARE(state["kind"], "ServersLoaded");
         const QVariantList servers = state["servers"].toList();
