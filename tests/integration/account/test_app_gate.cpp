@@ -234,6 +234,16 @@ private slots:
         QCOMPARE(connectivity->asked, 0);
     }
 
+    // The real query answers or fails (no backend, state unknown) but never hangs or crashes.
+    void thePlatformQueryAnswersOrFails() {
+        try {
+            const bool online = runTask(Connectivity::system()->isOnline(), 5s);
+            qInfo() << "platform connectivity: online =" << online;
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QByteArray(e.what()) != "task did not finish in time", e.what());
+        }
+    }
+
     void theCancelTimerStopsWithTheAnswer() {
         FakeClock clock;
         server->route("GET", "/mobile/config",
