@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""The end-to-end walk through the real zelmora-vpn window. Runs where the client can reach the
+backend and the tunnel service (the e2e runner provides display, D-Bus session with a Secret
+Service, and network), starts the client itself, and acts only through X11 input; it reads the
+window through AT-SPI and saves pictures as e2e-<step>.png.
+
+Usage: gui_e2e.py --client PATH --shots DIR --username NAME   (password on standard input)"""
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import StepFailed, WindowDriver  # noqa: E402
+
+SIGN_IN = "تسجيل الدخول"
+SIGN_IN_SUBMIT = "تسجيل دخول"
+USERNAME = "اسم المستخدم"
+PASSWORD = "كلمة المرور"
+CHOOSE_SERVER = "اختر السيرفر"
+LOCKED_NOTICE = "هذا السيرفر متاح للاشتراك المدفوع فقط"
+CONNECTED = "متصل"
+NOT_CONNECTED = "غير متصل"
+DURATION = "المدة"
+MY_ACCOUNT = "حسابي"
+SIGN_OUT = "تسجيل الخروج"
+CONFIRM_SIGN_OUT = "خروج"
+PAID = "مدفوع"
+FREE = "مجاني"
+DURATION_PATTERN = re.compile(r"\b\d{1,2}:\d{2}(:\d{2})?\b")
+
+
+class Walk:
+    def __init__(self, options, password):
+        self.options = options
+        self.password = password
+        self.driver = WindowDriver("zelmora-vpn", options.shots)
+        self.client = None
+        self.log = open(os.path.join(options.shots, "e2e-client.log"), "ab")
+
+    # --- the client process ------------------------------------------------------------
+    def start_client(self):
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.client = subprocess.Popen([self.options.client], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=self.log, stderr=self.log)
+
+    def kill_client(self):
+        if self.client and self.client.poll() is None:
+            self.client.send_signal(signal.SIGKILL)
+            self.client.wait()
+
+    def stop_client(self):
+        if self.client and self.client.poll() is None:
+            self.client.terminate()
+            try:
+                self.client.wait(10)
+            except subprocess.TimeoutExpired:
+                self.kill_client()
+
+    # --- reading what the home screen shows --------------------------------------------
+    def duration_text(self):
+        for text in self.driver.visible_texts():
+            match = DURATION_PATTERN.search(text)
+            if match:
+                return match.group(0)
+        return None
+
+    @staticmethod
+    def seconds(duration):
+        parts = [int(p) for p in duration.split(":")]
+        total = 0
+        for part in parts:
+            total = total * 60 + part
+        return total
+
+    def counters(self):
+        return [t for t in self.driver.visible_texts() if re.search(r"\d\s*(B|KB|MB|GB|ب)", t)]
+
+    # --- the steps ---------------------------------------------------------------------
+    def splash_then_welcome(self):
+        self.start_client()
+        self.driver.wait_for("Zelmora VPN", timeout=60, what="the splash screen")
+        self.driver.screenshot("01-splash")
+        self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
+                             what="the welcome screen's sign-in button")
+        self.driver.screenshot("02-welcome")
+
+    def sign_in(self, password, expect_failure):
+        user_field = self.driver.wait_for(USERNAME, exact=False, what="the user-name field")
+        self.driver.replace_field_text(user_field, self.options.username)
+        password_field = self.driver.wait_for(PASSWORD, exact=False, what="the password field")
+        self.driver.replace_field_text(password_field, password)
+        self.driver.click_named(SIGN_IN_SUBMIT, pyatspi.ROLE_PUSH_BUTTON)
+
+    def wrong_then_right_password(self):
+        self.driver.click_named(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON)
+        self.driver.wait_for(SIGN_IN_SUBMIT, pyatspi.ROLE_PUSH_BUTTON, what="the login form")
+        before = set(self.driver.visible_texts())
+        self.sign_in(self.password + "-wrong", expect_failure=True)
+        deadline = time.monotonic() + 30
+        notice = None
+        while time.monotonic() < deadline and notice is None:
+            fresh = [t for t in self.driver.visible_texts() if t not in before]
+            notice = next((t for t in fresh if t not in (self.options.username,)), None)
+            time.sleep(0.25)
+        if notice is None:
+            raise StepFailed("no notice after a wrong password")
+        self.driver.screenshot("03-wrong-password")
+        self.sign_in(self.password, expect_failure=False)
+        self.driver.wait_for(MY_ACCOUNT, timeout=60, what="the home screen")
+        self.driver.screenshot("04-home")
+
+    def pick_servers(self):
+        self.driver.wait_for(FREE, exact=False, timeout=60, what="the loaded catalogue")
+        self.driver.click(self.driver.wait_for(FREE, exact=False))
+        self.driver.wait_for(CHOOSE_SERVER, what="the server list")
+        self.driver.screenshot("05-servers")
+        locked = self.driver.wait_for(PAID, exact=False, what="a paid server")
+        self.driver.click(locked)
+        self.driver.wait_for(LOCKED_NOTICE, exact=False, what="the locked-server notice")
+        self.driver.screenshot("06-locked")
+        self.driver.click(self.driver.wait_for(FREE, exact=False, what="a free server"))
+        self.driver.wait_gone(CHOOSE_SERVER)
+
+    def connect(self):
+        self.driver.click(self.connect_button())
+        self.driver.wait_for(CONNECTED, timeout=60, what="the connected state")
+        first = self.duration_text()
+        first_counters = self.counters()
+        time.sleep(4)
+        later = self.duration_text()
+        if first is None or later is None or self.seconds(later) <= self.seconds(first):
+            raise StepFailed(f"elapsed time does not run ({first} then {later})")
+        if first_counters and self.counters() == first_counters:
+            raise StepFailed("traffic counters did not change")
+        self.driver.screenshot("07-connected")
+        return later
+
+    def cpu_percent(self, seconds):
+        """CPU time of the client over the next `seconds`, as a percentage of one core."""
+        def ticks():
+            with open(f"/proc/{self.client.pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime + stime
+        hertz = os.sysconf("SC_CLK_TCK")
+        start_ticks, start = ticks(), time.monotonic()
+        time.sleep(seconds)
+        used = (ticks() - start_ticks) / hertz
+        return 100.0 * used / (time.monotonic() - start)
+
+    def measure_cpu(self):
+        """connected_visible_cpu_percent and connected_minimized_cpu_percent, 30 s each."""
+        window = self.driver.window_id()
+        visible = self.cpu_percent(self.options.cpu_seconds)
+        subprocess.run(["xdotool", "windowminimize", "--sync", window], check=True)
+        minimized = self.cpu_percent(self.options.cpu_seconds)
+        subprocess.run(["xdotool", "windowmap", "--sync", window], check=False)
+        with open(self.options.cpu_report, "w") as report:
+            report.write(f"connected_visible_cpu_percent: {visible:.2f}\n")
+            report.write(f"connected_minimized_cpu_percent: {minimized:.2f}\n")
+
+    def connect_button(self):
+        for node in self.driver.visible_nodes():
+            try:
+                if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and "اتصال" in (node.name or ""):
+                    return node
+            except Exception:
+                continue
+        raise StepFailed("no connect button")
+
+    def restart_still_connected(self, before):
+        server_texts = set(self.driver.visible_texts())
+        self.kill_client()
+        self.start_client()
+        self.driver.wait_for(CONNECTED, timeout=60, what="the connected state after a restart")
+        after = self.duration_text()
+        if after is None or self.seconds(after) < self.seconds(before):
+            raise StepFailed(f"elapsed time restarted ({before} then {after})")
+        if not server_texts & set(self.driver.visible_texts()):
+            raise StepFailed("the chosen server is not shown after the restart")
+        self.driver.screenshot("08-restarted")
+
+    def disconnect(self):
+        self.driver.click(self.connect_button())
+        self.driver.wait_for(NOT_CONNECTED, timeout=60, what="the disconnected state")
+        self.driver.screenshot("09-disconnected")
+
+    def sign_out(self):
+        self.driver.click_named(MY_ACCOUNT)
+        self.driver.click_named(SIGN_OUT)
+        self.driver.click_named(CONFIRM_SIGN_OUT, pyatspi.ROLE_PUSH_BUTTON)
+        self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
+                             what="the welcome screen after signing out")
+        self.driver.screenshot("10-signed-out")
+
+    def start_again_welcome(self):
+        self.stop_client()
+        self.start_client()
+        self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
+                             what="the welcome screen on a fresh start")
+        self.driver.screenshot("11-welcome-again")
+
+    def run(self):
+        steps = [
+            ("splash, then the welcome screen", self.splash_then_welcome),
+            ("wrong password, then the right one", self.wrong_then_right_password),
+            ("server list: a locked server, then a free one", self.pick_servers),
+        ]
+        elapsed = {}
+        steps += [
+            ("connect", lambda: elapsed.setdefault("t", self.connect())),
+        ]
+        if self.options.cpu_report:
+            steps.append(("CPU while connected, shown then minimized", self.measure_cpu))
+        steps += [
+            ("kill and restart: still connected", lambda: self.restart_still_connected(
+                elapsed["t"])),
+            ("disconnect", self.disconnect),
+            ("sign out through the profile screen", self.sign_out),
+            ("start again: the welcome screen", self.start_again_welcome),
+        ]
+        try:
+            for number, (title, step) in enumerate(steps, 1):
+                print(f"[gui-e2e] step {number}: {title}", flush=True)
+                try:
+                    step()
+                except StepFailed as failure:
+                    self.driver.screenshot(f"failed-step-{number}")
+                    print(f"[gui-e2e] FAILED at step {number} ({title}): {failure}", flush=True)
+                    return 1
+            print("[gui-e2e] every step passed", flush=True)
+            return 0
+        finally:
+            self.stop_client()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--shots", required=True)
+    parser.add_argument("--username", required=True)
+    parser.add_argument("--cpu-report", help="also measure CPU while connected into this file")
+    parser.add_argument("--cpu-seconds", type=float, default=30)
+    options = parser.parse_args()
+    password = sys.stdin.readline().rstrip("\n")
+    if not password:
+        parser.error("the password is read from standard input")
+    return Walk(options, password).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

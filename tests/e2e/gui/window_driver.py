@@ -1,0 +1,136 @@
+"""Drives a running zelmora-vpn window from outside, as a user and a screen reader would:
+real X11 input through xdotool, what the window shows read from the AT-SPI tree, pictures
+through ImageMagick's import. Nothing here calls into the application."""
+import os
+import subprocess
+import time
+
+import pyatspi
+
+
+class StepFailed(Exception):
+    pass
+
+
+class WindowDriver:
+    def __init__(self, application_name, screenshot_dir):
+        self.application_name = application_name
+        self.screenshot_dir = screenshot_dir
+        os.makedirs(screenshot_dir, exist_ok=True)
+
+    # --- reading -------------------------------------------------------------------------
+    def application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            child = desktop.getChildAtIndex(index)
+            if child is not None and child.name == self.application_name:
+                return child
+        return None
+
+    def _walk(self, node, depth=0):
+        if node is None or depth > 60:
+            return
+        yield node
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for index in range(count):
+            try:
+                child = node.getChildAtIndex(index)
+            except Exception:
+                continue
+            yield from self._walk(child, depth + 1)
+
+    @staticmethod
+    def _showing(node):
+        try:
+            return node.getState().contains(pyatspi.STATE_SHOWING)
+        except Exception:
+            return False
+
+    def visible_nodes(self):
+        return [n for n in self._walk(self.application()) if self._showing(n)]
+
+    def visible_texts(self):
+        texts = []
+        for node in self.visible_nodes():
+            try:
+                if node.name:
+                    texts.append(node.name)
+            except Exception:
+                pass
+        return texts
+
+    def find(self, name, role=None, exact=True):
+        for node in self.visible_nodes():
+            try:
+                node_name = node.name or ""
+                if (node_name == name if exact else name in node_name) and (
+                        role is None or node.getRole() == role):
+                    return node
+            except Exception:
+                continue
+        return None
+
+    def wait_for(self, name, role=None, exact=True, timeout=30, what=None):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            node = self.find(name, role, exact)
+            if node is not None:
+                return node
+            time.sleep(0.25)
+        raise StepFailed(f"{what or repr(name)} did not show within {timeout} s; "
+                         f"showing: {self.visible_texts()[:40]}")
+
+    def wait_gone(self, name, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.find(name) is None:
+                return
+            time.sleep(0.25)
+        raise StepFailed(f"{name!r} still shows after {timeout} s")
+
+    # --- acting --------------------------------------------------------------------------
+    @staticmethod
+    def _xdotool(*arguments, stdin=None):
+        subprocess.run(["xdotool", *arguments], input=stdin, check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def click(self, node):
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if box.width <= 0 or box.height <= 0:
+            raise StepFailed(f"{node.name!r} has no area on screen")
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        self._xdotool("mousemove", "--sync", str(x), str(y))
+        self._xdotool("click", "1")
+
+    def click_named(self, name, role=None, timeout=30):
+        self.click(self.wait_for(name, role, timeout=timeout))
+
+    def type_text(self, text):
+        # Through standard input, so typed secrets never reach a command line.
+        self._xdotool("type", "--delay", "30", "--file", "-", stdin=text.encode())
+
+    def key(self, *keys):
+        self._xdotool("key", *keys)
+
+    def replace_field_text(self, node, text):
+        self.click(node)
+        self.key("ctrl+a")
+        self.key("BackSpace")
+        self.type_text(text)
+
+    def window_id(self):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "zelmora"],
+                                capture_output=True, text=True)
+        ids = result.stdout.split()
+        if not ids:
+            raise StepFailed("no visible zelmora window")
+        return ids[0]
+
+    def screenshot(self, name):
+        path = os.path.join(self.screenshot_dir, f"e2e-{name}.png")
+        subprocess.run(["import", "-window", "root", path], check=False,
+                       stderr=subprocess.DEVNULL)
+        return path
