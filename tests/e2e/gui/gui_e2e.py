@@ -153,11 +153,21 @@ class Walk:
         used = (ticks() - start_ticks) / hertz
         return 100.0 * used / (time.monotonic() - start)
 
+    @staticmethod
+    def minimize(window):
+        # Iconify as a window manager would; with none on this X server, unmap the window,
+        # which is what iconifying does to it.
+        subprocess.run(["xdotool", "windowminimize", window], check=False)
+        time.sleep(2)
+        state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True)
+        if "IsViewable" in state.stdout:
+            subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True)
+
     def measure_cpu(self):
         """connected_visible_cpu_percent and connected_minimized_cpu_percent, 30 s each."""
         window = self.driver.window_id()
         visible = self.cpu_percent(self.options.cpu_seconds)
-        subprocess.run(["xdotool", "windowminimize", "--sync", window], check=True)
+        self.minimize(window)
         minimized = self.cpu_percent(self.options.cpu_seconds)
         subprocess.run(["xdotool", "windowmap", "--sync", window], check=False)
         with open(self.options.cpu_report, "w") as report:
