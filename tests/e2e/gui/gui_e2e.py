@@ -30,8 +30,12 @@ DURATION = "المدة"
 MY_ACCOUNT = "حسابي"
 SIGN_OUT = "تسجيل الخروج"
 CONFIRM_SIGN_OUT = "خروج"
-PAID = "مدفوع"
-FREE = "مجاني"
+CONNECT = "اتصال"
+DISCONNECT = "قطع الاتصال"
+ABOUT = "حول التطبيق"
+LOCKED_TILE = "، مقفل"
+FREE_TILE = "، مجاني"
+LOADING = "جارٍ"
 DURATION_PATTERN = re.compile(r"\b\d{1,2}:\d{2}(:\d{2})?\b")
 
 
@@ -41,6 +45,7 @@ class Walk:
         self.password = password
         self.driver = WindowDriver("zelmora-vpn", options.shots)
         self.client = None
+        self.chosen_server = None
         self.log = open(os.path.join(options.shots, "e2e-client.log"), "ab")
 
     # --- the client process ------------------------------------------------------------
@@ -65,6 +70,8 @@ class Walk:
     # --- reading what the home screen shows --------------------------------------------
     def duration_text(self):
         for text in self.driver.visible_texts():
+            if not text.startswith(DURATION):
+                continue
             match = DURATION_PATTERN.search(text)
             if match:
                 return match.group(0)
@@ -79,7 +86,7 @@ class Walk:
         return total
 
     def counters(self):
-        return [t for t in self.driver.visible_texts() if re.search(r"\d\s*(B|KB|MB|GB|ب)", t)]
+        return [t for t in self.driver.visible_texts() if t.startswith(("تنزيل", "رفع"))]
 
     # --- the steps ---------------------------------------------------------------------
     def splash_then_welcome(self):
@@ -115,17 +122,37 @@ class Walk:
         self.driver.wait_for(MY_ACCOUNT, timeout=60, what="the home screen")
         self.driver.screenshot("04-home")
 
+    def server_selector(self, timeout=60):
+        """The home screen's server selector: the one button that is none of the fixed ones,
+        once the catalogue has loaded (its name no longer says it is loading)."""
+        fixed = {CONNECT, DISCONNECT, MY_ACCOUNT, ABOUT}
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for node in self.driver.visible_nodes():
+                try:
+                    name = node.name or ""
+                    if (node.getRole() == pyatspi.ROLE_PUSH_BUTTON and name
+                            and name not in fixed and LOADING not in name):
+                        return node
+                except Exception:
+                    continue
+            time.sleep(0.25)
+        raise StepFailed(f"the server selector did not show a loaded catalogue; "
+                         f"showing: {self.driver.visible_texts()[:40]}")
+
     def pick_servers(self):
-        self.driver.wait_for(FREE, exact=False, timeout=60, what="the loaded catalogue")
-        self.driver.click(self.driver.wait_for(FREE, exact=False))
+        self.driver.click(self.server_selector())
         self.driver.wait_for(CHOOSE_SERVER, what="the server list")
         self.driver.screenshot("05-servers")
-        locked = self.driver.wait_for(PAID, exact=False, what="a paid server")
+        locked = self.driver.wait_for(LOCKED_TILE, pyatspi.ROLE_PUSH_BUTTON, exact=False,
+                                      what="a locked server")
         self.driver.click(locked)
         self.driver.wait_for(LOCKED_NOTICE, exact=False, what="the locked-server notice")
         self.driver.screenshot("06-locked")
-        self.driver.click(self.driver.wait_for(FREE, exact=False, what="a free server"))
+        self.driver.click(self.driver.wait_for(FREE_TILE, pyatspi.ROLE_PUSH_BUTTON, exact=False,
+                                               what="a free server"))
         self.driver.wait_gone(CHOOSE_SERVER)
+        self.chosen_server = self.server_selector().name
 
     def connect(self):
         self.driver.click(self.connect_button())
@@ -136,8 +163,10 @@ class Walk:
         later = self.duration_text()
         if first is None or later is None or self.seconds(later) <= self.seconds(first):
             raise StepFailed(f"elapsed time does not run ({first} then {later})")
-        if first_counters and self.counters() == first_counters:
-            raise StepFailed("traffic counters did not change")
+        later_counters = self.counters()
+        if not later_counters or later_counters == first_counters:
+            raise StepFailed(f"traffic counters do not grow ({first_counters} then "
+                             f"{later_counters})")
         self.driver.screenshot("07-connected")
         return later
 
@@ -175,24 +204,23 @@ class Walk:
             report.write(f"connected_minimized_cpu_percent: {minimized:.2f}\n")
 
     def connect_button(self):
-        for node in self.driver.visible_nodes():
-            try:
-                if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and "اتصال" in (node.name or ""):
-                    return node
-            except Exception:
-                continue
-        raise StepFailed("no connect button")
+        node = self.driver.find(CONNECT, pyatspi.ROLE_PUSH_BUTTON) or self.driver.find(
+            DISCONNECT, pyatspi.ROLE_PUSH_BUTTON)
+        if node is None:
+            raise StepFailed("no connect button")
+        return node
 
     def restart_still_connected(self, before):
-        server_texts = set(self.driver.visible_texts())
         self.kill_client()
         self.start_client()
         self.driver.wait_for(CONNECTED, timeout=60, what="the connected state after a restart")
         after = self.duration_text()
         if after is None or self.seconds(after) < self.seconds(before):
             raise StepFailed(f"elapsed time restarted ({before} then {after})")
-        if not server_texts & set(self.driver.visible_texts()):
-            raise StepFailed("the chosen server is not shown after the restart")
+        shown = self.server_selector().name
+        if shown != self.chosen_server:
+            raise StepFailed(f"after the restart the selector shows {shown!r}, "
+                             f"not {self.chosen_server!r}")
         self.driver.screenshot("08-restarted")
 
     def disconnect(self):
