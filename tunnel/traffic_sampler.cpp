@@ -1,0 +1,68 @@
+#include "traffic_sampler.h"
+
+#include "command_runner.h"
+
+#include <QDateTime>
+#include <QList>
+
+TrafficSampler::TrafficSampler(QString name, QObject* parent)
+    : QObject(parent), interfaceName(std::move(name)) {
+    timer.setInterval(1000);
+    connect(&timer, &QTimer::timeout, this, &TrafficSampler::sample);
+}
+
+void TrafficSampler::start(qint64 startedAt) {
+    startedAtMs = startedAt;
+    lastDownload = lastUpload = 0;
+    // An adopted tunnel has counted for a while: its first reading is no rate.
+    primed = QDateTime::currentMSecsSinceEpoch() - startedAt < 5000;
+    sinceLast.start();
+    timer.start();
+}
+
+void TrafficSampler::stop() { timer.stop(); }
+
+std::optional<std::pair<qint64, qint64>> TrafficSampler::parseTransfer(const QByteArray& text) {
+    qint64 received = 0;
+    qint64 sent = 0;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> columns = line.split('\t');
+        if (columns.size() != 3)
+            return std::nullopt;
+        bool receivedOk = false;
+        bool sentOk = false;
+        received += columns[1].trimmed().toLongLong(&receivedOk);
+        sent += columns[2].trimmed().toLongLong(&sentOk);
+        if (!receivedOk || !sentOk)
+            return std::nullopt;
+    }
+    return std::pair(received, sent);
+}
+
+void TrafficSampler::sample() {
+    const CommandResult result =
+        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName,
+                                                  QStringLiteral("transfer")});
+    const auto totals = result.ok() ? parseTransfer(result.standardOutput) : std::nullopt;
+    if (!totals) {
+        emit unreadable();
+        return;
+    }
+    const qint64 elapsedMs = std::max<qint64>(sinceLast.restart(), 1);
+    TrafficSample sample;
+    sample.totalDownload = totals->first;
+    sample.totalUpload = totals->second;
+    // Counters restart with a new interface; a drop is not a negative rate.
+    sample.downloadSpeed = std::max<qint64>(totals->first - lastDownload, 0) * 1000 / elapsedMs;
+    sample.uploadSpeed = std::max<qint64>(totals->second - lastUpload, 0) * 1000 / elapsedMs;
+    sample.durationSeconds =
+        std::max<qint64>((QDateTime::currentMSecsSinceEpoch() - startedAtMs) / 1000, 0);
+    if (!primed)
+        sample.downloadSpeed = sample.uploadSpeed = 0;
+    primed = true;
+    lastDownload = totals->first;
+    lastUpload = totals->second;
+    emit sampled(sample);
+}

@@ -1,0 +1,147 @@
+#include "tunnel_record.h"
+
+#include "tunnel_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcTunnelRecordStore, "TunnelRecordStore")
+
+namespace {
+
+constexpr qint64 maxRecordSize = 64 * 1024;
+
+bool isInterfaceName(const QString& name) {
+    if (name.isEmpty() || name.size() > 15)
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'-' && c != u'.')
+            return false;
+    return !name.startsWith(u'-');
+}
+
+std::optional<quint32> readU32(const QJsonValue& value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number < 0 || number > 4294967295.0 || number != double(qint64(number)))
+        return std::nullopt;
+    return quint32(qint64(number));
+}
+
+} // namespace
+
+QJsonObject TunnelRecord::toJson() const {
+    QJsonArray ruleArray;
+    for (const Rule& rule : rules)
+        ruleArray.append(QJsonObject{
+            {"family", rule.family},
+            {"kind", rule.kind == Rule::Kind::NotFwmark ? "not-fwmark" : "suppress-main"},
+            {"table", qint64(rule.table)},
+            {"fwmark", qint64(rule.fwMark)}});
+    QJsonObject json{{"interface", interfaceName},
+                     {"engine", WireGuardEngine::kindName(engine)},
+                     {"enginePid", enginePid},
+                     {"startedAtMs", startedAtMs},
+                     {"rules", ruleArray},
+                     {"dns", dnsTool}};
+    if (srcValidMarkBefore)
+        json.insert("srcValidMarkBefore", QString::fromLatin1(*srcValidMarkBefore));
+    return json;
+}
+
+std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QString* error) {
+    auto fail = [error](const char* what) {
+        *error = QString::fromLatin1(what);
+        return std::nullopt;
+    };
+    TunnelRecord record;
+    record.interfaceName = json.value("interface").toString();
+    if (!isInterfaceName(record.interfaceName))
+        return fail("bad interface name");
+    const QString engine = json.value("engine").toString();
+    if (engine == WireGuardEngine::kindName(WireGuardEngine::Kind::Kernel))
+        record.engine = WireGuardEngine::Kind::Kernel;
+    else if (engine == WireGuardEngine::kindName(WireGuardEngine::Kind::Userspace))
+        record.engine = WireGuardEngine::Kind::Userspace;
+    else
+        return fail("bad engine");
+    record.enginePid = json.value("enginePid").toInteger();
+    record.startedAtMs = json.value("startedAtMs").toInteger();
+    for (const QJsonValue& value : json.value("rules").toArray()) {
+        const QJsonObject object = value.toObject();
+        Rule rule;
+        rule.family = object.value("family").toInt();
+        const QString kind = object.value("kind").toString();
+        const auto table = readU32(object.value("table"));
+        const auto mark = readU32(object.value("fwmark"));
+        if ((rule.family != 4 && rule.family != 6) || !table || !mark)
+            return fail("bad rule");
+        if (kind == u"not-fwmark")
+            rule.kind = Rule::Kind::NotFwmark;
+        else if (kind == u"suppress-main")
+            rule.kind = Rule::Kind::SuppressMain;
+        else
+            return fail("bad rule kind");
+        rule.table = *table;
+        rule.fwMark = *mark;
+        record.rules.append(rule);
+    }
+    if (json.contains("srcValidMarkBefore")) {
+        const QString before = json.value("srcValidMarkBefore").toString();
+        if (before != u"0" && before != u"1")
+            return fail("bad src_valid_mark");
+        record.srcValidMarkBefore = before.toLatin1();
+    }
+    record.dnsTool = json.value("dns").toString();
+    if (!record.dnsTool.isEmpty() && record.dnsTool != u"resolvectl" &&
+        record.dnsTool != u"resolvconf")
+        return fail("bad dns tool");
+    return record;
+}
+
+TunnelRecordStore::TunnelRecordStore(QString stateDir) : dir(std::move(stateDir)) {}
+
+QString TunnelRecordStore::path() const { return dir + QStringLiteral("/tunnel.json"); }
+
+void TunnelRecordStore::prepare() const {
+    if (!QDir().mkpath(dir))
+        throw TunnelError(QStringLiteral("cannot create the state folder %1").arg(dir));
+}
+
+std::optional<TunnelRecord> TunnelRecordStore::load() const {
+    QFile file(path());
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxRecordSize) {
+        qCWarning(lcTunnelRecordStore).noquote() << "⚠️ unreadable tunnel record" << path();
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    QString error = parseError.errorString();
+    std::optional<TunnelRecord> record;
+    if (document.isObject())
+        record = TunnelRecord::fromJson(document.object(), &error);
+    if (!record)
+        qCWarning(lcTunnelRecordStore).noquote() << "⚠️ malformed tunnel record:" << error;
+    return record;
+}
+
+void TunnelRecordStore::save(const TunnelRecord& record) const {
+    QSaveFile file(path());
+    if (!file.open(QIODevice::WriteOnly))
+        throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(path()));
+    ::fchmod(file.handle(), 0600);
+    file.write(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(path()));
+}
+
+void TunnelRecordStore::remove() const { QFile::remove(path()); }

@@ -1,0 +1,285 @@
+#include "wg_quick_config.h"
+
+#include <algorithm>
+
+using NetValues::IpPrefix;
+
+namespace {
+
+constexpr qsizetype maxConfigSize = 64 * 1024;
+constexpr int maxPeers = 64;
+constexpr int maxPrefixes = 1024;
+constexpr int maxAddresses = 16;
+constexpr int maxDnsEntries = 16;
+constexpr int minMtu = 576;
+constexpr int maxMtu = 9000;
+
+struct ParseError {
+    QString message;
+};
+
+class Reader {
+public:
+    WgQuickConfig config;
+
+    void line(int number, QStringView raw) {
+        lineNumber = number;
+        QStringView text = raw;
+        if (const qsizetype hash = text.indexOf(u'#'); hash >= 0)
+            text = text.left(hash);
+        text = text.trimmed();
+        if (text.isEmpty())
+            return;
+        if (text.startsWith(u'[')) {
+            section(text);
+            return;
+        }
+        const qsizetype equals = text.indexOf(u'=');
+        if (equals <= 0)
+            fail(QStringLiteral("expected \"Key = Value\""));
+        const QString key = text.left(equals).trimmed().toString();
+        const QStringView value = text.mid(equals + 1).trimmed();
+        if (current == Section::None)
+            fail(QStringLiteral("%1 appears before any [Interface] or [Peer] section").arg(key));
+        if (current == Section::Interface)
+            interfaceKey(key, value);
+        else
+            peerKey(key, value);
+    }
+
+    void finish() {
+        lineNumber = 0;
+        if (!sawInterface)
+            fail(QStringLiteral("the configuration has no [Interface] section"));
+        if (config.privateKey.isEmpty())
+            fail(QStringLiteral("the [Interface] section has no PrivateKey"));
+        if (config.peers.isEmpty())
+            fail(QStringLiteral("the configuration has no [Peer] section"));
+        for (const WgPeerConfig& peer : std::as_const(config.peers))
+            if (peer.publicKey.isEmpty())
+                fail(QStringLiteral("a [Peer] section has no PublicKey"));
+    }
+
+private:
+    enum class Section { None, Interface, Peer };
+    Section current = Section::None;
+    bool sawInterface = false;
+    int lineNumber = 0;
+    int prefixCount = 0;
+    QStringList seenKeys; // single-valued keys of the current section
+
+    [[noreturn]] void fail(const QString& message) const {
+        throw ParseError{lineNumber > 0 ? QStringLiteral("line %1: %2").arg(lineNumber).arg(message)
+                                        : message};
+    }
+
+    void section(QStringView text) {
+        const QString name = text.toString().toLower();
+        seenKeys.clear();
+        if (name == u"[interface]") {
+            if (sawInterface)
+                fail(QStringLiteral("a second [Interface] section"));
+            sawInterface = true;
+            current = Section::Interface;
+        } else if (name == u"[peer]") {
+            if (config.peers.size() >= maxPeers)
+                fail(QStringLiteral("more than %1 peers").arg(maxPeers));
+            config.peers.append(WgPeerConfig{});
+            current = Section::Peer;
+        } else {
+            fail(QStringLiteral("unknown section %1").arg(text.toString()));
+        }
+    }
+
+    void once(const QString& key) {
+        if (seenKeys.contains(key.toLower()))
+            fail(QStringLiteral("%1 is given twice in one section").arg(key));
+        seenKeys.append(key.toLower());
+    }
+
+    static QList<QStringView> items(QStringView value) {
+        QList<QStringView> result;
+        for (QStringView item : value.split(u','))
+            if (!(item = item.trimmed()).isEmpty())
+                result.append(item);
+        return result;
+    }
+
+    QString key(QStringView value, const QString& name) {
+        if (!NetValues::isWireGuardKey(value))
+            fail(QStringLiteral("%1 is not a WireGuard key (44 characters of Base64)").arg(name));
+        return value.toString();
+    }
+
+    int number(QStringView value, const QString& name, int min, int max) {
+        const auto parsed = NetValues::parseNumber(value, quint64(min), quint64(max));
+        if (!parsed)
+            fail(QStringLiteral("%1 must be a whole number from %2 to %3").arg(name).arg(min).arg(max));
+        return int(*parsed);
+    }
+
+    void interfaceKey(const QString& name, QStringView value) {
+        const QString k = name.toLower();
+        if (k == u"preup" || k == u"postup" || k == u"predown" || k == u"postdown")
+            fail(QStringLiteral("%1 is refused: the tunnel service never runs commands from a "
+                                "configuration")
+                     .arg(name));
+        if (k == u"saveconfig")
+            fail(QStringLiteral("SaveConfig is refused: the tunnel service never writes a "
+                                "configuration to disk"));
+        if (k == u"privatekey") {
+            once(name);
+            config.privateKey = key(value, name);
+        } else if (k == u"listenport") {
+            once(name);
+            config.listenPort = number(value, name, 0, 65535);
+        } else if (k == u"fwmark") {
+            once(name);
+            if (value.compare(u"off", Qt::CaseInsensitive) == 0)
+                return;
+            const auto mark = NetValues::parseNumber(value, 1, 0xffffffffu, true);
+            if (!mark)
+                fail(QStringLiteral("FwMark must be \"off\" or a number from 1 to 4294967295"));
+            config.fwMark = quint32(*mark);
+        } else if (k == u"address") {
+            for (QStringView item : items(value)) {
+                const auto prefix = NetValues::parsePrefix(item, true);
+                if (!prefix)
+                    fail(QStringLiteral("Address \"%1\" is not an IP address with an optional "
+                                        "prefix length")
+                             .arg(item.toString()));
+                if (config.addresses.size() >= maxAddresses)
+                    fail(QStringLiteral("more than %1 addresses").arg(maxAddresses));
+                config.addresses.append(*prefix);
+            }
+        } else if (k == u"dns") {
+            for (QStringView item : items(value)) {
+                if (config.dnsServers.size() + config.dnsSearch.size() >= maxDnsEntries)
+                    fail(QStringLiteral("more than %1 DNS entries").arg(maxDnsEntries));
+                if (const auto server = NetValues::parseAddress(item))
+                    config.dnsServers.append(*server);
+                else if (NetValues::isDomainName(item))
+                    config.dnsSearch.append(item.toString().toLower());
+                else
+                    fail(QStringLiteral("DNS \"%1\" is neither an IP address nor a domain name")
+                             .arg(item.toString()));
+            }
+        } else if (k == u"mtu") {
+            once(name);
+            config.mtu = number(value, name, minMtu, maxMtu);
+        } else if (k == u"table") {
+            once(name);
+            tableValue(value);
+        } else {
+            fail(QStringLiteral("unknown key %1 in [Interface]").arg(name));
+        }
+    }
+
+    void tableValue(QStringView value) {
+        if (value.compare(u"off", Qt::CaseInsensitive) == 0) {
+            config.tableMode = WgQuickConfig::TableMode::Off;
+        } else if (value.compare(u"auto", Qt::CaseInsensitive) == 0) {
+            config.tableMode = WgQuickConfig::TableMode::Auto;
+        } else if (value.compare(u"main", Qt::CaseInsensitive) == 0) {
+            config.tableMode = WgQuickConfig::TableMode::Fixed;
+            config.table = 254;
+        } else if (const auto table = NetValues::parseNumber(value, 1, 0xffffffffu)) {
+            config.tableMode = WgQuickConfig::TableMode::Fixed;
+            config.table = quint32(*table);
+        } else {
+            fail(QStringLiteral("Table must be \"off\", \"auto\", \"main\" or a table number"));
+        }
+    }
+
+    void peerKey(const QString& name, QStringView value) {
+        WgPeerConfig& peer = config.peers.last();
+        const QString k = name.toLower();
+        if (k == u"publickey") {
+            once(name);
+            peer.publicKey = key(value, name);
+        } else if (k == u"presharedkey") {
+            once(name);
+            peer.presharedKey = key(value, name);
+        } else if (k == u"endpoint") {
+            once(name);
+            peer.endpoint = NetValues::parseEndpoint(value);
+            if (!peer.endpoint)
+                fail(QStringLiteral("Endpoint \"%1\" is not host:port or [IPv6]:port")
+                         .arg(value.toString()));
+        } else if (k == u"allowedips") {
+            for (QStringView item : items(value)) {
+                const auto prefix = NetValues::parsePrefix(item, true);
+                if (!prefix)
+                    fail(QStringLiteral("AllowedIPs \"%1\" is not an IP address with an "
+                                        "optional prefix length")
+                             .arg(item.toString()));
+                if (++prefixCount > maxPrefixes)
+                    fail(QStringLiteral("more than %1 AllowedIPs entries").arg(maxPrefixes));
+                peer.allowedIps.append(prefix->network());
+            }
+        } else if (k == u"persistentkeepalive") {
+            once(name);
+            if (value.compare(u"off", Qt::CaseInsensitive) == 0)
+                return;
+            peer.persistentKeepalive = number(value, name, 0, 65535);
+        } else {
+            fail(QStringLiteral("unknown key %1 in [Peer]").arg(name));
+        }
+    }
+};
+
+} // namespace
+
+QByteArray WgQuickConfig::setconfText(std::optional<quint32> mark) const {
+    QString out = QStringLiteral("[Interface]\nPrivateKey = ") + privateKey + u'\n';
+    if (listenPort)
+        out += QStringLiteral("ListenPort = %1\n").arg(*listenPort);
+    if (const auto m = mark ? mark : fwMark)
+        out += QStringLiteral("FwMark = %1\n").arg(*m);
+    for (const WgPeerConfig& peer : peers) {
+        out += QStringLiteral("\n[Peer]\nPublicKey = ") + peer.publicKey + u'\n';
+        if (!peer.presharedKey.isEmpty())
+            out += QStringLiteral("PresharedKey = ") + peer.presharedKey + u'\n';
+        if (peer.endpoint)
+            out += QStringLiteral("Endpoint = ") + peer.endpoint->toString() + u'\n';
+        if (!peer.allowedIps.isEmpty()) {
+            QStringList texts;
+            for (const IpPrefix& prefix : peer.allowedIps)
+                texts.append(prefix.toString());
+            out += QStringLiteral("AllowedIPs = ") + texts.join(QStringLiteral(", ")) + u'\n';
+        }
+        if (peer.persistentKeepalive)
+            out += QStringLiteral("PersistentKeepalive = %1\n").arg(*peer.persistentKeepalive);
+    }
+    return out.toLatin1();
+}
+
+QList<IpPrefix> WgQuickConfig::routedPrefixes() const {
+    QList<IpPrefix> result;
+    for (const WgPeerConfig& peer : peers)
+        for (const IpPrefix& prefix : peer.allowedIps)
+            if (!result.contains(prefix))
+                result.append(prefix);
+    std::stable_sort(result.begin(), result.end(),
+                     [](const IpPrefix& a, const IpPrefix& b) { return a.length > b.length; });
+    return result;
+}
+
+WgQuickParseResult parseWgQuickConfig(QStringView text) {
+    if (text.size() > maxConfigSize)
+        return {std::nullopt, QStringLiteral("the configuration is larger than 64 KiB")};
+    Reader reader;
+    try {
+        int number = 0;
+        for (QStringView line : text.split(u'\n')) {
+            ++number;
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            reader.line(number, line);
+        }
+        reader.finish();
+    } catch (const ParseError& error) {
+        return {std::nullopt, error.message};
+    }
+    return {std::move(reader.config), {}};
+}

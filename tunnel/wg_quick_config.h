@@ -1,0 +1,51 @@
+#pragma once
+
+#include "net_values.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct WgPeerConfig {
+    QString publicKey;
+    QString presharedKey; // empty when absent
+    std::optional<NetValues::Endpoint> endpoint;
+    QList<NetValues::IpPrefix> allowedIps; // networks, host bits cleared
+    std::optional<int> persistentKeepalive;
+};
+
+// A wg-quick configuration after every value has been checked. Only what the tunnel needs is
+// kept; hooks and SaveConfig are refused by the reader, so nothing here can run a command.
+struct WgQuickConfig {
+    enum class TableMode { Auto, Off, Fixed };
+
+    QString privateKey;
+    std::optional<int> listenPort;
+    std::optional<quint32> fwMark;
+    QList<NetValues::IpPrefix> addresses;
+    QList<QHostAddress> dnsServers;
+    QStringList dnsSearch;
+    std::optional<int> mtu;
+    TableMode tableMode = TableMode::Auto;
+    quint32 table = 0; // the routing table for TableMode::Fixed
+    QList<WgPeerConfig> peers;
+
+    // What `wg setconf` reads on its standard input: WireGuard's own keys only, rebuilt from
+    // the checked values. fwMark replaces the configuration's own mark when given.
+    QByteArray setconfText(std::optional<quint32> fwMark = std::nullopt) const;
+    // Every peer's AllowedIPs once, longest prefixes first.
+    QList<NetValues::IpPrefix> routedPrefixes() const;
+};
+
+struct WgQuickParseResult {
+    std::optional<WgQuickConfig> config;
+    QString error; // set when config is empty
+};
+
+// Reads a wg-quick text. Any key that would run a command or write a file, any unknown key and
+// any value that is not in its plain form is refused with an English message naming the line.
+WgQuickParseResult parseWgQuickConfig(QStringView text);

@@ -1,0 +1,166 @@
+#include "wireguard_engine.h"
+
+#include "command_runner.h"
+#include "tunnel_error.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QThread>
+
+#include <net/if.h>
+#include <signal.h>
+
+Q_LOGGING_CATEGORY(lcWireGuardEngine, "WireGuardEngine")
+
+namespace {
+
+constexpr int startTimeoutMs = 5000;
+constexpr int endTimeoutMs = 3000;
+const QString userspaceTool = QStringLiteral("wireguard-go");
+
+QString uapiSocket(const QString& interfaceName) {
+    return QStringLiteral("/run/wireguard/%1.sock").arg(interfaceName);
+}
+
+} // namespace
+
+WireGuardEngine::WireGuardEngine(QString name, QObject* parent)
+    : QObject(parent), interfaceName(std::move(name)) {}
+
+WireGuardEngine::~WireGuardEngine() {
+    // A running child is left alone: the tunnel outlives the service object only on purpose.
+    if (child) {
+        child->disconnect(this);
+        child->setParent(nullptr);
+    }
+}
+
+QString WireGuardEngine::missingTools() {
+    QStringList missing;
+    for (const char* tool : {"ip", "wg"})
+        if (CommandRunner::locate(tool).isEmpty())
+            missing.append(tool);
+    if (kernelRefused && CommandRunner::locate(userspaceTool).isEmpty())
+        missing.append(userspaceTool);
+    return missing.join(QStringLiteral(", "));
+}
+
+QString WireGuardEngine::kindName(Kind kind) {
+    return kind == Kind::Kernel ? QStringLiteral("kernel") : QStringLiteral("wireguard-go");
+}
+
+bool WireGuardEngine::interfaceExists() const {
+    return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
+}
+
+void WireGuardEngine::create() {
+    destroying = false;
+    if (!kernelRefused) {
+        const CommandResult result = CommandRunner::run(
+            QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("add"),
+                                   QStringLiteral("dev"), interfaceName, QStringLiteral("type"),
+                                   QStringLiteral("wireguard")});
+        if (result.ok()) {
+            engineKind = Kind::Kernel;
+            pid = 0;
+            qCInfo(lcWireGuardEngine).noquote() << "✅ kernel WireGuard interface" << interfaceName;
+            return;
+        }
+        kernelRefused = true;
+        qCInfo(lcWireGuardEngine).noquote()
+            << "⚠️ kernel WireGuard unavailable, using wireguard-go:" << result.describe("ip");
+    }
+    startUserspace();
+}
+
+void WireGuardEngine::startUserspace() {
+    const QString program = CommandRunner::locate(userspaceTool);
+    if (program.isEmpty())
+        throw TunnelError(QStringLiteral("no WireGuard engine: the kernel has no WireGuard and "
+                                         "wireguard-go is not installed"));
+    auto* process = new QProcess(this);
+    // The child writes straight to our standard streams: a pipe to us would break when the
+    // service dies and take the tunnel with it.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(program, {QStringLiteral("-f"), interfaceName});
+    if (!process->waitForStarted(startTimeoutMs)) {
+        delete process;
+        throw TunnelError(QStringLiteral("could not start wireguard-go"));
+    }
+    child = process;
+    engineKind = Kind::Userspace;
+    pid = process->processId();
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!(interfaceExists() && QFileInfo::exists(uapiSocket(interfaceName)))) {
+        if (process->state() == QProcess::NotRunning || deadline.hasExpired()) {
+            process->kill();
+            process->waitForFinished(endTimeoutMs);
+            delete process;
+            pid = 0;
+            throw TunnelError(QStringLiteral("wireguard-go did not bring up %1").arg(interfaceName));
+        }
+        process->waitForFinished(10);
+    }
+    connect(process, &QProcess::finished, this, [this, process](int code) {
+        qCWarning(lcWireGuardEngine).noquote() << "⏹️ wireguard-go ended with code" << code;
+        process->deleteLater();
+        pid = 0;
+        if (!destroying)
+            emit lost();
+    });
+    qCInfo(lcWireGuardEngine).noquote()
+        << "✅ wireguard-go started for" << interfaceName << "pid" << pid;
+}
+
+void WireGuardEngine::adopt(Kind kind, qint64 userspacePid) {
+    destroying = false;
+    engineKind = kind;
+    pid = kind == Kind::Userspace ? userspacePid : 0;
+}
+
+bool WireGuardEngine::userspaceRunning() const {
+    if (child)
+        return child->state() != QProcess::NotRunning;
+    if (pid <= 0)
+        return false;
+    // The pid of an adopted engine may have been reused: only a wireguard-go counts.
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == userspaceTool.toLatin1();
+}
+
+void WireGuardEngine::destroy() {
+    destroying = true;
+    if (interfaceExists()) {
+        const CommandResult result = CommandRunner::run(
+            QStringLiteral("ip"),
+            {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("dev"), interfaceName});
+        if (!result.ok() && interfaceExists())
+            qCWarning(lcWireGuardEngine).noquote()
+                << "❌ could not delete the interface:" << result.describe("ip");
+    }
+    if (engineKind == Kind::Userspace)
+        waitForUserspaceEnd();
+    pid = 0;
+}
+
+void WireGuardEngine::waitForUserspaceEnd() {
+    const QDeadlineTimer deadline(endTimeoutMs);
+    while (userspaceRunning() && !deadline.hasExpired()) {
+        if (child)
+            child->waitForFinished(20);
+        else
+            QThread::msleep(20);
+    }
+    if (!userspaceRunning())
+        return;
+    qCWarning(lcWireGuardEngine) << "⚠️ wireguard-go did not end with its interface; stopping it";
+    if (child) {
+        child->kill();
+        child->waitForFinished(endTimeoutMs);
+    } else {
+        ::kill(pid_t(pid), SIGKILL);
+    }
+}

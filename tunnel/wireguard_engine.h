@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+
+// Creates and removes the WireGuard interface: in the kernel where it offers WireGuard, else
+// through a wireguard-go child that the service supervises. A userspace engine survives a crash
+// of the service on purpose, so that a restarted service can adopt the tunnel.
+class WireGuardEngine : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Kernel, Userspace };
+
+    explicit WireGuardEngine(QString interfaceName, QObject* parent = nullptr);
+    ~WireGuardEngine() override;
+
+    // Empty when an engine and the wg tool are present, else what is missing.
+    static QString missingTools();
+    // Creates the interface; throws TunnelError.
+    void create();
+    // Takes over an interface left by an earlier run of the service.
+    void adopt(Kind kind, qint64 userspacePid);
+    // Deletes the interface and waits for a userspace engine to end. Never throws.
+    void destroy();
+
+    bool interfaceExists() const;
+    Kind kind() const { return engineKind; }
+    qint64 userspacePid() const { return pid; }
+    static QString kindName(Kind kind);
+
+signals:
+    // The userspace engine ended while the interface was meant to be up.
+    void lost();
+
+private:
+    void startUserspace();
+    void waitForUserspaceEnd();
+    bool userspaceRunning() const;
+
+    QString interfaceName;
+    Kind engineKind = Kind::Kernel;
+    qint64 pid = 0;
+    QPointer<QProcess> child;
+    bool destroying = false;
+    static inline bool kernelRefused = false;
+};
