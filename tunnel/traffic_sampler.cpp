@@ -8,6 +8,7 @@
 TrafficSampler::TrafficSampler(QString name, QObject* parent)
     : QObject(parent), interfaceName(std::move(name)) {
     timer.setInterval(1000);
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &TrafficSampler::sample);
 }
 
@@ -58,7 +59,7 @@ void TrafficSampler::sample() {
     sample.downloadSpeed = std::max<qint64>(totals->first - lastDownload, 0) * 1000 / elapsedMs;
     sample.uploadSpeed = std::max<qint64>(totals->second - lastUpload, 0) * 1000 / elapsedMs;
     sample.durationSeconds =
-        std::max<qint64>((QDateTime::currentMSecsSinceEpoch() - startedAtMs) / 1000, 0);
+        std::max<qint64>((QDateTime::currentMSecsSinceEpoch() - startedAtMs + 500) / 1000, 0);
     if (!primed)
         sample.downloadSpeed = sample.uploadSpeed = 0;
     primed = true;

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,19 @@ void TunnelServer::listen() {
     qCInfo(lcTunnelServer).noquote() << "▶️ listening on" << socketPath;
 }
 
+void TunnelServer::turnAway(QLocalSocket* socket, const QString& reason) {
+    socket->write(TunnelProtocol::errorAnswer(QJsonValue(), reason));
+    socket->flush();
+    // Half-close: the client still reads the reason after its own first write, which a full
+    // close would have turned into a broken pipe. Its input is never read.
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(2000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
 void TunnelServer::accept() {
     while (QLocalSocket* socket = server.nextPendingConnection()) {
         const auto peer = PeerAccess::credentials(int(socket->socketDescriptor()));
@@ -65,19 +80,12 @@ void TunnelServer::accept() {
             qCWarning(lcTunnelServer).noquote()
                 << "⚠️ refused a client:" << (peer ? QStringLiteral("uid %1").arg(peer->uid)
                                                    : QStringLiteral("unknown peer"));
-            socket->write(TunnelProtocol::errorAnswer(
-                QJsonValue(), QStringLiteral("access denied: only root and members of the "
-                                             "tunnel service's group may use it")));
-            socket->flush();
-            socket->disconnectFromServer();
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            turnAway(socket, QStringLiteral("access denied: only root and members of the tunnel "
+                                            "service's group may use it"));
             continue;
         }
         if (clients.size() >= maxClients) {
-            socket->write(TunnelProtocol::errorAnswer(QJsonValue(), QStringLiteral("too many clients")));
-            socket->flush();
-            socket->disconnectFromServer();
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            turnAway(socket, QStringLiteral("too many clients"));
             continue;
         }
         auto* client = new Client{socket, TunnelProtocol::LineReader(), false};

@@ -34,6 +34,7 @@ private:
     };
 
     void accept();
+    void turnAway(QLocalSocket* socket, const QString& reason);
     void readFrom(Client* client);
     void handle(Client* client, const QByteArray& line);
     QByteArray perform(Client* client, const TunnelProtocol::Request& request);

@@ -1,0 +1,270 @@
+#include "platform/linux_tunnel_plugin.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <coroutine>
+
+Q_LOGGING_CATEGORY(lcLinuxTunnelPlugin, "LinuxTunnelPlugin")
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr qsizetype maxLineLength = 1024 * 1024;
+constexpr auto connectTimeout = 5s;
+constexpr auto shortTimeout = 15s;
+constexpr auto startTimeout = 60s;
+constexpr auto reconnectInterval = 1s;
+} // namespace
+
+// One awaited outcome: an answer, or a failure text. Completes once; the waiting coroutine is
+// resumed from the event loop, never from inside the plug-in's own handlers.
+struct TunnelServiceReply {
+    std::optional<QJsonObject> answer;
+    QString failure;
+    bool done = false;
+    std::coroutine_handle<> waiter;
+    std::unique_ptr<QTimer> deadline;
+
+    void complete(std::optional<QJsonObject> result, const QString& error = {}) {
+        if (done)
+            return;
+        done = true;
+        answer = std::move(result);
+        failure = error;
+        deadline.reset();
+        if (const auto handle = std::exchange(waiter, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
+                                      Qt::QueuedConnection);
+    }
+
+    void expireAfter(std::chrono::milliseconds timeout, const QString& message) {
+        deadline = std::make_unique<QTimer>();
+        deadline->setSingleShot(true);
+        QObject::connect(deadline.get(), &QTimer::timeout, [this, message] {
+            // complete() drops the timer that is calling us: let it finish first.
+            QTimer* firing = deadline.release();
+            firing->deleteLater();
+            complete(std::nullopt, message);
+        });
+        deadline->start(timeout);
+    }
+};
+
+namespace {
+
+struct ReplyAwaiter {
+    std::shared_ptr<TunnelServiceReply> reply;
+    bool await_ready() const noexcept { return reply->done; }
+    void await_suspend(std::coroutine_handle<> handle) { reply->waiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+ReplyAwaiter awaitReply(std::shared_ptr<TunnelServiceReply> reply) { return {std::move(reply)}; }
+
+} // namespace
+
+LinuxTunnelPlugin::LinuxTunnelPlugin(QString path, QObject* parent)
+    : TunnelPlugin(parent), _socketPath(std::move(path)), _socket(new QLocalSocket(this)) {
+    connect(_socket, &QLocalSocket::readyRead, this, &LinuxTunnelPlugin::_onReadyRead);
+    connect(_socket, &QLocalSocket::disconnected, this, &LinuxTunnelPlugin::_onDisconnected);
+    connect(_socket, &QLocalSocket::connected, this, [this] {
+        if (_connecting)
+            _connecting->complete(QJsonObject{});
+    });
+    connect(_socket, &QLocalSocket::errorOccurred, this, [this] {
+        if (_connecting && _socket->state() != QLocalSocket::ConnectedState)
+            _connecting->complete(std::nullopt, _socket->errorString());
+    });
+    _reconnectTimer.setInterval(reconnectInterval);
+    connect(&_reconnectTimer, &QTimer::timeout, this, [this] { _reconnect(); });
+}
+
+LinuxTunnelPlugin::~LinuxTunnelPlugin() {
+    _socket->disconnect(this);
+    if (_connecting)
+        _connecting->complete(std::nullopt, QStringLiteral("the tunnel plug-in was closed"));
+    _failAll(QStringLiteral("the tunnel plug-in was closed"));
+}
+
+QCoro::Task<void> LinuxTunnelPlugin::_ensureConnected() {
+    if (_socket->state() == QLocalSocket::ConnectedState)
+        co_return;
+    QPointer<LinuxTunnelPlugin> self(this);
+    if (!_connecting || _connecting->done) {
+        _refusal.clear();
+        _buffer.clear();
+        _connecting = std::make_shared<TunnelServiceReply>();
+        _connecting->expireAfter(connectTimeout, QStringLiteral("connection timed out"));
+        auto attempt = _connecting;
+        _socket->abort();
+        _socket->connectToServer(_socketPath);
+        if (_socket->state() == QLocalSocket::ConnectedState)
+            attempt->complete(QJsonObject{});
+        else if (_socket->state() == QLocalSocket::UnconnectedState)
+            attempt->complete(std::nullopt, _socket->errorString());
+    }
+    const auto attempt = _connecting;
+    co_await awaitReply(attempt);
+    if (!attempt->answer)
+        throw TunnelPluginError(
+            QStringLiteral("the tunnel service is not reachable at %1 (%2); is zelmora-tunneld "
+                           "running?")
+                .arg(_socketPath, attempt->failure)
+                .toStdString());
+    if (!self)
+        throw TunnelPluginError("the tunnel plug-in was closed");
+    qCInfo(lcLinuxTunnelPlugin).noquote() << "✅ connected to the tunnel service at" << _socketPath;
+}
+
+QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject body,
+                                                     std::chrono::milliseconds timeout) {
+    QPointer<LinuxTunnelPlugin> self(this);
+    co_await _ensureConnected();
+    if (!self)
+        throw TunnelPluginError("the tunnel plug-in was closed");
+    if (!_refusal.isEmpty())
+        throw TunnelPluginError(_refusal.toStdString());
+    const qint64 id = _nextId++;
+    body.insert(QStringLiteral("id"), id);
+    body.insert(QStringLiteral("op"), op);
+    auto reply = std::make_shared<TunnelServiceReply>();
+    reply->expireAfter(timeout,
+                       QStringLiteral("the tunnel service did not answer \"%1\" in time").arg(op));
+    _pending.insert(id, reply);
+    _socket->write(QJsonDocument(body).toJson(QJsonDocument::Compact) + '\n');
+    _socket->flush();
+    co_await awaitReply(reply);
+    if (self)
+        _pending.remove(id);
+    if (!reply->answer)
+        throw TunnelPluginError(reply->failure.toStdString());
+    if (!reply->answer->value(QStringLiteral("ok")).toBool()) {
+        QString error = reply->answer->value(QStringLiteral("error")).toString();
+        if (error.isEmpty())
+            error = QStringLiteral("the tunnel service refused \"%1\"").arg(op);
+        throw TunnelPluginError(error.toStdString());
+    }
+    co_return *reply->answer;
+}
+
+QJsonObject LinuxTunnelPlugin::_initializeBody(const Registration& registration) {
+    return {{"interfaceName", registration.interfaceName},
+            {"appGroup", registration.appGroup},
+            {"displayName", registration.displayName}};
+}
+
+QCoro::Task<void> LinuxTunnelPlugin::initialize(QString interfaceName, QString appGroup,
+                                                QString displayName) {
+    QPointer<LinuxTunnelPlugin> self(this);
+    const Registration registration{interfaceName, appGroup, displayName};
+    co_await _request(QStringLiteral("initialize"), _initializeBody(registration), shortTimeout);
+    if (self)
+        _registration = registration;
+}
+
+QCoro::Task<void> LinuxTunnelPlugin::startVpn(QString serverAddress, QString wgQuickConfig,
+                                              QString providerBundleIdentifier) {
+    QJsonObject body;
+    body.insert(QStringLiteral("serverAddress"), serverAddress);
+    body.insert(QStringLiteral("config"), wgQuickConfig);
+    body.insert(QStringLiteral("providerBundleIdentifier"), providerBundleIdentifier);
+    co_await _request(QStringLiteral("start"), std::move(body), startTimeout);
+}
+
+QCoro::Task<void> LinuxTunnelPlugin::stopVpn() {
+    co_await _request(QStringLiteral("stop"), {}, startTimeout);
+}
+
+QCoro::Task<QString> LinuxTunnelPlugin::currentStage() {
+    const QJsonObject answer = co_await _request(QStringLiteral("stage"), {}, shortTimeout);
+    co_return answer.value(QStringLiteral("stage")).toString();
+}
+
+void LinuxTunnelPlugin::_onReadyRead() {
+    QPointer<LinuxTunnelPlugin> self(this);
+    _buffer += _socket->readAll();
+    qsizetype newline;
+    while (self && (newline = _buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = _buffer.left(newline);
+        _buffer.remove(0, newline + 1);
+        _onLine(line);
+    }
+    if (self && _buffer.size() > maxLineLength) {
+        qCWarning(lcLinuxTunnelPlugin) << "❌ the tunnel service sent an overlong line";
+        _socket->abort();
+    }
+}
+
+void LinuxTunnelPlugin::_onLine(const QByteArray& line) {
+    const QJsonObject message = QJsonDocument::fromJson(line).object();
+    const QString event = message.value(QStringLiteral("event")).toString();
+    if (event == u"stage") {
+        emit stageReported(message.value(QStringLiteral("stage")).toString());
+        return;
+    }
+    if (event == u"traffic") {
+        QVariantMap report = message.toVariantMap();
+        report.remove(QStringLiteral("event"));
+        emit trafficReported(report);
+        return;
+    }
+    const QJsonValue id = message.value(QStringLiteral("id"));
+    if (id.isDouble()) {
+        if (const auto reply = _pending.take(qint64(id.toDouble())))
+            reply->complete(message);
+        return;
+    }
+    if (message.value(QStringLiteral("ok")) == QJsonValue(false)) {
+        // An answer to no request: the service refused this connection as a whole.
+        _refusal = QStringLiteral("the tunnel service refused the connection: ") +
+                   message.value(QStringLiteral("error")).toString();
+        qCWarning(lcLinuxTunnelPlugin).noquote() << "❌" << _refusal;
+        _failAll(_refusal);
+        return;
+    }
+    qCWarning(lcLinuxTunnelPlugin) << "⚠️ ignoring a malformed line from the tunnel service";
+}
+
+void LinuxTunnelPlugin::_failAll(const QString& message) {
+    const auto pending = std::exchange(_pending, {});
+    for (const auto& reply : pending)
+        reply->complete(std::nullopt, message);
+}
+
+void LinuxTunnelPlugin::_onDisconnected() {
+    const QString reason =
+        _refusal.isEmpty() ? QStringLiteral("the tunnel service closed the connection") : _refusal;
+    _failAll(reason);
+    if (!_registration || !_refusal.isEmpty())
+        return;
+    qCWarning(lcLinuxTunnelPlugin) << "⚠️ lost the tunnel service; reconnecting";
+    emit streamError(QStringLiteral("stage"), reason);
+    _reconnectTimer.start();
+}
+
+QCoro::Task<void> LinuxTunnelPlugin::_reconnect() {
+    if (_reconnecting || _socket->state() == QLocalSocket::ConnectedState)
+        co_return;
+    _reconnecting = true;
+    QPointer<LinuxTunnelPlugin> self(this);
+    try {
+        co_await _request(QStringLiteral("initialize"), _initializeBody(*_registration), shortTimeout);
+        if (!self)
+            co_return;
+        const QString stage = co_await currentStage();
+        if (!self)
+            co_return;
+        _reconnectTimer.stop();
+        qCInfo(lcLinuxTunnelPlugin).noquote() << "✅ tunnel service back; stage" << stage;
+        emit stageReported(stage);
+    } catch (const TunnelPluginError& error) {
+        if (self)
+            qCDebug(lcLinuxTunnelPlugin) << "   still no tunnel service:" << error.what();
+    }
+    if (self)
+        _reconnecting = false;
+}

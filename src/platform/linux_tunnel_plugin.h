@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/tunnel_plugin.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QLocalSocket;
+struct TunnelServiceReply;
+
+// The tunnel plug-in on Linux: a client of zelmora-tunneld over its Unix socket, speaking one
+// JSON object per line. Requests carry ids and are answered in any order; stage and traffic
+// events arrive in between. When the service goes away the plug-in keeps trying to reach it
+// again and, once back, reports the stage of the tunnel as the service sees it.
+class LinuxTunnelPlugin : public TunnelPlugin {
+    Q_OBJECT
+public:
+    explicit LinuxTunnelPlugin(QString socketPath, QObject* parent = nullptr);
+    ~LinuxTunnelPlugin() override;
+
+    QCoro::Task<void> initialize(QString interfaceName, QString appGroup,
+                                 QString displayName) override;
+    QCoro::Task<void> startVpn(QString serverAddress, QString wgQuickConfig,
+                               QString providerBundleIdentifier) override;
+    QCoro::Task<void> stopVpn() override;
+    QCoro::Task<QString> currentStage() override;
+
+    QString socketPath() const { return _socketPath; }
+
+private:
+    struct Registration {
+        QString interfaceName;
+        QString appGroup;
+        QString displayName;
+    };
+
+    QCoro::Task<void> _ensureConnected();
+    QCoro::Task<QJsonObject> _request(QString op, QJsonObject body,
+                                      std::chrono::milliseconds timeout);
+    static QJsonObject _initializeBody(const Registration& registration);
+    void _onReadyRead();
+    void _onLine(const QByteArray& line);
+    void _onDisconnected();
+    void _failAll(const QString& message);
+    QCoro::Task<void> _reconnect();
+
+    QString _socketPath;
+    QLocalSocket* _socket = nullptr;
+    QByteArray _buffer;
+    qint64 _nextId = 1;
+    QHash<qint64, std::shared_ptr<TunnelServiceReply>> _pending;
+    std::shared_ptr<TunnelServiceReply> _connecting;
+    std::optional<Registration> _registration;
+    QString _refusal; // the service's refusal of this connection, if any
+    QTimer _reconnectTimer;
+    bool _reconnecting = false;
+};

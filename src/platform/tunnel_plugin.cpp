@@ -1,0 +1,33 @@
+#include "platform/tunnel_plugin.h"
+
+#include "platform/linux_tunnel_plugin.h"
+
+#include "build_settings.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+QPointer<TunnelPlugin>& defaultSlot() {
+    static QPointer<TunnelPlugin> plugin;
+    return plugin;
+}
+} // namespace
+
+TunnelPlugin* TunnelPlugin::defaultInstance() {
+    QPointer<TunnelPlugin>& slot = defaultSlot();
+    if (!slot)
+        slot = new LinuxTunnelPlugin(QString::fromUtf8(BuildSettings::tunnelSocket),
+                                     QCoreApplication::instance());
+    return slot;
+}
+
+void TunnelPlugin::setDefaultInstance(TunnelPlugin* plugin) {
+    QPointer<TunnelPlugin>& slot = defaultSlot();
+    if (slot == plugin)
+        return;
+    delete slot.data();
+    slot = plugin;
+    if (plugin && !plugin->parent())
+        plugin->setParent(QCoreApplication::instance());
+}

@@ -1,0 +1,374 @@
+// The tunnel service and the client's Linux plug-in against a real wireguard-go server peer in
+// the namespace next door. Runs through tests/support/netns/with_topology.
+#include "netns/netns_topology.h"
+#include "netns/network_snapshot.h"
+#include "netns/tunneld_process.h"
+#include "platform/linux_tunnel_plugin.h"
+#include "secret_scan.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <iostream>
+#include <memory>
+#include <net/if.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString interfaceName = QStringLiteral("zelmora_wg");
+constexpr int connectWaitMs = 15000;
+
+QCoro::Task<QString> errorTextOf(QCoro::Task<void>& task) {
+    try {
+        co_await task;
+    } catch (const std::exception& error) {
+        co_return QString::fromStdString(error.what());
+    }
+    co_return QString();
+}
+
+// Runs a plug-in operation to its end; the error text, or empty on success. (QCoro::waitFor
+// never returns from a task that throws.)
+QString failureOf(QCoro::Task<void> task) { return QCoro::waitFor(errorTextOf(task)); }
+
+bool interfaceExists() { return if_nametoindex(interfaceName.toLatin1().constData()) != 0; }
+
+// wireguard-go processes in this test's network namespace (the server's runs next door).
+int localEngineCount() {
+    const QString ownNamespace = QFile::symLinkTarget("/proc/self/ns/net");
+    int count = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/" + pid + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "wireguard-go" &&
+            QFile::symLinkTarget("/proc/" + pid + "/ns/net") == ownNamespace)
+            ++count;
+    }
+    return count;
+}
+
+// Everything the plug-in reports, in order, for as long as this object lives.
+struct Reports {
+    QStringList stages;
+    QList<QVariantMap> traffic;
+    QStringList streamErrors;
+    QObject receiver;
+
+    explicit Reports(TunnelPlugin* plugin) {
+        QObject::connect(plugin, &TunnelPlugin::stageReported, &receiver,
+                         [this](const QString& stage) { stages.append(stage); });
+        QObject::connect(plugin, &TunnelPlugin::trafficReported, &receiver,
+                         [this](const QVariantMap& report) { traffic.append(report); });
+        QObject::connect(plugin, &TunnelPlugin::streamError, &receiver,
+                         [this](const QString&, const QString& message) { streamErrors.append(message); });
+    }
+    qint64 received() const {
+        return traffic.isEmpty() ? 0 : traffic.last().value("totalDownload").toLongLong();
+    }
+};
+
+// Gives the tunnel something to carry: a TCP connection attempt to the host behind the server,
+// whose refusal comes back through the tunnel.
+void poke(const QString& host) {
+    auto* socket = new QTcpSocket;
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QAbstractSocket::connected, socket, &QObject::deleteLater);
+    socket->connectToHost(host, 443);
+    QTimer::singleShot(3000, socket, &QObject::deleteLater);
+}
+
+} // namespace
+
+class TestTunnelE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void connectsAndReportsTraffic();
+    void serverThatNeverAnswersLeavesNothing();
+    void stopRestoresTheNetworkExactly();
+    void refusesUnsafeConfigurations_data();
+    void refusesUnsafeConfigurations();
+    void admitsOnlyRootAndTheGroup_data();
+    void admitsOnlyRootAndTheGroup();
+    void privateKeyNeverLeavesThePipe();
+    void adoptsTheTunnelAfterACrash();
+    void fullTunnelReachesTheHostBehindTheServer();
+    void unreachableServiceFailsClearly();
+
+private:
+    QString start(const QString& config);
+    bool waitForStage(Reports& reports, const QString& stage, int timeoutMs = connectWaitMs);
+
+    QString baseline;
+    WireGuardKeyPair keys;
+    QString runDir;
+    std::unique_ptr<TunneldProcess> tunneld;
+    LinuxTunnelPlugin* plugin = nullptr;
+    int run = 0;
+};
+
+void TestTunnelE2e::initTestCase() {
+    if (geteuid() != 0)
+        QSKIP("needs root");
+    QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
+    QVERIFY(!interfaceExists());
+}
+
+void TestTunnelE2e::init() {
+    runDir = QDir::tempPath() + QStringLiteral("/tunnel-%1").arg(++run);
+    QVERIFY(QDir().mkpath(runDir));
+    ::chmod(QFile::encodeName(runDir).constData(), 0755);
+    baseline = networkSnapshot();
+    tunneld = std::make_unique<TunneldProcess>(ZELMORA_TUNNELD_PATH, runDir + "/tunnel.sock",
+                                               runDir + "/state");
+    QVERIFY(tunneld->start());
+    keys = WireGuardKeyPair::generate();
+    QVERIFY(NetnsTopology::addServerPeer(keys.publicKey, "10.77.0.2/32"));
+    plugin = new LinuxTunnelPlugin(tunneld->socketPath(), this);
+}
+
+void TestTunnelE2e::cleanup() {
+    if (plugin && tunneld && tunneld->running())
+        failureOf(plugin->stopVpn());
+    delete plugin;
+    plugin = nullptr;
+    if (tunneld)
+        QVERIFY(tunneld->terminate());
+    tunneld.reset();
+    NetnsTopology::removeServerPeer(keys.publicKey);
+    QVERIFY(!interfaceExists());
+    QCOMPARE(localEngineCount(), 0);
+    QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
+    QVERIFY2(networkSnapshot() == baseline, qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+QString TestTunnelE2e::start(const QString& config) {
+    if (const QString error = failureOf(plugin->initialize(interfaceName, "", "Zelmora VPN"));
+        !error.isEmpty())
+        return error;
+    return failureOf(plugin->startVpn(NetnsTopology::serverEndpoint(), config, ""));
+}
+
+bool TestTunnelE2e::waitForStage(Reports& reports, const QString& stage, int timeoutMs) {
+    return QTest::qWaitFor([&] { return reports.stages.contains(stage); }, timeoutMs);
+}
+
+void TestTunnelE2e::connectsAndReportsTraffic() {
+    Reports reports(plugin);
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")), QString());
+    QVERIFY(waitForStage(reports, "connected"));
+    QCOMPARE(reports.stages.first(), QString("connecting"));
+    QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("connected"));
+
+    // The probe's traffic brings the first received bytes: the server answered.
+    poke(NetnsTopology::hostBehind());
+    QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
+
+    // Then a report every second with counters that grow with the traffic.
+    QTimer traffic;
+    connect(&traffic, &QTimer::timeout, [] { poke(NetnsTopology::hostBehind()); });
+    traffic.start(200);
+    const qsizetype seen = reports.traffic.size();
+    QVERIFY(QTest::qWaitFor([&] { return reports.traffic.size() >= seen + 3; }, 6000));
+    for (qsizetype i = seen; i < reports.traffic.size(); ++i) {
+        const QVariantMap& earlier = reports.traffic[i - 1];
+        const QVariantMap& later = reports.traffic[i];
+        QVERIFY(later["totalDownload"].toLongLong() > earlier["totalDownload"].toLongLong());
+        QVERIFY(later["totalUpload"].toLongLong() > earlier["totalUpload"].toLongLong());
+        QVERIFY(later["duration"].toLongLong() > earlier["duration"].toLongLong());
+        QVERIFY(later["downloadSpeed"].toLongLong() > 0);
+    }
+
+    QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    QCOMPARE(reports.stages.mid(reports.stages.size() - 2),
+             QStringList({"disconnecting", "disconnected"}));
+}
+
+void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
+    Reports reports(plugin);
+    const WireGuardKeyPair stranger = WireGuardKeyPair::generate();
+    const QString config = NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32",
+                                                       stranger.publicKey);
+    QCOMPARE(start(config), QString());
+    // The interface comes up - WireGuard cannot know better - but nothing ever comes back.
+    QVERIFY(waitForStage(reports, "connected"));
+    QTimer traffic;
+    connect(&traffic, &QTimer::timeout, [] { poke(NetnsTopology::hostBehind()); });
+    traffic.start(300);
+    QVERIFY(QTest::qWaitFor([&] { return reports.traffic.size() >= 3; }, 6000));
+    QCOMPARE(reports.received(), 0);
+    QVERIFY(reports.traffic.last()["totalUpload"].toLongLong() > 0);
+    QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("disconnected"));
+}
+
+void TestTunnelE2e::stopRestoresTheNetworkExactly() {
+    Reports reports(plugin);
+    const QString extra = "Address = fd77::2/128\nDNS = 10.88.0.53, vpn.example\nMTU = 1380\n";
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0, ::/0", NetnsTopology::serverPublicKey(),
+                                               extra)),
+             QString());
+    QVERIFY(waitForStage(reports, "connected"));
+    const QString during = networkSnapshot();
+    QVERIFY(during.contains("not from all fwmark"));
+    QVERIFY(during.contains("suppress_prefixlength 0"));
+    QVERIFY(during.contains("default dev zelmora_wg table"));
+    QVERIFY(during.contains("fd77::2/128"));
+    QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    QVERIFY2(networkSnapshot() == baseline, qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestTunnelE2e::refusesUnsafeConfigurations_data() {
+    QTest::addColumn<QString>("extraInterfaceLines");
+    QTest::addColumn<QString>("allowedIps");
+    QTest::addColumn<QString>("expected");
+    const QString host = "10.88.0.1/32";
+    QTest::newRow("PostUp") << "PostUp = touch /tmp/zelmora-pwned\n" << host << "PostUp is refused";
+    QTest::newRow("PreDown") << "PreDown = touch /tmp/zelmora-pwned\n" << host << "PreDown is refused";
+    QTest::newRow("SaveConfig") << "SaveConfig = true\n" << host << "SaveConfig is refused";
+    QTest::newRow("option-like Address") << "Address = -6\n" << host << "Address \"-6\"";
+    QTest::newRow("option-like DNS") << "DNS = --help\n" << host << "DNS \"--help\"";
+    QTest::newRow("MTU with more words") << "MTU = 1420 up\n" << host << "MTU must be";
+    QTest::newRow("Table with more words") << "Table = 51820 proto\n" << host << "Table must be";
+    QTest::newRow("AllowedIPs with more words") << "" << "0.0.0.0/0 dev lo" << "AllowedIPs";
+}
+
+void TestTunnelE2e::refusesUnsafeConfigurations() {
+    QFETCH(QString, extraInterfaceLines);
+    QFETCH(QString, allowedIps);
+    QFETCH(QString, expected);
+    Reports reports(plugin);
+    const QString error = start(NetnsTopology::clientConfig(
+        keys, allowedIps, NetnsTopology::serverPublicKey(), extraInterfaceLines));
+    QVERIFY2(error.contains("the configuration was refused: line "), qPrintable(error));
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    QVERIFY(reports.stages.isEmpty());
+    QVERIFY(!interfaceExists());
+    QVERIFY(!QFile::exists("/tmp/zelmora-pwned"));
+    QVERIFY2(networkSnapshot() == baseline, qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestTunnelE2e::admitsOnlyRootAndTheGroup_data() {
+    QTest::addColumn<QStringList>("identity");
+    QTest::addColumn<bool>("openSocketToAll");
+    QTest::addColumn<QString>("expected");
+    const QStringList nobody{"--reuid=65534", "--regid=65534"};
+    // With the socket's file mode opened up, only the service's own peer check stands in the way.
+    QTest::newRow("outside the group, socket open to all")
+        << nobody + QStringList{"--clear-groups"} << true
+        << "the tunnel service refused the connection: access denied";
+    QTest::newRow("outside the group") << nobody + QStringList{"--clear-groups"} << false
+                                       << "the tunnel service is not reachable";
+    QTest::newRow("member of the group") << nobody + QStringList{"--groups=100"} << false
+                                         << "admitted";
+}
+
+void TestTunnelE2e::admitsOnlyRootAndTheGroup() {
+    QFETCH(QStringList, identity);
+    QFETCH(bool, openSocketToAll);
+    QFETCH(QString, expected);
+    // The client runs as another user from a copy of this program it can reach.
+    ::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711);
+    const QString client = runDir + "/client";
+    QFile::remove(client);
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), client));
+    ::chmod(QFile::encodeName(client).constData(), 0755);
+    if (openSocketToAll)
+        ::chmod(QFile::encodeName(tunneld->socketPath()).constData(), 0666);
+    const ToolResult result = runTool(
+        "setpriv", identity + QStringList{client, "--initialize-as-client", tunneld->socketPath()});
+    const QString output = QString::fromUtf8(result.output + result.error);
+    QVERIFY2(output.contains(expected), qPrintable(output));
+    QCOMPARE(result.exitCode == 0, expected == "admitted");
+}
+
+void TestTunnelE2e::privateKeyNeverLeavesThePipe() {
+    const QByteArray key = keys.privateKey.toLatin1();
+    const QByteArray raw = QByteArray::fromBase64(key);
+    SecretScan scan({key, raw, raw.toHex()}, {"/tmp", "/run", "/var"});
+    scan.begin();
+    Reports reports(plugin);
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")), QString());
+    QVERIFY(waitForStage(reports, "connected"));
+    poke(NetnsTopology::hostBehind());
+    QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
+    QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    scan.end();
+    QVERIFY(scan.processChecks() > 10);
+    QVERIFY2(scan.processSightings().isEmpty(), qPrintable(scan.processSightings().join('\n')));
+    const QStringList files = scan.fileSightings();
+    QVERIFY2(files.isEmpty(), qPrintable(files.join('\n')));
+}
+
+void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
+    Reports reports(plugin);
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")), QString());
+    QVERIFY(waitForStage(reports, "connected"));
+
+    tunneld->kill();
+    QVERIFY(QTest::qWaitFor([&] { return !reports.streamErrors.isEmpty(); }, 5000));
+    QVERIFY(interfaceExists()); // the engine outlives the service on purpose
+    reports.stages.clear();
+    QVERIFY(tunneld->start());
+
+    // The plug-in finds the service again and the restarted service knows the tunnel.
+    QVERIFY(waitForStage(reports, "connected", 10000));
+    QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("connected"));
+    poke(NetnsTopology::hostBehind());
+    QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
+
+    QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    QVERIFY(!interfaceExists());
+}
+
+void TestTunnelE2e::fullTunnelReachesTheHostBehindTheServer() {
+    Reports reports(plugin);
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    QVERIFY(waitForStage(reports, "connected"));
+
+    const ToolResult route = runTool("ip", {"route", "get", NetnsTopology::hostBehind()});
+    QVERIFY2(route.output.contains("dev zelmora_wg"), route.output.constData());
+    const ToolResult ping =
+        runTool("ping", {"-c", "3", "-i", "0.2", "-W", "3", NetnsTopology::hostBehind()});
+    QVERIFY2(ping.ok(), ping.output.constData());
+
+    // The encrypted packets left over the veth, not back into the tunnel: the server heard the
+    // client from its veth address although the endpoint lies inside 0.0.0.0/0.
+    QVERIFY2(NetnsTopology::serverSeenEndpoint(keys.publicKey).startsWith("192.168.77.2:"),
+             qPrintable(NetnsTopology::serverSeenEndpoint(keys.publicKey)));
+}
+
+void TestTunnelE2e::unreachableServiceFailsClearly() {
+    LinuxTunnelPlugin absent(runDir + "/no-such.sock");
+    const QString error = failureOf(absent.initialize(interfaceName, "", "Zelmora VPN"));
+    QVERIFY2(error.startsWith("the tunnel service is not reachable at " + runDir + "/no-such.sock"),
+             qPrintable(error));
+    QVERIFY(error.contains("is zelmora-tunneld running?"));
+}
+
+// Also the body of the client run under another identity by admitsOnlyRootAndTheGroup.
+int main(int argc, char* argv[]) {
+    if (argc == 3 && QByteArray(argv[1]) == "--initialize-as-client") {
+        QCoreApplication app(argc, argv);
+        LinuxTunnelPlugin client(QString::fromLocal8Bit(argv[2]));
+        const QString error = failureOf(client.initialize(interfaceName, "", "Zelmora VPN"));
+        std::cout << (error.isEmpty() ? "admitted" : error.toStdString()) << std::endl;
+        return error.isEmpty() ? 0 : 3;
+    }
+    QCoreApplication app(argc, argv);
+    TestTunnelE2e test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_tunnel_e2e.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// A zelmora-tunneld run by a test, in the test's own network namespace.
+class TunneldProcess {
+public:
+    TunneldProcess(QString program, QString socketPath, QString stateDir,
+                   QString group = QStringLiteral("users"));
+    ~TunneldProcess();
+
+    // Starts the service and waits until it listens.
+    bool start();
+    // SIGKILL, as a crash would.
+    void kill();
+    // SIGTERM and a wait for a clean exit.
+    bool terminate();
+    bool running() const { return process.state() != QProcess::NotRunning; }
+    QString socketPath() const { return socket; }
+
+private:
+    QString program;
+    QString socket;
+    QString stateDir;
+    QString group;
+    QProcess process;
+};
