@@ -15,7 +15,9 @@ const QString resolvectl = QStringLiteral("resolvectl");
 const QString resolvconf = QStringLiteral("resolvconf");
 
 // The record name wg-quick uses, so that resolvconf's interface order treats it as a tunnel.
-QString resolvconfName(const QString& interfaceName) { return QStringLiteral("tun.") + interfaceName; }
+QString resolvconfName(const QString& interfaceName) {
+    return QStringLiteral("tun.") + interfaceName;
+}
 
 } // namespace
 
@@ -36,10 +38,10 @@ void apply(const QString& tool, const QString& interfaceName, const QList<QHostA
             dns.append(server.toString());
         CommandRunner::runOrThrow(QStringLiteral("set the DNS servers"), tool, dns);
         // "~." routes every query to the tunnel's servers, not only the search domains.
-        CommandRunner::runOrThrow(QStringLiteral("set the DNS domains"), tool,
-                                  QStringList{QStringLiteral("domain"), interfaceName,
-                                              QStringLiteral("~.")} +
-                                      searchDomains);
+        CommandRunner::runOrThrow(
+            QStringLiteral("set the DNS domains"), tool,
+            QStringList{QStringLiteral("domain"), interfaceName, QStringLiteral("~.")} +
+                searchDomains);
         return;
     }
     QByteArray input;

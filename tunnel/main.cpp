@@ -23,10 +23,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zelmora VPN tunnel service"));
     parser.addHelpOption();
-    const QCommandLineOption socketOption(QStringLiteral("socket"),
-                                          QStringLiteral("Unix socket to listen on."),
-                                          QStringLiteral("path"),
-                                          QStringLiteral("/run/zelmora/tunnel.sock"));
+    const QCommandLineOption socketOption(
+        QStringLiteral("socket"), QStringLiteral("Unix socket to listen on."),
+        QStringLiteral("path"), QStringLiteral("/run/zelmora/tunnel.sock"));
     const QCommandLineOption groupOption(QStringLiteral("group"),
                                          QStringLiteral("Group whose members may use the service."),
                                          QStringLiteral("group"), QStringLiteral("zelmora"));
@@ -38,8 +37,8 @@ int main(int argc, char* argv[]) {
 
     const auto group = PeerAccess::groupId(parser.value(groupOption));
     if (!group)
-        qCWarning(lcTunnelDaemon).noquote()
-            << "⚠️ group" << parser.value(groupOption) << "does not exist; only root is admitted";
+        qCWarning(lcTunnelDaemon).noquote() << "⚠️ group" << parser.value(groupOption)
+                                            << "does not exist; only root is admitted";
 
     TunnelController controller(QStringLiteral("zelmora_wg"), parser.value(stateOption));
     TunnelServer server(controller, parser.value(socketOption), group);

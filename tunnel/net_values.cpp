@@ -14,7 +14,9 @@ bool allChars(QStringView text, auto&& accept) {
     return true;
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 bool isHexDigit(QChar c) {
     return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
@@ -30,8 +32,7 @@ std::optional<QHostAddress> parseIpv4(QStringView text) {
             return std::nullopt;
     }
     QHostAddress address;
-    if (!address.setAddress(text.toString()) ||
-        address.protocol() != QAbstractSocket::IPv4Protocol)
+    if (!address.setAddress(text.toString()) || address.protocol() != QAbstractSocket::IPv4Protocol)
         return std::nullopt;
     return address;
 }
@@ -42,8 +43,7 @@ std::optional<QHostAddress> parseIpv6(QStringView text) {
     if (!allChars(text, [](QChar c) { return isHexDigit(c) || c == u':' || c == u'.'; }))
         return std::nullopt;
     QHostAddress address;
-    if (!address.setAddress(text.toString()) ||
-        address.protocol() != QAbstractSocket::IPv6Protocol)
+    if (!address.setAddress(text.toString()) || address.protocol() != QAbstractSocket::IPv6Protocol)
         return std::nullopt;
     return address;
 }

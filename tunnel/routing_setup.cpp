@@ -1,23 +1,48 @@
 #include "routing_setup.h"
 
 #include "command_runner.h"
+#include "tunnel_error.h"
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcRoutingSetup, "RoutingSetup")
-
-namespace RoutingSetup {
 
 namespace {
 
 const QString ip = QStringLiteral("ip");
 const QString srcValidMarkPath = QStringLiteral("/proc/sys/net/ipv4/conf/all/src_valid_mark");
 
-QString familyFlag(int family) { return family == 6 ? QStringLiteral("-6") : QStringLiteral("-4"); }
+QString familyFlag(int family) {
+    return family == 6 ? QStringLiteral("-6") : QStringLiteral("-4");
+}
+
+} // namespace
+
+namespace RoutingSetup {
+
+quint32 freeTable(const QList<int>& families, quint32 from) {
+    // One process per family lists every rule and every table's routes.
+    QByteArray listing;
+    for (const int family : families)
+        listing += CommandRunner::run(ip,
+                                      {familyFlag(family), QStringLiteral("-force"),
+                                       QStringLiteral("-batch"), QStringLiteral("-")},
+                                      "rule show\nroute show table all\n")
+                       .standardOutput;
+    const QString text = QString::fromLatin1(listing);
+    for (quint32 table = from; table < from + 1000; ++table) {
+        const QRegularExpression use(
+            QStringLiteral("(lookup|table) %1\\b|fwmark 0x%2\\b").arg(table).arg(table, 0, 16));
+        if (!use.match(text).hasMatch())
+            return table;
+    }
+    return from + 1000;
+}
 
 QStringList ruleArguments(const TunnelRecord::Rule& rule, const QString& verb) {
-    QStringList arguments{familyFlag(rule.family), QStringLiteral("rule"), verb};
+    QStringList arguments{QStringLiteral("rule"), verb};
     if (rule.kind == TunnelRecord::Rule::Kind::NotFwmark)
         arguments << QStringLiteral("not") << QStringLiteral("fwmark")
                   << QString::number(rule.fwMark) << QStringLiteral("table")
@@ -28,52 +53,9 @@ QStringList ruleArguments(const TunnelRecord::Rule& rule, const QString& verb) {
     return arguments;
 }
 
-bool tableInUse(quint32 table, const QByteArray& rules) {
-    const QByteArray number = QByteArray::number(table);
-    if (rules.contains("lookup " + number + '\n') || rules.contains("lookup " + number + ' ') ||
-        rules.contains("fwmark 0x" + QByteArray::number(table, 16) + ' '))
-        return true;
-    for (const char* family : {"-4", "-6"}) {
-        const CommandResult routes = CommandRunner::run(
-            ip, {family, QStringLiteral("route"), QStringLiteral("show"), QStringLiteral("table"),
-                 QString::number(table)});
-        if (routes.ok() && !routes.standardOutput.trimmed().isEmpty())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-quint32 freeTable(quint32 from) {
-    QByteArray rules;
-    for (const char* family : {"-4", "-6"})
-        rules += CommandRunner::run(ip, {family, QStringLiteral("rule"), QStringLiteral("show")})
-                     .standardOutput;
-    quint32 table = from;
-    while (tableInUse(table, rules) && table < from + 1000)
-        ++table;
-    return table;
-}
-
-void addRoute(const NetValues::IpPrefix& prefix, const QString& interfaceName,
-              std::optional<quint32> table) {
-    QStringList arguments{familyFlag(prefix.family()), QStringLiteral("route"),
-                          QStringLiteral("add"),       prefix.toString(),
-                          QStringLiteral("dev"),       interfaceName};
-    if (table)
-        arguments << QStringLiteral("table") << QString::number(*table);
-    CommandRunner::runOrThrow(QStringLiteral("add the route %1").arg(prefix.toString()), ip,
-                              arguments);
-}
-
-void addRule(const TunnelRecord::Rule& rule) {
-    CommandRunner::runOrThrow(QStringLiteral("add a routing rule"), ip,
-                              ruleArguments(rule, QStringLiteral("add")));
-}
-
 void removeRule(const TunnelRecord::Rule& rule) {
-    const CommandResult result = CommandRunner::run(ip, ruleArguments(rule, QStringLiteral("del")));
+    const CommandResult result = CommandRunner::run(
+        ip, QStringList{familyFlag(rule.family)} + ruleArguments(rule, QStringLiteral("del")));
     if (!result.ok() && !result.standardError.contains("No such file"))
         qCWarning(lcRoutingSetup).noquote()
             << "⚠️ could not remove a routing rule:" << result.describe(ip);
@@ -92,3 +74,37 @@ bool setSrcValidMark(const QByteArray& value) {
 }
 
 } // namespace RoutingSetup
+
+void IpBatch::add(const QStringList& arguments) {
+    lines.append(arguments.join(u' '));
+    rules.append(std::nullopt);
+}
+
+void IpBatch::addRule(const TunnelRecord::Rule& rule) {
+    lines.append(RoutingSetup::ruleArguments(rule, QStringLiteral("add")).join(u' '));
+    rules.append(rule);
+}
+
+void IpBatch::run(QList<TunnelRecord::Rule>& added) const {
+    if (lines.isEmpty())
+        return;
+    // Every word on these lines is our own canonical text: no value from outside can add a
+    // line or a word.
+    const CommandResult result =
+        CommandRunner::run(ip, {familyFlag(family), QStringLiteral("-batch"), QStringLiteral("-")},
+                           (lines.join(u'\n') + u'\n').toLatin1());
+    qsizetype done = lines.size();
+    if (!result.ok()) {
+        const auto failed = QRegularExpression(QStringLiteral("Command failed -:(\\d+)"))
+                                .match(QString::fromLatin1(result.standardError));
+        done = failed.hasMatch() ? failed.captured(1).toInt() - 1 : 0;
+    }
+    for (qsizetype i = 0; i < done && i < rules.size(); ++i)
+        if (rules[i])
+            added.append(*rules[i]);
+    if (result.ok())
+        return;
+    const QString failedLine = done < lines.size() ? lines[done] : QString();
+    const QString detail = QString::fromLatin1(result.standardError).section(u'\n', 0, 0).trimmed();
+    throw TunnelError(QStringLiteral("could not run \"ip %1\" (%2)").arg(failedLine, detail));
+}

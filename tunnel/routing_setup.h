@@ -1,10 +1,11 @@
 #pragma once
 
-#include "net_values.h"
 #include "tunnel_record.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,13 +18,10 @@ namespace RoutingSetup {
 
 constexpr quint32 firstAutoTable = 51820;
 
-// The first table from `from` on that no route and no rule uses.
-quint32 freeTable(quint32 from = firstAutoTable);
-// Throws TunnelError. Without a table the route goes to the main table.
-void addRoute(const NetValues::IpPrefix& prefix, const QString& interfaceName,
-              std::optional<quint32> table);
-// Throws TunnelError.
-void addRule(const TunnelRecord::Rule& rule);
+// The first table from `from` on that no rule and no route of the given families uses.
+quint32 freeTable(const QList<int>& families, quint32 from = firstAutoTable);
+// The `ip rule` arguments after the family flag, for "add" or "del".
+QStringList ruleArguments(const TunnelRecord::Rule& rule, const QString& verb);
 // Best effort; a rule that is already gone is fine.
 void removeRule(const TunnelRecord::Rule& rule);
 
@@ -32,3 +30,22 @@ std::optional<QByteArray> srcValidMark();
 bool setSrcValidMark(const QByteArray& value);
 
 } // namespace RoutingSetup
+
+// Several `ip` commands of one address family run by one `ip -batch` process, in order, up to
+// the first that fails - one process instead of one per command keeps bring-up quick.
+class IpBatch {
+public:
+    explicit IpBatch(int family) : family(family) {}
+
+    void add(const QStringList& arguments);
+    void addRule(const TunnelRecord::Rule& rule);
+    bool isEmpty() const { return lines.isEmpty(); }
+    // Appends the rules of the lines that took effect to `added`, also when a line fails; then
+    // throws TunnelError naming what failed.
+    void run(QList<TunnelRecord::Rule>& added) const;
+
+private:
+    int family;
+    QStringList lines;
+    QList<std::optional<TunnelRecord::Rule>> rules; // per line
+};

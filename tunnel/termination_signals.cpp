@@ -22,7 +22,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         return;
     signalWriteEnd = pair[0];
     descriptor = pair[1];
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

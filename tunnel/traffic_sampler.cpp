@@ -21,7 +21,9 @@ void TrafficSampler::start(qint64 startedAt) {
     timer.start();
 }
 
-void TrafficSampler::stop() { timer.stop(); }
+void TrafficSampler::stop() {
+    timer.stop();
+}
 
 std::optional<std::pair<qint64, qint64>> TrafficSampler::parseTransfer(const QByteArray& text) {
     qint64 received = 0;
@@ -43,9 +45,8 @@ std::optional<std::pair<qint64, qint64>> TrafficSampler::parseTransfer(const QBy
 }
 
 void TrafficSampler::sample() {
-    const CommandResult result =
-        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName,
-                                                  QStringLiteral("transfer")});
+    const CommandResult result = CommandRunner::run(
+        QStringLiteral("wg"), {QStringLiteral("show"), interfaceName, QStringLiteral("transfer")});
     const auto totals = result.ok() ? parseTransfer(result.standardOutput) : std::nullopt;
     if (!totals) {
         emit unreadable();

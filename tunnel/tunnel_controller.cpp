@@ -106,7 +106,9 @@ void TunnelController::tunnelLost() {
     setStage(stageDisconnected);
 }
 
-void TunnelController::startSampling() { sampler.start(record->startedAtMs); }
+void TunnelController::startSampling() {
+    sampler.start(record->startedAtMs);
+}
 
 void TunnelController::setStage(const QString& stage) {
     if (stage == currentStage)

@@ -7,8 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcTunnelRecordStore, "TunnelRecordStore")
@@ -45,12 +45,9 @@ QJsonObject TunnelRecord::toJson() const {
             {"kind", rule.kind == Rule::Kind::NotFwmark ? "not-fwmark" : "suppress-main"},
             {"table", qint64(rule.table)},
             {"fwmark", qint64(rule.fwMark)}});
-    QJsonObject json{{"interface", interfaceName},
-                     {"engine", WireGuardEngine::kindName(engine)},
-                     {"enginePid", enginePid},
-                     {"startedAtMs", startedAtMs},
-                     {"rules", ruleArray},
-                     {"dns", dnsTool}};
+    QJsonObject json{{"interface", interfaceName}, {"engine", WireGuardEngine::kindName(engine)},
+                     {"enginePid", enginePid},     {"startedAtMs", startedAtMs},
+                     {"rules", ruleArray},         {"dns", dnsTool}};
     if (srcValidMarkBefore)
         json.insert("srcValidMarkBefore", QString::fromLatin1(*srcValidMarkBefore));
     return json;
@@ -108,7 +105,9 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
 
 TunnelRecordStore::TunnelRecordStore(QString stateDir) : dir(std::move(stateDir)) {}
 
-QString TunnelRecordStore::path() const { return dir + QStringLiteral("/tunnel.json"); }
+QString TunnelRecordStore::path() const {
+    return dir + QStringLiteral("/tunnel.json");
+}
 
 void TunnelRecordStore::prepare() const {
     if (!QDir().mkpath(dir))
@@ -135,13 +134,23 @@ std::optional<TunnelRecord> TunnelRecordStore::load() const {
 }
 
 void TunnelRecordStore::save(const TunnelRecord& record) const {
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
-        throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(path()));
+    // Written aside and renamed over: a reader never sees half a record. No fsync: the record
+    // lives in /run, which a reboot empties anyway.
+    const QString temporary = path() + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(temporary));
     ::fchmod(file.handle(), 0600);
-    file.write(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact));
-    if (!file.commit())
+    const QByteArray json = QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact);
+    const bool written = file.write(json) == json.size();
+    file.close();
+    if (!written || ::rename(QFile::encodeName(temporary).constData(),
+                             QFile::encodeName(path()).constData()) != 0) {
+        QFile::remove(temporary);
         throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(path()));
+    }
 }
 
-void TunnelRecordStore::remove() const { QFile::remove(path()); }
+void TunnelRecordStore::remove() const {
+    QFile::remove(path());
+}

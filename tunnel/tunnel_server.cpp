@@ -28,8 +28,9 @@ TunnelServer::TunnelServer(TunnelController& tunnelController, QString path,
     connect(&server, &QLocalServer::newConnection, this, &TunnelServer::accept);
     connect(&controller, &TunnelController::stageChanged, this,
             [this](const QString& stage) { broadcast(TunnelProtocol::stageEvent(stage)); });
-    connect(&controller, &TunnelController::trafficSampled, this,
-            [this](const TrafficSample& sample) { broadcast(TunnelProtocol::trafficEvent(sample)); });
+    connect(
+        &controller, &TunnelController::trafficSampled, this,
+        [this](const TrafficSample& sample) { broadcast(TunnelProtocol::trafficEvent(sample)); });
 }
 
 TunnelServer::~TunnelServer() {
@@ -41,7 +42,7 @@ void TunnelServer::listen() {
     const QFileInfo info(socketPath);
     QDir().mkpath(info.absolutePath());
     // Only a socket of an earlier run may be replaced, never another kind of file.
-    struct stat existing{};
+    struct stat existing {};
     if (::lstat(QFile::encodeName(socketPath).constData(), &existing) == 0) {
         if (!S_ISSOCK(existing.st_mode))
             throw TunnelError(QStringLiteral("%1 exists and is not a socket").arg(socketPath));
@@ -77,9 +78,9 @@ void TunnelServer::accept() {
     while (QLocalSocket* socket = server.nextPendingConnection()) {
         const auto peer = PeerAccess::credentials(int(socket->socketDescriptor()));
         if (!peer || !PeerAccess::admitted(*peer, allowedGroup)) {
-            qCWarning(lcTunnelServer).noquote()
-                << "⚠️ refused a client:" << (peer ? QStringLiteral("uid %1").arg(peer->uid)
-                                                   : QStringLiteral("unknown peer"));
+            qCWarning(lcTunnelServer).noquote() << "⚠️ refused a client:"
+                                                << (peer ? QStringLiteral("uid %1").arg(peer->uid)
+                                                         : QStringLiteral("unknown peer"));
             turnAway(socket, QStringLiteral("access denied: only root and members of the tunnel "
                                             "service's group may use it"));
             continue;
@@ -105,9 +106,9 @@ void TunnelServer::readFrom(Client* client) {
         if (!clients.contains(client))
             return;
         if (line.tooLong)
-            send(client, TunnelProtocol::errorAnswer(
-                             QJsonValue(), QStringLiteral("request longer than %1 bytes")
-                                               .arg(TunnelProtocol::maxLineLength)));
+            send(client, TunnelProtocol::errorAnswer(QJsonValue(),
+                                                     QStringLiteral("request longer than %1 bytes")
+                                                         .arg(TunnelProtocol::maxLineLength)));
         else if (!line.text.trimmed().isEmpty())
             handle(client, line.text);
     }
@@ -144,7 +145,8 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
         if (!config.isString())
             throw TunnelError(QStringLiteral("start needs the configuration text in \"config\""));
         qCInfo(lcTunnelServer).noquote()
-            << "▶️ start for server" << request.body.value("serverAddress").toString().left(256);
+            << "▶️ start for server"
+            << request.body.value("serverAddress").toString().left(256);
         controller.start(config.toString());
         return answer(request.id);
     }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int defaultMtu = 1420;
 
-QString familyFlag(int family) { return family == 6 ? QStringLiteral("-6") : QStringLiteral("-4"); }
-
 // The setconf text holds the private key: wipe our copy once wg has read it.
 struct WipedBytes {
     QByteArray bytes;
@@ -35,11 +33,14 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& config) {
     try {
         // Written first, so that even an interface created right before a crash is found again.
         store.save(record);
-        engine.create();
+        engine.start();
         record.engine = engine.kind();
         record.enginePid = engine.userspacePid();
         store.save(record);
-        applyConfiguration(config, record);
+        // Chosen while a userspace engine starts up.
+        const RoutingPlan plan = planRouting(config);
+        engine.waitUntilReady();
+        applyConfiguration(config, plan, record);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();
         tearDown(record);
@@ -49,29 +50,87 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& config) {
     return record;
 }
 
-void TunnelSetup::applyConfiguration(const WgQuickConfig& config, TunnelRecord& record) {
-    const bool policyRouting =
-        config.tableMode == WgQuickConfig::TableMode::Auto && !config.routedPrefixes().isEmpty();
-    std::optional<quint32> policyTable;
-    if (policyRouting)
-        policyTable = config.fwMark ? *config.fwMark : RoutingSetup::freeTable();
+TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config) {
+    RoutingPlan plan;
+    if (config.tableMode != WgQuickConfig::TableMode::Off)
+        plan.prefixes = config.routedPrefixes();
+    for (const int family : {4, 6})
+        if (std::any_of(plan.prefixes.begin(), plan.prefixes.end(),
+                        [family](const auto& p) { return p.family() == family; }))
+            plan.families.append(family);
+    if (config.tableMode == WgQuickConfig::TableMode::Auto && !plan.prefixes.isEmpty())
+        plan.policyTable = config.fwMark ? *config.fwMark : RoutingSetup::freeTable(plan.families);
+    plan.routeTable = config.tableMode == WgQuickConfig::TableMode::Fixed
+                          ? std::optional(config.table)
+                          : plan.policyTable;
+    return plan;
+}
+
+void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
+                                     TunnelRecord& record) {
+    const QList<NetValues::IpPrefix>& prefixes = plan.prefixes;
+    const QList<int>& routedFamilies = plan.families;
+    const std::optional<quint32>& policyTable = plan.policyTable;
+    const std::optional<quint32>& routeTable = plan.routeTable;
 
     const WipedBytes setconf{config.setconfText(policyTable)};
-    CommandRunner::runOrThrow(QStringLiteral("apply the WireGuard configuration"),
-                              QStringLiteral("wg"),
-                              {QStringLiteral("setconf"), interfaceName, QStringLiteral("/dev/stdin")},
-                              setconf.bytes);
+    CommandRunner::runOrThrow(
+        QStringLiteral("apply the WireGuard configuration"), QStringLiteral("wg"),
+        {QStringLiteral("setconf"), interfaceName, QStringLiteral("/dev/stdin")}, setconf.bytes);
 
-    for (const NetValues::IpPrefix& address : config.addresses)
-        CommandRunner::runOrThrow(QStringLiteral("add the address %1").arg(address.toString()),
-                                  QStringLiteral("ip"),
-                                  {familyFlag(address.family()), QStringLiteral("address"),
-                                   QStringLiteral("add"), address.toString(), QStringLiteral("dev"),
-                                   interfaceName});
-    CommandRunner::runOrThrow(QStringLiteral("bring the interface up"), QStringLiteral("ip"),
-                              {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("mtu"),
-                               QString::number(config.mtu.value_or(defaultMtu)),
-                               QStringLiteral("up"), QStringLiteral("dev"), interfaceName});
+    if (policyTable && routedFamilies.contains(4)) {
+        const auto before = RoutingSetup::srcValidMark();
+        if (before && *before != "1") {
+            record.srcValidMarkBefore = *before;
+            store.save(record);
+            RoutingSetup::setSrcValidMark("1");
+        }
+    }
+
+    // Per family, in this order: addresses, the link up (routes need it), routes, rules.
+    QList<IpBatch> batches;
+    bool linkUp = false;
+    for (const int family : {4, 6}) {
+        IpBatch batch(family);
+        for (const NetValues::IpPrefix& address : config.addresses)
+            if (address.family() == family)
+                batch.add({QStringLiteral("address"), QStringLiteral("add"), address.toString(),
+                           QStringLiteral("dev"), interfaceName});
+        const bool routed = routedFamilies.contains(family);
+        if (!linkUp && (!batch.isEmpty() || routed || family == 6)) {
+            batch.add({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("mtu"),
+                       QString::number(config.mtu.value_or(defaultMtu)), QStringLiteral("up"),
+                       QStringLiteral("dev"), interfaceName});
+            linkUp = true;
+        }
+        for (const NetValues::IpPrefix& prefix : prefixes) {
+            if (prefix.family() != family)
+                continue;
+            QStringList route{QStringLiteral("route"), QStringLiteral("add"), prefix.toString(),
+                              QStringLiteral("dev"), interfaceName};
+            if (routeTable)
+                route << QStringLiteral("table") << QString::number(*routeTable);
+            batch.add(route);
+        }
+        if (policyTable && routed) {
+            using Kind = TunnelRecord::Rule::Kind;
+            for (const Kind kind : {Kind::NotFwmark, Kind::SuppressMain})
+                batch.addRule({family, kind, *policyTable, *policyTable});
+        }
+        batches.append(batch);
+    }
+    for (const IpBatch& batch : std::as_const(batches)) {
+        const qsizetype rulesBefore = record.rules.size();
+        try {
+            batch.run(record.rules);
+        } catch (const TunnelError&) {
+            if (record.rules.size() != rulesBefore)
+                store.save(record);
+            throw;
+        }
+        if (record.rules.size() != rulesBefore)
+            store.save(record);
+    }
 
     if (!config.dnsServers.isEmpty() || !config.dnsSearch.isEmpty()) {
         const QString tool = DnsSetup::availableTool();
@@ -82,42 +141,6 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, TunnelRecord& 
             record.dnsTool = tool;
             store.save(record);
             DnsSetup::apply(tool, interfaceName, config.dnsServers, config.dnsSearch);
-        }
-    }
-    applyRouting(config, policyTable, record);
-}
-
-void TunnelSetup::applyRouting(const WgQuickConfig& config, std::optional<quint32> policyTable,
-                               TunnelRecord& record) {
-    if (config.tableMode == WgQuickConfig::TableMode::Off)
-        return;
-    const QList<NetValues::IpPrefix> prefixes = config.routedPrefixes();
-    const std::optional<quint32> table =
-        config.tableMode == WgQuickConfig::TableMode::Fixed ? std::optional(config.table)
-                                                            : policyTable;
-    for (const NetValues::IpPrefix& prefix : prefixes)
-        RoutingSetup::addRoute(prefix, interfaceName, table);
-    if (!policyTable)
-        return;
-    for (const int family : {4, 6}) {
-        const bool used = std::any_of(prefixes.begin(), prefixes.end(),
-                                      [family](const auto& p) { return p.family() == family; });
-        if (!used)
-            continue;
-        if (family == 4) {
-            const auto before = RoutingSetup::srcValidMark();
-            if (before && *before != "1") {
-                record.srcValidMarkBefore = *before;
-                store.save(record);
-                RoutingSetup::setSrcValidMark("1");
-            }
-        }
-        using Kind = TunnelRecord::Rule::Kind;
-        for (const Kind kind : {Kind::NotFwmark, Kind::SuppressMain}) {
-            const TunnelRecord::Rule rule{family, kind, *policyTable, *policyTable};
-            RoutingSetup::addRule(rule);
-            record.rules.append(rule);
-            store.save(record);
         }
     }
 }

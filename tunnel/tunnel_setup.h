@@ -16,9 +16,16 @@ public:
     void tearDown(const TunnelRecord& record);
 
 private:
-    void applyConfiguration(const WgQuickConfig& config, TunnelRecord& record);
-    void applyRouting(const WgQuickConfig& config, std::optional<quint32> policyTable,
-                      TunnelRecord& record);
+    struct RoutingPlan {
+        QList<NetValues::IpPrefix> prefixes; // routed, longest first
+        QList<int> families;                 // of the routed prefixes
+        std::optional<quint32> policyTable;  // fwmark and table of policy routing
+        std::optional<quint32> routeTable;   // where the routes go; none: main
+    };
+
+    static RoutingPlan planRouting(const WgQuickConfig& config);
+    void applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
+                            TunnelRecord& record);
 
     QString interfaceName;
     WireGuardEngine& engine;

@@ -114,7 +114,10 @@ private:
     int number(QStringView value, const QString& name, int min, int max) {
         const auto parsed = NetValues::parseNumber(value, quint64(min), quint64(max));
         if (!parsed)
-            fail(QStringLiteral("%1 must be a whole number from %2 to %3").arg(name).arg(min).arg(max));
+            fail(QStringLiteral("%1 must be a whole number from %2 to %3")
+                     .arg(name)
+                     .arg(min)
+                     .arg(max));
         return int(*parsed);
     }
 

@@ -55,13 +55,14 @@ bool WireGuardEngine::interfaceExists() const {
     return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
 }
 
-void WireGuardEngine::create() {
+void WireGuardEngine::start() {
     destroying = false;
+    ready = false;
     if (!kernelRefused) {
         const CommandResult result = CommandRunner::run(
-            QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("add"),
-                                   QStringLiteral("dev"), interfaceName, QStringLiteral("type"),
-                                   QStringLiteral("wireguard")});
+            QStringLiteral("ip"),
+            {QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("dev"), interfaceName,
+             QStringLiteral("type"), QStringLiteral("wireguard")});
         if (result.ok()) {
             engineKind = Kind::Kernel;
             pid = 0;
@@ -93,30 +94,35 @@ void WireGuardEngine::startUserspace() {
     child = process;
     engineKind = Kind::Userspace;
     pid = process->processId();
-    const QDeadlineTimer deadline(startTimeoutMs);
-    while (!(interfaceExists() && QFileInfo::exists(uapiSocket(interfaceName)))) {
-        if (process->state() == QProcess::NotRunning || deadline.hasExpired()) {
-            process->kill();
-            process->waitForFinished(endTimeoutMs);
-            delete process;
-            pid = 0;
-            throw TunnelError(QStringLiteral("wireguard-go did not bring up %1").arg(interfaceName));
-        }
-        process->waitForFinished(10);
-    }
     connect(process, &QProcess::finished, this, [this, process](int code) {
         qCWarning(lcWireGuardEngine).noquote() << "⏹️ wireguard-go ended with code" << code;
         process->deleteLater();
         pid = 0;
-        if (!destroying)
+        if (!destroying && ready)
             emit lost();
     });
+}
+
+void WireGuardEngine::waitUntilReady() {
+    if (engineKind == Kind::Kernel) {
+        ready = true;
+        return;
+    }
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!(interfaceExists() && QFileInfo::exists(uapiSocket(interfaceName)))) {
+        if (!child || child->state() == QProcess::NotRunning || deadline.hasExpired())
+            throw TunnelError(
+                QStringLiteral("wireguard-go did not bring up %1").arg(interfaceName));
+        child->waitForFinished(1);
+    }
+    ready = true;
     qCInfo(lcWireGuardEngine).noquote()
         << "✅ wireguard-go started for" << interfaceName << "pid" << pid;
 }
 
 void WireGuardEngine::adopt(Kind kind, qint64 userspacePid) {
     destroying = false;
+    ready = true;
     engineKind = kind;
     pid = kind == Kind::Userspace ? userspacePid : 0;
 }
@@ -134,9 +140,9 @@ bool WireGuardEngine::userspaceRunning() const {
 void WireGuardEngine::destroy() {
     destroying = true;
     if (interfaceExists()) {
-        const CommandResult result = CommandRunner::run(
-            QStringLiteral("ip"),
-            {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("dev"), interfaceName});
+        const CommandResult result =
+            CommandRunner::run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("del"),
+                                                      QStringLiteral("dev"), interfaceName});
         if (!result.ok() && interfaceExists())
             qCWarning(lcWireGuardEngine).noquote()
                 << "❌ could not delete the interface:" << result.describe("ip");
@@ -156,7 +162,8 @@ void WireGuardEngine::waitForUserspaceEnd() {
     }
     if (!userspaceRunning())
         return;
-    qCWarning(lcWireGuardEngine) << "⚠️ wireguard-go did not end with its interface; stopping it";
+    qCWarning(lcWireGuardEngine)
+        << "⚠️ wireguard-go did not end with its interface; stopping it";
     if (child) {
         child->kill();
         child->waitForFinished(endTimeoutMs);

@@ -18,8 +18,11 @@ public:
 
     // Empty when an engine and the wg tool are present, else what is missing.
     static QString missingTools();
-    // Creates the interface; throws TunnelError.
-    void create();
+    // Starts creating the interface; throws TunnelError. The caller may do other work before
+    // waitUntilReady(), while a userspace engine starts.
+    void start();
+    // Throws TunnelError when the interface does not come up; destroy() then cleans up.
+    void waitUntilReady();
     // Takes over an interface left by an earlier run of the service.
     void adopt(Kind kind, qint64 userspacePid);
     // Deletes the interface and waits for a userspace engine to end. Never throws.
@@ -44,5 +47,6 @@ private:
     qint64 pid = 0;
     QPointer<QProcess> child;
     bool destroying = false;
+    bool ready = false;
     static inline bool kernelRefused = false;
 };

@@ -37,8 +37,8 @@ struct TunnelServiceReply {
         failure = error;
         deadline.reset();
         if (const auto handle = std::exchange(waiter, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 
     void expireAfter(std::chrono::milliseconds timeout, const QString& message) {
@@ -63,7 +63,9 @@ struct ReplyAwaiter {
     void await_resume() const noexcept {}
 };
 
-ReplyAwaiter awaitReply(std::shared_ptr<TunnelServiceReply> reply) { return {std::move(reply)}; }
+ReplyAwaiter awaitReply(std::shared_ptr<TunnelServiceReply> reply) {
+    return {std::move(reply)};
+}
 
 } // namespace
 
@@ -252,7 +254,8 @@ QCoro::Task<void> LinuxTunnelPlugin::_reconnect() {
     _reconnecting = true;
     QPointer<LinuxTunnelPlugin> self(this);
     try {
-        co_await _request(QStringLiteral("initialize"), _initializeBody(*_registration), shortTimeout);
+        co_await _request(QStringLiteral("initialize"), _initializeBody(*_registration),
+                          shortTimeout);
         if (!self)
             co_return;
         const QString stage = co_await currentStage();

@@ -37,9 +37,13 @@ QCoro::Task<QString> errorTextOf(QCoro::Task<void>& task) {
 
 // Runs a plug-in operation to its end; the error text, or empty on success. (QCoro::waitFor
 // never returns from a task that throws.)
-QString failureOf(QCoro::Task<void> task) { return QCoro::waitFor(errorTextOf(task)); }
+QString failureOf(QCoro::Task<void> task) {
+    return QCoro::waitFor(errorTextOf(task));
+}
 
-bool interfaceExists() { return if_nametoindex(interfaceName.toLatin1().constData()) != 0; }
+bool interfaceExists() {
+    return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
+}
 
 // wireguard-go processes in this test's network namespace (the server's runs next door).
 int localEngineCount() {
@@ -66,8 +70,9 @@ struct Reports {
                          [this](const QString& stage) { stages.append(stage); });
         QObject::connect(plugin, &TunnelPlugin::trafficReported, &receiver,
                          [this](const QVariantMap& report) { traffic.append(report); });
-        QObject::connect(plugin, &TunnelPlugin::streamError, &receiver,
-                         [this](const QString&, const QString& message) { streamErrors.append(message); });
+        QObject::connect(
+            plugin, &TunnelPlugin::streamError, &receiver,
+            [this](const QString&, const QString& message) { streamErrors.append(message); });
     }
     qint64 received() const {
         return traffic.isEmpty() ? 0 : traffic.last().value("totalDownload").toLongLong();
@@ -150,7 +155,8 @@ void TestTunnelE2e::cleanup() {
     QVERIFY(!interfaceExists());
     QCOMPARE(localEngineCount(), 0);
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
-    QVERIFY2(networkSnapshot() == baseline, qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
 
 QString TestTunnelE2e::start(const QString& config) {
@@ -166,7 +172,8 @@ bool TestTunnelE2e::waitForStage(Reports& reports, const QString& stage, int tim
 
 void TestTunnelE2e::connectsAndReportsTraffic() {
     Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")), QString());
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
+             QString());
     QVERIFY(waitForStage(reports, "connected"));
     QCOMPARE(reports.stages.first(), QString("connecting"));
     QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("connected"));
@@ -198,8 +205,8 @@ void TestTunnelE2e::connectsAndReportsTraffic() {
 void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
     Reports reports(plugin);
     const WireGuardKeyPair stranger = WireGuardKeyPair::generate();
-    const QString config = NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32",
-                                                       stranger.publicKey);
+    const QString config =
+        NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32", stranger.publicKey);
     QCOMPARE(start(config), QString());
     // The interface comes up - WireGuard cannot know better - but nothing ever comes back.
     QVERIFY(waitForStage(reports, "connected"));
@@ -216,8 +223,8 @@ void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
 void TestTunnelE2e::stopRestoresTheNetworkExactly() {
     Reports reports(plugin);
     const QString extra = "Address = fd77::2/128\nDNS = 10.88.0.53, vpn.example\nMTU = 1380\n";
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0, ::/0", NetnsTopology::serverPublicKey(),
-                                               extra)),
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0, ::/0",
+                                               NetnsTopology::serverPublicKey(), extra)),
              QString());
     QVERIFY(waitForStage(reports, "connected"));
     const QString during = networkSnapshot();
@@ -226,7 +233,8 @@ void TestTunnelE2e::stopRestoresTheNetworkExactly() {
     QVERIFY(during.contains("default dev zelmora_wg table"));
     QVERIFY(during.contains("fd77::2/128"));
     QCOMPARE(failureOf(plugin->stopVpn()), QString());
-    QVERIFY2(networkSnapshot() == baseline, qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
 
 void TestTunnelE2e::refusesUnsafeConfigurations_data() {
@@ -235,13 +243,16 @@ void TestTunnelE2e::refusesUnsafeConfigurations_data() {
     QTest::addColumn<QString>("expected");
     const QString host = "10.88.0.1/32";
     QTest::newRow("PostUp") << "PostUp = touch /tmp/zelmora-pwned\n" << host << "PostUp is refused";
-    QTest::newRow("PreDown") << "PreDown = touch /tmp/zelmora-pwned\n" << host << "PreDown is refused";
+    QTest::newRow("PreDown") << "PreDown = touch /tmp/zelmora-pwned\n"
+                             << host << "PreDown is refused";
     QTest::newRow("SaveConfig") << "SaveConfig = true\n" << host << "SaveConfig is refused";
     QTest::newRow("option-like Address") << "Address = -6\n" << host << "Address \"-6\"";
     QTest::newRow("option-like DNS") << "DNS = --help\n" << host << "DNS \"--help\"";
     QTest::newRow("MTU with more words") << "MTU = 1420 up\n" << host << "MTU must be";
     QTest::newRow("Table with more words") << "Table = 51820 proto\n" << host << "Table must be";
-    QTest::newRow("AllowedIPs with more words") << "" << "0.0.0.0/0 dev lo" << "AllowedIPs";
+    QTest::newRow("AllowedIPs with more words") << ""
+                                                << "0.0.0.0/0 dev lo"
+                                                << "AllowedIPs";
 }
 
 void TestTunnelE2e::refusesUnsafeConfigurations() {
@@ -256,7 +267,8 @@ void TestTunnelE2e::refusesUnsafeConfigurations() {
     QVERIFY(reports.stages.isEmpty());
     QVERIFY(!interfaceExists());
     QVERIFY(!QFile::exists("/tmp/zelmora-pwned"));
-    QVERIFY2(networkSnapshot() == baseline, qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
 
 void TestTunnelE2e::admitsOnlyRootAndTheGroup_data() {
@@ -268,10 +280,10 @@ void TestTunnelE2e::admitsOnlyRootAndTheGroup_data() {
     QTest::newRow("outside the group, socket open to all")
         << nobody + QStringList{"--clear-groups"} << true
         << "the tunnel service refused the connection: access denied";
-    QTest::newRow("outside the group") << nobody + QStringList{"--clear-groups"} << false
-                                       << "the tunnel service is not reachable";
-    QTest::newRow("member of the group") << nobody + QStringList{"--groups=100"} << false
-                                         << "admitted";
+    QTest::newRow("outside the group")
+        << nobody + QStringList{"--clear-groups"} << false << "the tunnel service is not reachable";
+    QTest::newRow("member of the group")
+        << nobody + QStringList{"--groups=100"} << false << "admitted";
 }
 
 void TestTunnelE2e::admitsOnlyRootAndTheGroup() {
@@ -299,7 +311,8 @@ void TestTunnelE2e::privateKeyNeverLeavesThePipe() {
     SecretScan scan({key, raw, raw.toHex()}, {"/tmp", "/run", "/var"});
     scan.begin();
     Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")), QString());
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
+             QString());
     QVERIFY(waitForStage(reports, "connected"));
     poke(NetnsTopology::hostBehind());
     QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
@@ -313,7 +326,8 @@ void TestTunnelE2e::privateKeyNeverLeavesThePipe() {
 
 void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
     Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")), QString());
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
+             QString());
     QVERIFY(waitForStage(reports, "connected"));
 
     tunneld->kill();

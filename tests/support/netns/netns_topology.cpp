@@ -37,21 +37,38 @@ QString variable(const char* name) {
 }
 } // namespace
 
-bool available() { return !variable("ZELMORA_NETNS_SERVER").isEmpty(); }
-QString clientNamespace() { return variable("ZELMORA_NETNS_CLIENT"); }
-QString serverNamespace() { return variable("ZELMORA_NETNS_SERVER"); }
-QString serverInterface() { return variable("ZELMORA_WG_SERVER_INTERFACE"); }
-QString serverPublicKey() { return variable("ZELMORA_WG_SERVER_PUBLIC_KEY"); }
-QString serverEndpoint() { return variable("ZELMORA_WG_SERVER_ENDPOINT"); }
-QString serverVethAddress() { return variable("ZELMORA_WG_SERVER_VETH"); }
-QString hostBehind() { return variable("ZELMORA_HOST_BEHIND"); }
+bool available() {
+    return !variable("ZELMORA_NETNS_SERVER").isEmpty();
+}
+QString clientNamespace() {
+    return variable("ZELMORA_NETNS_CLIENT");
+}
+QString serverNamespace() {
+    return variable("ZELMORA_NETNS_SERVER");
+}
+QString serverInterface() {
+    return variable("ZELMORA_WG_SERVER_INTERFACE");
+}
+QString serverPublicKey() {
+    return variable("ZELMORA_WG_SERVER_PUBLIC_KEY");
+}
+QString serverEndpoint() {
+    return variable("ZELMORA_WG_SERVER_ENDPOINT");
+}
+QString serverVethAddress() {
+    return variable("ZELMORA_WG_SERVER_VETH");
+}
+QString hostBehind() {
+    return variable("ZELMORA_HOST_BEHIND");
+}
 
 ToolResult runInServer(const QStringList& arguments, const QByteArray& input) {
     return runTool("ip", QStringList{"netns", "exec", serverNamespace()} + arguments, input);
 }
 
 bool addServerPeer(const QString& publicKey, const QString& allowedIps) {
-    return runInServer({"wg", "set", serverInterface(), "peer", publicKey, "allowed-ips", allowedIps})
+    return runInServer(
+               {"wg", "set", serverInterface(), "peer", publicKey, "allowed-ips", allowedIps})
         .ok();
 }
 

@@ -13,8 +13,8 @@ struct ToolResult {
 };
 
 // Runs a program with arguments (never a shell), input on its standard input.
-ToolResult runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {},
-                   int timeoutMs = 30000);
+ToolResult runTool(const QString& program, const QStringList& arguments,
+                   const QByteArray& input = {}, int timeoutMs = 30000);
 
 struct WireGuardKeyPair {
     QString privateKey;
@@ -33,9 +33,9 @@ QString clientNamespace();
 QString serverNamespace();
 QString serverInterface();
 QString serverPublicKey();
-QString serverEndpoint();   // the server's public address and port, outside the veth subnet
+QString serverEndpoint();    // the server's public address and port, outside the veth subnet
 QString serverVethAddress(); // the server's address on the veth
-QString hostBehind();       // an address that only the server has
+QString hostBehind();        // an address that only the server has
 
 ToolResult runInServer(const QStringList& arguments, const QByteArray& input = {});
 bool addServerPeer(const QString& publicKey, const QString& allowedIps);

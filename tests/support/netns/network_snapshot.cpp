@@ -13,9 +13,12 @@ QString fileText(const QString& path) {
 
 QString networkSnapshot() {
     const QList<QStringList> commands = {
-        {"-4", "rule", "show"},          {"-6", "rule", "show"},
-        {"-4", "route", "show", "table", "all"}, {"-6", "route", "show", "table", "all"},
-        {"-brief", "link", "show"},      {"-brief", "address", "show"},
+        {"-4", "rule", "show"},
+        {"-6", "rule", "show"},
+        {"-4", "route", "show", "table", "all"},
+        {"-6", "route", "show", "table", "all"},
+        {"-brief", "link", "show"},
+        {"-brief", "address", "show"},
     };
     QString text;
     for (const QStringList& arguments : commands) {

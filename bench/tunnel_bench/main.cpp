@@ -1,0 +1,136 @@
+// Our tunnel against one brought up by hand with the same engine between the same namespaces:
+// throughput (iperf3) and time from start to the first received byte. Runs inside
+// tests/support/netns/with_topology (bench/tunnel does that) and prints the ratios.
+#include "hand_tunnel.h"
+#include "tunnel_measure.h"
+
+#include "netns/netns_topology.h"
+#include "netns/tunneld_process.h"
+#include "platform/linux_tunnel_plugin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+constexpr int rounds = 7;
+constexpr int iperfSeconds = 2;
+
+QCoro::Task<bool> succeeded(QCoro::Task<void>& task) {
+    try {
+        co_await task;
+    } catch (const std::exception& error) {
+        std::cerr << "tunnel_bench: " << error.what() << std::endl;
+        co_return false;
+    }
+    co_return true;
+}
+
+bool run(QCoro::Task<void> task) {
+    return QCoro::waitFor(succeeded(task));
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Sample {
+    double startSeconds = 0;
+    double bitsPerSecond = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (!NetnsTopology::available()) {
+        std::cerr << "tunnel_bench: run through tests/support/netns/with_topology" << std::endl;
+        return 2;
+    }
+    const QString target = NetnsTopology::hostBehind();
+    const WireGuardKeyPair keys = WireGuardKeyPair::generate();
+    NetnsTopology::addServerPeer(keys.publicKey, "10.77.0.2/32");
+    QProcess iperfServer;
+    iperfServer.start("ip", {"netns", "exec", NetnsTopology::serverNamespace(), "iperf3",
+                             "--server", "--bind", target});
+    iperfServer.waitForStarted();
+    QThread::msleep(300);
+
+    QTemporaryDir dir;
+    TunneldProcess tunneld(ZELMORA_TUNNELD_PATH, dir.path() + "/tunnel.sock",
+                           dir.path() + "/state");
+    if (!tunneld.start())
+        return 1;
+    LinuxTunnelPlugin plugin(tunneld.socketPath());
+    if (!run(plugin.initialize("zelmora_wg", "", "Zelmora VPN")))
+        return 1;
+    const QString config = NetnsTopology::clientConfig(keys, target + "/32");
+    const QByteArray setconf = QStringLiteral("[Interface]\nPrivateKey = %1\n\n[Peer]\nPublicKey = "
+                                              "%2\nEndpoint = %3\nAllowedIPs = %4/32\n")
+                                   .arg(keys.privateKey, NetnsTopology::serverPublicKey(),
+                                        NetnsTopology::serverEndpoint(), target)
+                                   .toLatin1();
+
+    auto measureOurs = [&]() -> std::optional<Sample> {
+        const qint64 started = steadyNowNs();
+        if (!run(plugin.startVpn(NetnsTopology::serverEndpoint(), config, "")))
+            return std::nullopt;
+        const auto start = secondsToFirstReceivedByte("zelmora_wg", target, started);
+        const auto bits = iperfBitsPerSecond(target, iperfSeconds);
+        run(plugin.stopVpn());
+        if (!start || !bits)
+            return std::nullopt;
+        return Sample{*start, *bits};
+    };
+    auto measureHand = [&]() -> std::optional<Sample> {
+        HandTunnel handTunnel;
+        const qint64 started = steadyNowNs();
+        if (!handTunnel.up(setconf, "10.77.0.2/32", target + "/32"))
+            return std::nullopt;
+        const auto start = secondsToFirstReceivedByte(HandTunnel::interfaceName, target, started);
+        const auto bits = iperfBitsPerSecond(target, iperfSeconds);
+        if (!start || !bits)
+            return std::nullopt;
+        return Sample{*start, *bits};
+    };
+
+    // Pairs of neighbouring measurements, in alternating order, so that a busy neighbour on the
+    // machine weighs on both sides of each ratio alike.
+    QList<double> startRatios;
+    QList<double> throughputRatios;
+    for (int round = 0; round < rounds; ++round) {
+        std::optional<Sample> our;
+        std::optional<Sample> hand;
+        if (round % 2 == 0) {
+            our = measureOurs();
+            hand = measureHand();
+        } else {
+            hand = measureHand();
+            our = measureOurs();
+        }
+        if (!our || !hand) {
+            std::cerr << "tunnel_bench: a measurement failed in round " << round << std::endl;
+            return 1;
+        }
+        startRatios.append(our->startSeconds / hand->startSeconds);
+        throughputRatios.append(our->bitsPerSecond / hand->bitsPerSecond);
+        std::cerr << "round " << round << ": start " << our->startSeconds << " s vs "
+                  << hand->startSeconds << " s, throughput " << our->bitsPerSecond / 1e6 << " vs "
+                  << hand->bitsPerSecond / 1e6 << " Mbit/s" << std::endl;
+    }
+    std::cout << "tunnel_throughput_ratio: " << median(throughputRatios) << std::endl;
+    std::cout << "tunnel_start_ratio: " << median(startRatios) << std::endl;
+    NetnsTopology::removeServerPeer(keys.publicKey);
+    iperfServer.kill();
+    iperfServer.waitForFinished();
+    return 0;
+}

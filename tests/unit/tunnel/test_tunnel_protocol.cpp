@@ -1,0 +1,154 @@
+#include "traffic_sampler.h"
+#include "tunnel_protocol.h"
+#include "tunnel_record.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using TunnelProtocol::LineReader;
+
+class TestTunnelProtocol : public QObject {
+    Q_OBJECT
+private slots:
+    void splitsLinesAcrossReads();
+    void reportsAnOverlongLineOnceAndRecovers();
+    void parsesRequests_data();
+    void parsesRequests();
+    void formatsEvents();
+    void readsTransferCounters_data();
+    void readsTransferCounters();
+    void recordRoundTripsAndRefusesOddShapes();
+};
+
+void TestTunnelProtocol::splitsLinesAcrossReads() {
+    LineReader reader(100);
+    QVERIFY(reader.feed("{\"id\":1,").isEmpty());
+    const auto lines = reader.feed("\"op\":\"stage\"}\n{\"id\":2}\n{\"par");
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].text, QByteArray("{\"id\":1,\"op\":\"stage\"}"));
+    QCOMPARE(lines[1].text, QByteArray("{\"id\":2}"));
+    QCOMPARE(reader.feed("tial\"}\n").first().text, QByteArray("{\"partial\"}"));
+}
+
+void TestTunnelProtocol::reportsAnOverlongLineOnceAndRecovers() {
+    LineReader reader(10);
+    auto lines = reader.feed(QByteArray(8, 'a'));
+    QVERIFY(lines.isEmpty());
+    lines = reader.feed(QByteArray(8, 'a'));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines[0].tooLong);
+    QVERIFY(reader.feed(QByteArray(50, 'b')).isEmpty()); // still the same line: skipped
+    lines = reader.feed("bbb\nok\n");
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].text, QByteArray("ok"));
+    QVERIFY(!lines[0].tooLong);
+}
+
+void TestTunnelProtocol::parsesRequests_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("op"); // empty: refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("stage") << QByteArray(R"({"id":7,"op":"stage"})") << "stage"
+                           << "";
+    QTest::newRow("text id") << QByteArray(R"({"id":"a","op":"stop"})") << "stop"
+                             << "";
+    QTest::newRow("no id") << QByteArray(R"({"op":"stop"})") << "stop"
+                           << "";
+    QTest::newRow("not json") << QByteArray("stop") << ""
+                              << "malformed request";
+    QTest::newRow("array") << QByteArray("[1,2]") << ""
+                           << "malformed request";
+    QTest::newRow("no op") << QByteArray(R"({"id":1})") << ""
+                           << "\"op\" is missing";
+    QTest::newRow("object id") << QByteArray(R"({"id":{},"op":"stop"})") << ""
+                               << "\"id\" must be";
+    QTest::newRow("binary") << QByteArray("\x00\xff{", 3) << ""
+                            << "malformed request";
+}
+
+void TestTunnelProtocol::parsesRequests() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, op);
+    QFETCH(QString, error);
+    const auto parsed = TunnelProtocol::parseRequest(line);
+    QCOMPARE(parsed.request.has_value(), error.isEmpty());
+    if (parsed.request)
+        QCOMPARE(parsed.request->op, op);
+    else
+        QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
+}
+
+void TestTunnelProtocol::formatsEvents() {
+    const QByteArray traffic = TunnelProtocol::trafficEvent({1000, 200, 30, 4, 75});
+    QVERIFY(traffic.endsWith('\n'));
+    const QJsonObject object = QJsonDocument::fromJson(traffic).object();
+    QCOMPARE(object.value("event").toString(), QString("traffic"));
+    QCOMPARE(object.value("totalDownload").toInteger(), 1000);
+    QCOMPARE(object.value("uploadSpeed").toInteger(), 4);
+    QCOMPARE(object.value("duration").toInteger(), 75);
+    const QJsonObject error =
+        QJsonDocument::fromJson(TunnelProtocol::errorAnswer(3, "no")).object();
+    QCOMPARE(error.value("ok").toBool(true), false);
+    QCOMPARE(error.value("id").toInt(), 3);
+}
+
+void TestTunnelProtocol::readsTransferCounters_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("sent");
+    QTest::newRow("two peers") << QByteArray("k1=\t100\t20\nk2=\t5\t7\n") << true << qint64(105)
+                               << qint64(27);
+    QTest::newRow("no peers") << QByteArray("") << true << qint64(0) << qint64(0);
+    QTest::newRow("garbage") << QByteArray("Unable to access interface\n") << false << qint64(0)
+                             << qint64(0);
+    QTest::newRow("not numbers") << QByteArray("k=\tx\t1\n") << false << qint64(0) << qint64(0);
+}
+
+void TestTunnelProtocol::readsTransferCounters() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, readable);
+    QFETCH(qint64, received);
+    QFETCH(qint64, sent);
+    const auto totals = TrafficSampler::parseTransfer(text);
+    QCOMPARE(totals.has_value(), readable);
+    if (totals) {
+        QCOMPARE(totals->first, received);
+        QCOMPARE(totals->second, sent);
+    }
+}
+
+void TestTunnelProtocol::recordRoundTripsAndRefusesOddShapes() {
+    TunnelRecord record;
+    record.interfaceName = "zelmora_wg";
+    record.engine = WireGuardEngine::Kind::Userspace;
+    record.enginePid = 4242;
+    record.startedAtMs = 1700000000000;
+    record.rules = {{4, TunnelRecord::Rule::Kind::NotFwmark, 51820, 51820},
+                    {4, TunnelRecord::Rule::Kind::SuppressMain, 51820, 51820}};
+    record.srcValidMarkBefore = "0";
+    record.dnsTool = "resolvconf";
+    QString error;
+    const auto back = TunnelRecord::fromJson(record.toJson(), &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->rules, record.rules);
+    QCOMPARE(back->enginePid, 4242);
+    QCOMPARE(back->srcValidMarkBefore, std::optional<QByteArray>("0"));
+
+    for (const auto& [key, value] : QList<std::pair<QString, QJsonValue>>{
+             {"interface", "-x"},
+             {"interface", "zelmora_wg; rm"},
+             {"engine", "bash"},
+             {"dns", "/bin/sh"},
+             {"srcValidMarkBefore", "1; reboot"},
+             {"rules", QJsonArray{QJsonObject{
+                           {"family", 4}, {"kind", "flush"}, {"table", 1}, {"fwmark", 1}}}}}) {
+        QJsonObject json = record.toJson();
+        json.insert(key, value);
+        QVERIFY2(!TunnelRecord::fromJson(json, &error), qPrintable(key));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTunnelProtocol)
+#include "test_tunnel_protocol.moc"
