@@ -5,6 +5,8 @@
 #include "netns/tunneld_process.h"
 #include "platform/linux_tunnel_plugin.h"
 #include "secret_scan.h"
+#include "services/windows/windows_vpn_service.h"
+#include "task_runner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,6 +81,27 @@ struct Reports {
     }
 };
 
+// What the client core's tunnel service hands to the state machine.
+struct CoreReports {
+    QList<VpnStage> stages;
+    QList<VpnTrafficStats> traffic;
+
+    VpnService::StageCallback onStage() {
+        return [this](VpnStage stage) { stages.append(stage); };
+    }
+    VpnService::TrafficCallback onTraffic() {
+        return [this](const VpnTrafficStats& stats) { traffic.append(stats); };
+    }
+};
+
+// The probe goes to the API host: here the host behind the server, where nothing listens on
+// 443 - its refusal, coming back through the tunnel, is the server's first answer.
+HttpClientSettings probeTarget() {
+    HttpClientSettings api;
+    api.baseUrl = QUrl("https://" + NetnsTopology::hostBehind() + "/api/v1");
+    return api;
+}
+
 // Gives the tunnel something to carry: a TCP connection attempt to the host behind the server,
 // whose refusal comes back through the tunnel.
 void poke(const QString& host) {
@@ -99,7 +122,7 @@ private slots:
     void init();
     void cleanup();
 
-    void connectsAndReportsTraffic();
+    void connectsThroughTheClientCore();
     void serverThatNeverAnswersLeavesNothing();
     void stopRestoresTheNetworkExactly();
     void refusesUnsafeConfigurations_data();
@@ -170,54 +193,74 @@ bool TestTunnelE2e::waitForStage(Reports& reports, const QString& stage, int tim
     return QTest::qWaitFor([&] { return reports.stages.contains(stage); }, timeoutMs);
 }
 
-void TestTunnelE2e::connectsAndReportsTraffic() {
-    Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
+void TestTunnelE2e::connectsThroughTheClientCore() {
+    Reports plugged(plugin);
+    CoreReports core;
+    WindowsVpnService service(plugin, Clock::system(), probeTarget());
+    QCOMPARE(failureOf(service.initialize(core.onStage(), core.onTraffic())), QString());
+    QCOMPARE(failureOf(service.connect(NetnsTopology::serverEndpoint(),
+                                       NetnsTopology::clientConfig(keys, "10.88.0.1/32"))),
              QString());
-    QVERIFY(waitForStage(reports, "connected"));
-    QCOMPARE(reports.stages.first(), QString("connecting"));
-    QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("connected"));
 
-    // The probe's traffic brings the first received bytes: the server answered.
-    poke(NetnsTopology::hostBehind());
-    QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
+    // The plug-in says connected as soon as the interface is up ...
+    QVERIFY(waitForStage(plugged, "connected"));
+    // ... the service waits for the server: the probe's traffic brings the first received
+    // bytes, and only then does it report connected, followed by that first report.
+    QVERIFY(
+        QTest::qWaitFor([&] { return core.stages.contains(VpnStage::connected); }, connectWaitMs));
+    const qsizetype connectedAt = core.stages.indexOf(VpnStage::connected);
+    QVERIFY(core.stages.first(connectedAt).count(VpnStage::connecting) == connectedAt);
+    QVERIFY(connectedAt > 0);
+    QVERIFY(!core.traffic.isEmpty());
+    QVERIFY(core.traffic.first().totalDownload > 0);
+    QVERIFY(runTask(service.isTunnelUp()));
 
     // Then a report every second with counters that grow with the traffic.
     QTimer traffic;
     connect(&traffic, &QTimer::timeout, [] { poke(NetnsTopology::hostBehind()); });
     traffic.start(200);
-    const qsizetype seen = reports.traffic.size();
-    QVERIFY(QTest::qWaitFor([&] { return reports.traffic.size() >= seen + 3; }, 6000));
-    for (qsizetype i = seen; i < reports.traffic.size(); ++i) {
-        const QVariantMap& earlier = reports.traffic[i - 1];
-        const QVariantMap& later = reports.traffic[i];
-        QVERIFY(later["totalDownload"].toLongLong() > earlier["totalDownload"].toLongLong());
-        QVERIFY(later["totalUpload"].toLongLong() > earlier["totalUpload"].toLongLong());
-        QVERIFY(later["duration"].toLongLong() > earlier["duration"].toLongLong());
-        QVERIFY(later["downloadSpeed"].toLongLong() > 0);
+    const qsizetype seen = core.traffic.size();
+    QVERIFY(QTest::qWaitFor([&] { return core.traffic.size() >= seen + 3; }, 6000));
+    for (qsizetype i = seen; i < core.traffic.size(); ++i) {
+        const VpnTrafficStats& earlier = core.traffic[i - 1];
+        const VpnTrafficStats& later = core.traffic[i];
+        QVERIFY(later.totalDownload > earlier.totalDownload);
+        QVERIFY(later.totalUpload > earlier.totalUpload);
+        QCOMPARE(later.duration - earlier.duration, std::chrono::milliseconds(1000));
+        QVERIFY(later.downloadSpeed > 0);
     }
 
-    QCOMPARE(failureOf(plugin->stopVpn()), QString());
-    QCOMPARE(reports.stages.mid(reports.stages.size() - 2),
-             QStringList({"disconnecting", "disconnected"}));
+    QCOMPARE(failureOf(service.disconnect()), QString());
+    QVERIFY(waitForStage(plugged, "disconnected"));
+    QCOMPARE(core.stages.last(), VpnStage::disconnected);
+    QVERIFY(!runTask(service.isTunnelUp()));
+    runTask(service.dispose());
 }
 
 void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
-    Reports reports(plugin);
+    Reports plugged(plugin);
+    CoreReports core;
+    WindowsVpnService service(plugin, Clock::system(), probeTarget());
+    QCOMPARE(failureOf(service.initialize(core.onStage(), core.onTraffic())), QString());
     const WireGuardKeyPair stranger = WireGuardKeyPair::generate();
-    const QString config =
-        NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32", stranger.publicKey);
-    QCOMPARE(start(config), QString());
+    QCOMPARE(failureOf(service.connect(
+                 NetnsTopology::serverEndpoint(),
+                 NetnsTopology::clientConfig(keys, "10.88.0.1/32", stranger.publicKey))),
+             QString());
     // The interface comes up - WireGuard cannot know better - but nothing ever comes back.
-    QVERIFY(waitForStage(reports, "connected"));
-    QTimer traffic;
-    connect(&traffic, &QTimer::timeout, [] { poke(NetnsTopology::hostBehind()); });
-    traffic.start(300);
-    QVERIFY(QTest::qWaitFor([&] { return reports.traffic.size() >= 3; }, 6000));
-    QCOMPARE(reports.received(), 0);
-    QVERIFY(reports.traffic.last()["totalUpload"].toLongLong() > 0);
-    QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    QVERIFY(waitForStage(plugged, "connected"));
+    QVERIFY(QTest::qWaitFor([&] { return core.stages.contains(VpnStage::noResponse); },
+                            std::chrono::milliseconds(VpnService::defaultHandshakeWait).count() +
+                                5000));
+    QVERIFY(core.traffic.isEmpty());
+    QVERIFY(!plugged.traffic.isEmpty());
+    QCOMPARE(plugged.received(), 0);
+    QVERIFY(plugged.traffic.last()["totalUpload"].toLongLong() > 0); // the probe went out
+    // The tunnel was stopped before noResponse was reported.
+    QCOMPARE(plugged.stages.last(), QString("disconnected"));
+    QVERIFY(!interfaceExists());
     QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("disconnected"));
+    runTask(service.dispose());
 }
 
 void TestTunnelE2e::stopRestoresTheNetworkExactly() {
