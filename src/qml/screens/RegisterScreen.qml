@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Layouts
+import Zelmora
+
+// The account form opened by a registration link from the bot.
+GradientBackground {
+    objectName: "registerScreen"
+
+    // The registration link the route carried (opaque to the view; names for prefilling).
+    property var link: null
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        TransparentBackAppBar { Layout.fillWidth: true }
+        Item { Layout.fillHeight: true }
+    }
+}
