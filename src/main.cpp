@@ -2,6 +2,7 @@
 #include "app/holder_provider.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
+#include "app/route_generator.h"
 #include "app/view_setup.h"
 #include "config/desktop_window.h"
 #include "config/injection.h"
@@ -20,7 +21,8 @@ int main(int argc, char* argv[]) {
     // A later launch (a zelmora:// link from the desktop, or a second start) hands its link to
     // the running instance and exits; the shell connects SingleInstance::activated.
     SingleInstance singleInstance;
-    switch (singleInstance.start(SingleInstance::linkFromArguments(app.arguments()))) {
+    const QString launchLink = SingleInstance::linkFromArguments(app.arguments());
+    switch (singleInstance.start(launchLink)) {
     case SingleInstance::Role::Forwarded:
         return 0;
     case SingleInstance::Role::Failed:
@@ -36,10 +38,12 @@ int main(int argc, char* argv[]) {
     // What the views reach; it outlives the engine, which is destroyed first.
     NoticeCenter notices(Clock::system());
     LinkActions links(notices);
-    HolderProvider holders(standardHolderMakers(), standardSignIn());
+    HolderProvider holders(standardHolderMakers());
+    RouteGenerator routes(nullptr);
     NoticeCenter::install(&notices);
     LinkActions::install(&links);
     HolderProvider::install(&holders);
+    RouteGenerator::install(&routes);
 
     QQmlApplicationEngine engine;
     prepareViews(engine);
@@ -52,5 +56,14 @@ int main(int argc, char* argv[]) {
     setupInjection();
     // Portrait orientation and the system bar colours are phone settings; a desktop has neither.
     QMetaObject::invokeMethod(window, "start");
+
+    QObject::connect(&singleInstance, &SingleInstance::activated, window,
+                     [window, &routes](const QString& routeName) {
+                         bringToFront(*window);
+                         if (!routeName.isEmpty())
+                             routes.open(routeName);
+                     });
+    if (!launchLink.isEmpty())
+        routes.open(launchLink);
     return QGuiApplication::exec();
 }

@@ -5,8 +5,8 @@
 
 Q_LOGGING_CATEGORY(lcHolderProvider, "HolderProvider")
 
-HolderProvider::HolderProvider(Makers makers, SignIn signIn, QObject* parent)
-    : QObject(parent), _makers(std::move(makers)), _signIn(std::move(signIn)) {}
+HolderProvider::HolderProvider(Makers makers, QObject* parent)
+    : QObject(parent), _makers(std::move(makers)) {}
 
 HolderProvider::~HolderProvider() {
     for (const auto& holder : std::as_const(_shared))
@@ -19,7 +19,15 @@ std::shared_ptr<StateHolder> HolderProvider::make(const QString& type) {
         qCWarning(lcHolderProvider) << "❌ no state holder registered as" << type;
         return nullptr;
     }
-    std::shared_ptr<StateHolder> holder = (*maker)();
+    std::shared_ptr<StateHolder> holder;
+    try {
+        holder = (*maker)();
+    } catch (const std::exception& e) {
+        // A holder whose services are not wired is a programming error; the view stays empty
+        // rather than the application ending.
+        qCCritical(lcHolderProvider) << "❌ could not make" << type << ":" << e.what();
+        return nullptr;
+    }
     if (holder)
         QQmlEngine::setObjectOwnership(holder.get(), QQmlEngine::CppOwnership);
     return holder;
@@ -37,12 +45,3 @@ StateHolder* HolderProvider::shared(const QString& type) {
     return holder.get();
 }
 
-void HolderProvider::signInFrom(QObject* login) {
-    auto* loginHolder = qobject_cast<StateHolder*>(login);
-    auto* auth = qobject_cast<StateHolder*>(authBloc());
-    if (!loginHolder || !auth || !_signIn) {
-        qCWarning(lcHolderProvider) << "❌ sign-in without a login or authentication holder";
-        return;
-    }
-    _signIn(*loginHolder, *auth);
-}

@@ -26,10 +26,7 @@ public:
     // (check(), AuthStarted, VpnInitialized).
     using Maker = std::function<std::shared_ptr<StateHolder>()>;
     using Makers = QHash<QString, Maker>;
-    // Hands a successful login's session to the authentication state.
-    using SignIn = std::function<void(StateHolder& login, StateHolder& auth)>;
-
-    HolderProvider(Makers makers, SignIn signIn, QObject* parent = nullptr);
+    explicit HolderProvider(Makers makers, QObject* parent = nullptr);
     ~HolderProvider() override;
 
     QObject* appGate() { return shared(QStringLiteral("AppGateCubit")); }
@@ -39,13 +36,9 @@ public:
     // A new holder for one screen; null for a type without a maker.
     std::shared_ptr<StateHolder> make(const QString& type);
 
-    // The login screen's holder reached its success: the application's session begins.
-    Q_INVOKABLE void signInFrom(QObject* login);
-
 private:
     StateHolder* shared(const QString& type);
 
     Makers _makers;
-    SignIn _signIn;
     QHash<QString, std::shared_ptr<StateHolder>> _shared;
 };

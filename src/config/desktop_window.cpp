@@ -55,3 +55,11 @@ void setupDesktopWindow(QWindow& window) {
     window.requestActivate();
     qCInfo(lcDesktopWindow) << "✅ window shown" << window.size();
 }
+
+void bringToFront(QWindow& window) {
+    if (window.windowStates() & Qt::WindowMinimized)
+        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.requestActivate();
+}

@@ -16,3 +16,6 @@ struct DesktopWindowSettings {
 // Brings the window to its start-up shape whatever state it was left in (full screen, maximized,
 // minimized), centres it, makes it not maximizable, then shows it active and focused.
 void setupDesktopWindow(QWindow& window);
+
+// Brings the shown window to the front with the focus (another launch asked for it).
+void bringToFront(QWindow& window);

@@ -55,6 +55,22 @@ Item {
         RootGate {}
     }
 
+    // Links opened from outside arrive as route names; an unknown one shows a fresh root gate.
+    Connections {
+        target: Routes
+        function onRouteRequested(route) {
+            const pages = {
+                "register": "screens/RegisterScreen.qml",
+                "registerIntro": "screens/RegisterIntroScreen.qml"
+            }
+            const page = pages[route.screen]
+            if (page)
+                navigator.push(Qt.resolvedUrl(page), route.properties || {})
+            else
+                navigator.push(rootGate)
+        }
+    }
+
     NoticeBar {}
 
     UpdatePromptDialog {

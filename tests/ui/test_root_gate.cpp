@@ -191,6 +191,33 @@ private slots:
         QVERIFY(_ui->showsOnTop("welcomeScreen"));
     }
 
+    // A link from outside: a usable key opens the account form, the route without one the
+    // introduction, and anything else a fresh root gate.
+    void linkRoutes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("key") << "zelmora://app/register?key=K1&first_name=2YXYrdmF2K8" << "registerScreen";
+        QTest::newRow("bare path with key") << "register?key=K1" << "registerScreen";
+        QTest::newRow("no key") << "/register?key=%20" << "registerIntroScreen";
+        QTest::newRow("other route") << "/signup?key=K1" << "rootGate";
+        QTest::newRow("empty") << "" << "rootGate";
+    }
+    void linkRoutes() {
+        QFETCH(QString, name);
+        QFETCH(QString, screen);
+        _ui->gate()->publish("AppGateOpen");
+        _ui->auth()->publish("AuthUnauthenticated");
+        QTRY_VERIFY(_ui->find("welcomeScreen"));
+        _ui->routes().open(name);
+        QTRY_COMPARE(_ui->depth(), 2);
+        QTRY_VERIFY(_ui->showsOnTop(screen));
+        if (name.contains("first_name")) {
+            QQuickItem* form = _ui->find("registerScreen");
+            QCOMPARE(form->property("firstName").toString(), QStringLiteral("محمد"));
+            QVERIFY(form->property("link").isValid());
+        }
+    }
+
 private:
     std::unique_ptr<ViewHarness> _ui;
 };

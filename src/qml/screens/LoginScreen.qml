@@ -25,7 +25,7 @@ GradientBackground {
         const userValid = usernameField.validate()
         const passwordValid = passwordField.validate()
         if (userValid && passwordValid)
-            login.holder.submit(usernameField.text, passwordField.text)
+            login.holder.submitForm(usernameField.text, passwordField.text)
     }
 
     ScopedHolder {
@@ -35,7 +35,7 @@ GradientBackground {
             if (state.kind === "LoginFailure")
                 Notices.showFailure(state.message)
             else if (state.kind === "LoginSuccess")
-                Holders.signInFrom(login.holder)
+                Holders.authBloc.loggedInWith(login.holder)
         }
     }
 

@@ -6,8 +6,10 @@ import Zelmora
 GradientBackground {
     objectName: "registerScreen"
 
-    // The registration link the route carried (opaque to the view; names for prefilling).
+    // The registration link the route carried (opaque to the view) and its names for prefilling.
     property var link: null
+    property string firstName
+    property string lastName
 
     ColumnLayout {
         anchors.fill: parent

@@ -36,9 +36,16 @@ void ScriptedHolder::requestRetry() {
     publish(next);
 }
 
-void ScriptedHolder::submit(const QString& username, const QString& password) {
+void ScriptedHolder::submitForm(const QString& username, const QString& password) {
     calls << QStringLiteral("submit:%1:%2").arg(username, password);
     if (_state.value("kind").toString() == u"LoginSubmitting")
         return;
     publish(QStringLiteral("LoginSubmitting"));
+}
+
+void ScriptedHolder::loggedInWith(QObject* login) {
+    calls << QStringLiteral("loggedInWith");
+    auto* holder = qobject_cast<StateHolder*>(login);
+    if (holder && holder->projection().value("kind").toString() == u"LoginSuccess")
+        publish(QStringLiteral("AuthAuthenticated"));
 }

@@ -26,7 +26,9 @@ public:
     Q_INVOKABLE void updatePromptShown();
     Q_INVOKABLE void requestRetry();
     // LoginCubit
-    Q_INVOKABLE void submit(const QString& username, const QString& password);
+    Q_INVOKABLE void submitForm(const QString& username, const QString& password);
+    // AuthBloc: signed in when the login holder reached its success.
+    Q_INVOKABLE void loggedInWith(QObject* login);
 
 private:
     QString _type;

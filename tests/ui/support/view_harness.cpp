@@ -49,14 +49,11 @@ ViewHarness::ViewHarness() {
         {QStringLiteral("RegisterLinkCubit"), maker(QStringLiteral("RegisterLinkCubit"), QStringLiteral("RegisterLinkInitial"))},
         {QStringLiteral("RegisterCubit"), maker(QStringLiteral("RegisterCubit"), QStringLiteral("RegisterInitial"))},
     };
-    auto signIn = [](StateHolder& login, StateHolder& auth) {
-        if (login.projection().value("kind").toString() == u"LoginSuccess")
-            static_cast<ScriptedHolder&>(auth).publish(QStringLiteral("AuthAuthenticated"));
-    };
-    _holders = std::make_unique<HolderProvider>(std::move(makers), std::move(signIn));
+    _holders = std::make_unique<HolderProvider>(std::move(makers));
     HolderProvider::install(_holders.get());
     NoticeCenter::install(&_notices);
     LinkActions::install(&_linkActions);
+    RouteGenerator::install(&_routes);
     LinkOpener::replace(_opener);
 
     _engine = std::make_unique<QQmlApplicationEngine>();

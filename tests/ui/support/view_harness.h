@@ -3,6 +3,7 @@
 #include "app/holder_provider.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
+#include "app/route_generator.h"
 #include "platform/link_opener.h"
 #include "scripted_holder.h"
 
@@ -27,7 +28,7 @@ public:
 
 // The whole interface in its window, over scripted state holders: the shared holders start as
 // the real ones do (AppGateChecking, AuthUnknown, VpnInitial), each login screen gets its own
-// LoginCubit stand-in, and a login's success signs the scripted AuthBloc in.
+// LoginCubit stand-in, and handing a login's success to the scripted AuthBloc signs it in.
 class ViewHarness {
 public:
     ViewHarness();
@@ -42,6 +43,7 @@ public:
     const QStringList& creationOrder() const { return _created; }
     RecordingLinkOpener& links() { return *_opener; }
     NoticeCenter& notices() { return _notices; }
+    RouteGenerator& routes() { return _routes; }
     QQuickWindow* window() const { return _window; }
 
     // The visible item with this objectName (the topmost when several), or null.
@@ -72,6 +74,7 @@ private:
     LinkActions _linkActions{_notices};
     std::shared_ptr<RecordingLinkOpener> _opener = std::make_shared<RecordingLinkOpener>();
     std::unique_ptr<HolderProvider> _holders;
+    RouteGenerator _routes{nullptr};
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QPointer<QQuickWindow> _window;
     QPointer<ScriptedHolder> _gate;
