@@ -1,14 +1,28 @@
+#include "app/holder_makers.h"
+#include "app/holder_provider.h"
+#include "app/link_actions.h"
+#include "app/notice_center.h"
+#include "app/route_generator.h"
+#include "app/view_setup.h"
+#include "config/desktop_window.h"
+#include "config/injection.h"
 #include "platform/single_instance.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
+
+// The start sequence: it wires, it does not decide.
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     // A later launch (a zelmora:// link from the desktop, or a second start) hands its link to
     // the running instance and exits; the shell connects SingleInstance::activated.
     SingleInstance singleInstance;
-    switch (singleInstance.start(SingleInstance::linkFromArguments(app.arguments()))) {
+    const QString launchLink = SingleInstance::linkFromArguments(app.arguments());
+    switch (singleInstance.start(launchLink)) {
     case SingleInstance::Role::Forwarded:
         return 0;
     case SingleInstance::Role::Failed:
@@ -16,9 +30,40 @@ int main(int argc, char* argv[]) {
     case SingleInstance::Role::First:
         break;
     }
+
+    QGuiApplication::setApplicationName(QStringLiteral("zelmora-vpn"));
+    QGuiApplication::setApplicationDisplayName(DesktopWindowSettings::title);
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelmora-vpn"));
+
+    // What the views reach; it outlives the engine, which is destroyed first.
+    NoticeCenter notices(Clock::system());
+    LinkActions links(notices);
+    HolderProvider holders(standardHolderMakers());
+    RouteGenerator routes(nullptr);
+    NoticeCenter::install(&notices);
+    LinkActions::install(&links);
+    HolderProvider::install(&holders);
+    RouteGenerator::install(&routes);
+
     QQmlApplicationEngine engine;
+    prepareViews(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Zelmora/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    if (!window)
         return 1;
-    return app.exec();
+
+    setupDesktopWindow(*window);
+    setupInjection();
+    // Portrait orientation and the system bar colours are phone settings; a desktop has neither.
+    QMetaObject::invokeMethod(window, "start");
+
+    QObject::connect(&singleInstance, &SingleInstance::activated, window,
+                     [window, &routes](const QString& routeName) {
+                         bringToFront(*window);
+                         if (!routeName.isEmpty())
+                             routes.open(routeName);
+                     });
+    if (!launchLink.isEmpty())
+        routes.open(launchLink);
+    return QGuiApplication::exec();
 }

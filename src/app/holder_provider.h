@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/installed_singleton.h"
+#include "bloc/state_holder.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+// Hands the views their state holders from the service registry. The three that the root shares
+// (the version gate, authentication, the connection) are made at their first lookup, once, and
+// closed with the provider; screen-scoped ones are made per screen (see ScopedHolder).
+class HolderProvider : public QObject, public InstalledSingleton<HolderProvider> {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Holders)
+    QML_SINGLETON
+    Q_PROPERTY(QObject* appGate READ appGate CONSTANT)
+    Q_PROPERTY(QObject* authBloc READ authBloc CONSTANT)
+    Q_PROPERTY(QObject* vpnBloc READ vpnBloc CONSTANT)
+public:
+    // Makes a holder of one type and does what that type needs right after creation
+    // (check(), AuthStarted, VpnInitialized).
+    using Maker = std::function<std::shared_ptr<StateHolder>()>;
+    using Makers = QHash<QString, Maker>;
+    explicit HolderProvider(Makers makers, QObject* parent = nullptr);
+    ~HolderProvider() override;
+
+    QObject* appGate() { return shared(QStringLiteral("AppGateCubit")); }
+    QObject* authBloc() { return shared(QStringLiteral("AuthBloc")); }
+    QObject* vpnBloc() { return shared(QStringLiteral("VpnBloc")); }
+
+    // A new holder for one screen; null for a type without a maker.
+    std::shared_ptr<StateHolder> make(const QString& type);
+
+private:
+    StateHolder* shared(const QString& type);
+
+    Makers _makers;
+    QHash<QString, std::shared_ptr<StateHolder>> _shared;
+};

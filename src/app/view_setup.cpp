@@ -1,0 +1,38 @@
+#include "app/view_setup.h"
+
+#include "app/icon_provider.h"
+#include "app/theme_bridge.h"
+#include "config/app_fonts.h"
+#include "config/theme.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+namespace {
+
+constexpr int kBaseFontPixelSize = 15;
+
+void applyThemeOnce() {
+    static bool applied = false;
+    if (applied)
+        return;
+    applied = true;
+    const QString family = loadAppFonts(QStringLiteral(":/Zelmora/fonts"));
+    const AppTheme theme = buildAppTheme(family);
+    ThemeBridge::setFontFamily(theme.fontFamily);
+    QFont font(theme.fontFamily);
+    font.setPixelSize(kBaseFontPixelSize);
+    QGuiApplication::setFont(font);
+    QGuiApplication::setPalette(theme.palette());
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+} // namespace
+
+void prepareViews(QQmlEngine& engine) {
+    applyThemeOnce();
+    engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}

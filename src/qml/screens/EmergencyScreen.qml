@@ -1,0 +1,18 @@
+import QtQuick
+import Zelmora
+
+// The backend is down; the user may try again.
+BlockingLayout {
+    objectName: "emergencyScreen"
+
+    property bool retrying: false
+    signal retry()
+
+    iconName: "cloud-off"
+    title: "الخدمة غير متاحة مؤقتاً"
+    body: "نُجري تحديثات حالياً، يرجى المحاولة بعد قليل."
+    actionLabel: "إعادة المحاولة"
+    actionIcon: "refresh"
+    busy: retrying
+    onAction: retry()
+}

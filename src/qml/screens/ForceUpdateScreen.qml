@@ -1,0 +1,17 @@
+import QtQuick
+import Zelmora
+
+// This build is below the minimum; the only way on is the store.
+BlockingLayout {
+    objectName: "forceUpdateScreen"
+
+    property string storeUrl
+
+    iconName: "system-update"
+    title: "تحديث مطلوب"
+    body: "هذه النسخة من التطبيق لم تعد مدعومة. يرجى التحديث إلى أحدث إصدار للمتابعة."
+    actionLabel: "تحديث"
+    actionIcon: "download"
+    busy: false
+    onAction: Links.openStore(storeUrl)
+}

@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zelmora
+
+// Sign-in: user name and password (both left to right), checked as the user types once a field
+// has been touched; while a login runs every control is inert and the button spins. Success
+// hands the new session to the application's authentication state.
+GradientBackground {
+    id: screen
+    objectName: "loginScreen"
+
+    // A gold notice to show on arrival (e.g. after creating an account).
+    property string message
+    property bool obscure: true
+
+    readonly property var loginState: login.state
+    readonly property bool busy: loginState.kind === "LoginSubmitting"
+
+    function submit() {
+        if (busy)
+            return
+        flick.forceActiveFocus()
+        const userValid = usernameField.validate()
+        const passwordValid = passwordField.validate()
+        if (userValid && passwordValid)
+            login.holder.submitForm(usernameField.text, passwordField.text)
+    }
+
+    ScopedHolder {
+        id: login
+        type: "LoginCubit"
+        onStateChanged: {
+            if (state.kind === "LoginFailure")
+                Notices.showFailure(state.message)
+            else if (state.kind === "LoginSuccess")
+                Holders.authBloc.loggedInWith(login.holder)
+        }
+    }
+
+    Component.onCompleted: {
+        if (message.length > 0)
+            Qt.callLater(() => Notices.showInfo(screen.message))
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, page.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        activeFocusOnTab: false
+        // Dragging the page puts the keyboard away.
+        onMovementStarted: flick.forceActiveFocus()
+
+        ColumnLayout {
+            id: page
+            width: flick.width
+            height: flick.contentHeight
+            spacing: 0
+
+            TransparentBackAppBar {
+                Layout.fillWidth: true
+            }
+
+            AppLogo {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 4
+                full: true
+                size: 104
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 16
+                text: "مرحباً بك"
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 28
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                text: "سجّل دخولك للاستمتاع باتصال آمن وسريع"
+                color: Theme.secondaryText
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Rectangle {
+                id: card
+                objectName: "loginCard"
+                Layout.fillWidth: true
+                Layout.topMargin: 26
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                implicitHeight: form.implicitHeight + 48
+                radius: 24
+                color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.82)
+                border.width: 1
+                border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.22)
+
+                ColumnLayout {
+                    id: form
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 22
+                    anchors.topMargin: 24
+                    spacing: 14
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: "تسجيل الدخول"
+                        color: Theme.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 20
+                        font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+
+                    AppTextField {
+                        id: usernameField
+                        objectName: "usernameField"
+                        Layout.fillWidth: true
+                        label: "اسم المستخدم"
+                        hint: "username"
+                        iconName: "person"
+                        keyboardHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
+                        textInputAction: "next"
+                        textDirection: Qt.LeftToRight
+                        enabled: !screen.busy
+                        validator: (text) => FormRules.username(text)
+                        onSubmitted: passwordField.input.forceActiveFocus()
+                    }
+
+                    AppTextField {
+                        id: passwordField
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        label: "كلمة المرور"
+                        hint: "••••••••"
+                        iconName: "lock"
+                        obscure: screen.obscure
+                        textInputAction: "done"
+                        textDirection: Qt.LeftToRight
+                        enabled: !screen.busy
+                        validator: (text) => FormRules.password(text)
+                        onSubmitted: screen.submit()
+
+                        T.AbstractButton {
+                            id: visibilityButton
+                            objectName: "passwordVisibilityButton"
+                            readonly property string tip: screen.obscure ? "إظهار كلمة المرور" : "إخفاء كلمة المرور"
+                            width: 36
+                            height: 36
+                            enabled: !screen.busy
+                            focusPolicy: Qt.StrongFocus
+                            text: tip
+                            Accessible.role: Accessible.Button
+                            Accessible.name: tip
+                            ToolTip.visible: hovered
+                            ToolTip.text: tip
+                            ToolTip.delay: 600
+                            onClicked: screen.obscure = !screen.obscure
+                            background: Rectangle {
+                                radius: width / 2
+                                color: visibilityButton.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+                                border.width: visibilityButton.visualFocus ? 1 : 0
+                                border.color: Theme.text
+                            }
+                            contentItem: Item {
+                                AppIcon {
+                                    anchors.centerIn: parent
+                                    name: screen.obscure ? "eye" : "eye-off"
+                                    color: Theme.secondaryText
+                                    opacity: visibilityButton.enabled ? 1 : 0.45
+                                    size: 21
+                                }
+                            }
+                        }
+                    }
+
+                    LinkButton {
+                        objectName: "forgotPasswordButton"
+                        // The end of the line: layouts mirror alignment, so "right" lands on the
+                        // left edge of this right-to-left form.
+                        Layout.alignment: Qt.AlignRight
+                        Layout.topMargin: -6
+                        label: "نسيت كلمة المرور؟"
+                        enabled: !screen.busy
+                        onClicked: Links.openForgotPassword()
+                    }
+
+                    PrimaryButton {
+                        objectName: "loginSubmitButton"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 2
+                        label: "تسجيل دخول"
+                        iconName: "login"
+                        loading: screen.busy
+                        onTriggered: screen.submit()
+                    }
+                }
+            }
+
+            Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
+
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 26
+                spacing: 2
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "ليس لديك حساب؟"
+                    color: Theme.secondaryText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                LinkButton {
+                    objectName: "signUpButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "إنشاء حساب"
+                    enabled: !screen.busy
+                    onClicked: NavigatorKey.navigator.replace(Qt.resolvedUrl("RegisterIntroScreen.qml"))
+                }
+            }
+        }
+    }
+}

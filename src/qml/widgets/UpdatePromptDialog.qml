@@ -1,0 +1,126 @@
+import QtQuick
+import Zelmora
+
+// The optional-update dialog over the whole window: "لاحقاً" closes it, "تحديث" closes it and
+// opens the store listing. A tap outside the card dismisses it.
+Item {
+    id: dialog
+
+    property var prompt: ({})
+    readonly property bool opened: visible
+
+    function open(content) {
+        prompt = content
+        visible = true
+        laterButton.forceActiveFocus()
+    }
+    function close() {
+        visible = false
+    }
+
+    anchors.fill: parent
+    visible: false
+    z: 100
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.6)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: dialog.close()
+        }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "updateDialog"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 380)
+        height: content.implicitHeight + 48
+        radius: 22
+        color: Theme.surface
+        border.width: 1
+        border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35)
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.prompt.title || ""
+
+        // Swallows taps on the card so they do not reach the scrim.
+        MouseArea { anchors.fill: parent }
+
+        Column {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 24
+            spacing: 14
+
+            Row {
+                spacing: 12
+                Rectangle {
+                    width: 40
+                    height: 40
+                    radius: 20
+                    color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.16)
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: "system-update"
+                        size: 22
+                    }
+                }
+                Text {
+                    objectName: "updateDialogTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: dialog.prompt.title || ""
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 19
+                    font.weight: Font.Bold
+                }
+            }
+
+            Text {
+                objectName: "updateDialogBody"
+                width: parent.width
+                text: dialog.prompt.body || ""
+                color: Theme.secondaryText
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                lineHeight: 1.25
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignLeft
+            }
+
+            // The actions sit at the end of the line, in reading order.
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                topPadding: 6
+
+                LinkButton {
+                    id: laterButton
+                    objectName: "updateLaterButton"
+                    label: "لاحقاً"
+                    color: Theme.secondaryText
+                    pixelSize: 15
+                    height: 42
+                    onClicked: dialog.close()
+                }
+                LinkButton {
+                    objectName: "updateNowButton"
+                    label: "تحديث"
+                    pixelSize: 15
+                    height: 42
+                    width: implicitWidth + 20
+                    onClicked: {
+                        const url = dialog.prompt.storeUrl || ""
+                        dialog.close()
+                        Links.openStore(url)
+                    }
+                }
+            }
+        }
+    }
+
+    Keys.onEscapePressed: close()
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "bloc/state_holder.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+// A state holder whose projection the test publishes directly: it stands in for the holders the
+// views bind to, so a view can be put in any state (maintenance, a login in flight, …). Its
+// actions follow the real holders' documented reactions and are recorded in `calls`.
+class ScriptedHolder : public StateHolder {
+    Q_OBJECT
+public:
+    ScriptedHolder(QString type, QVariantMap initial, QObject* parent = nullptr);
+
+    QVariantMap projection() const override { return _state; }
+    const QString& type() const { return _type; }
+
+    // Publishes `next` unless closed; equal states are dropped after the first publication.
+    void publish(const QVariantMap& next);
+    void publish(const QString& kind, QVariantMap fields = {});
+
+    QStringList calls;
+
+    // AppGateCubit
+    Q_INVOKABLE void updatePromptShown();
+    Q_INVOKABLE void requestRetry();
+    // LoginCubit
+    Q_INVOKABLE void submitForm(const QString& username, const QString& password);
+    // AuthBloc: signed in when the login holder reached its success.
+    Q_INVOKABLE void loggedInWith(QObject* login);
+
+private:
+    QString _type;
+    QVariantMap _state;
+    bool _published = false;
+};
