@@ -31,12 +31,15 @@ void WindowsVpnService::_deleteTempConfig() {
 
 QCoro::Task<void> WindowsVpnService::initialize(StageCallback onStage, TrafficCallback onTraffic) {
     _deleteTempConfig();
-    auto wrapped = [onStage = std::move(onStage)](VpnStage stage) {
+    StageCallback wrapped = [onStage = std::move(onStage)](VpnStage stage) {
         if (stage == VpnStage::connected || stage == VpnStage::disconnected ||
             stage == VpnStage::error)
             _deleteTempConfig();
         if (onStage)
             onStage(stage);
     };
-    co_await VpnService::initialize(std::move(wrapped), std::move(onTraffic));
+    // Started outside the co_await expression: GCC 12 mishandles the lifetime of temporaries
+    // with destructors inside it.
+    auto initialized = VpnService::initialize(std::move(wrapped), std::move(onTraffic));
+    co_await std::move(initialized);
 }
