@@ -40,7 +40,15 @@ TunnelServer::~TunnelServer() {
 
 void TunnelServer::listen() {
     const QFileInfo info(socketPath);
-    QDir().mkpath(info.absolutePath());
+    const QString folder = info.absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        // Members of the group must be able to reach the socket, nobody else.
+        QDir().mkpath(folder);
+        const QByteArray path = QFile::encodeName(folder);
+        if (allowedGroup && ::chown(path.constData(), uid_t(-1), *allowedGroup) != 0)
+            qCWarning(lcTunnelServer) << "⚠️ could not give the socket's folder to the group";
+        ::chmod(path.constData(), allowedGroup ? 0750 : 0700);
+    }
     // Only a socket of an earlier run may be replaced, never another kind of file.
     struct stat existing {};
     if (::lstat(QFile::encodeName(socketPath).constData(), &existing) == 0) {

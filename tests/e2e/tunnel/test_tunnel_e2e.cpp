@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -124,7 +127,9 @@ private slots:
 
     void connectsThroughTheClientCore();
     void serverThatNeverAnswersLeavesNothing();
+    void stopRestoresTheNetworkExactly_data();
     void stopRestoresTheNetworkExactly();
+    void answersMalformedInputAndKeepsRunning();
     void refusesUnsafeConfigurations_data();
     void refusesUnsafeConfigurations();
     void admitsOnlyRootAndTheGroup_data();
@@ -263,21 +268,75 @@ void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
     runTask(service.dispose());
 }
 
+void TestTunnelE2e::stopRestoresTheNetworkExactly_data() {
+    QTest::addColumn<QString>("extraInterfaceLines");
+    QTest::addColumn<QString>("allowedIps");
+    QTest::addColumn<QStringList>("whileUp"); // in the network snapshot while connected
+    QTest::addColumn<QStringList>("neverUp");
+    const QStringList rules{"not from all fwmark", "suppress_prefixlength 0"};
+    QTest::newRow("full tunnel, both families, DNS")
+        << "Address = fd77::2/128\nDNS = 10.88.0.53, vpn.example\nMTU = 1380\n"
+        << "0.0.0.0/0, ::/0"
+        << QStringList{"not from all fwmark", "suppress_prefixlength 0",
+                       "default dev zelmora_wg table", "fd77::2/128", "mtu 1380"}
+        << QStringList();
+    QTest::newRow("Table = off") << "Table = off\n"
+                                 << "0.0.0.0/0" << QStringList{"zelmora_wg", "10.77.0.2/32"}
+                                 << (rules + QStringList{"dev zelmora_wg table 5",
+                                                         "default dev zelmora_wg"});
+    QTest::newRow("Table = 1234") << "Table = 1234\n"
+                                  << "10.88.0.0/24"
+                                  << QStringList{"10.88.0.0/24 dev zelmora_wg table 1234"} << rules;
+}
+
 void TestTunnelE2e::stopRestoresTheNetworkExactly() {
+    QFETCH(QString, extraInterfaceLines);
+    QFETCH(QString, allowedIps);
+    QFETCH(QStringList, whileUp);
+    QFETCH(QStringList, neverUp);
     Reports reports(plugin);
-    const QString extra = "Address = fd77::2/128\nDNS = 10.88.0.53, vpn.example\nMTU = 1380\n";
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0, ::/0",
-                                               NetnsTopology::serverPublicKey(), extra)),
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, allowedIps, NetnsTopology::serverPublicKey(),
+                                               extraInterfaceLines)),
              QString());
     QVERIFY(waitForStage(reports, "connected"));
-    const QString during = networkSnapshot();
-    QVERIFY(during.contains("not from all fwmark"));
-    QVERIFY(during.contains("suppress_prefixlength 0"));
-    QVERIFY(during.contains("default dev zelmora_wg table"));
-    QVERIFY(during.contains("fd77::2/128"));
+    const QString during = networkSnapshot() + runTool("ip", {"link", "show", "zelmora_wg"}).output;
+    for (const QString& expected : whileUp)
+        QVERIFY2(during.contains(expected), qPrintable(expected + "\n" + during));
+    for (const QString& unexpected : neverUp)
+        QVERIFY2(!during.contains(unexpected), qPrintable(unexpected + "\n" + during));
     QCOMPARE(failureOf(plugin->stopVpn()), QString());
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestTunnelE2e::answersMalformedInputAndKeepsRunning() {
+    QLocalSocket raw;
+    raw.connectToServer(tunneld->socketPath());
+    QVERIFY(raw.waitForConnected());
+    auto nextLine = [&raw]() -> QJsonObject {
+        while (!raw.canReadLine())
+            if (!raw.waitForReadyRead(5000))
+                return {};
+        return QJsonDocument::fromJson(raw.readLine()).object();
+    };
+    raw.write("this is not json\n");
+    QVERIFY(nextLine().value("error").toString().contains("malformed request"));
+    raw.write(QByteArray(300 * 1024, 'x') + "\n");
+    QVERIFY(nextLine().value("error").toString().contains("request longer than"));
+    raw.write(R"({"id":5,"op":"format the disk"})"
+              "\n");
+    const QJsonObject unknown = nextLine();
+    QCOMPARE(unknown.value("id").toInt(), 5);
+    QVERIFY(unknown.value("error").toString().contains("unknown operation"));
+    raw.write(R"({"id":6,"op":"start"})"
+              "\n");
+    QVERIFY(nextLine().value("error").toString().contains("needs the configuration text"));
+    raw.write(R"({"id":7,"op":"stage"})"
+              "\n");
+    const QJsonObject stage = nextLine();
+    QCOMPARE(stage.value("ok").toBool(), true);
+    QCOMPARE(stage.value("stage").toString(), QString("disconnected"));
+    QVERIFY(tunneld->running());
 }
 
 void TestTunnelE2e::refusesUnsafeConfigurations_data() {
