@@ -12,7 +12,7 @@ QVariantMap RouteGenerator::routeFor(const QString& name) {
     if (const std::optional<RegisterDeepLink> link = RegisterDeepLink::tryParse(name)) {
         return {{QStringLiteral("screen"), QStringLiteral("register")},
                 {QStringLiteral("properties"),
-                 QVariantMap{{QStringLiteral("link"), QVariant::fromValue(*link)},
+                 QVariantMap{{QStringLiteral("registrationKey"), link->key()},
                              {QStringLiteral("firstName"), link->firstName()},
                              {QStringLiteral("lastName"), link->lastName()}}}};
     }

@@ -9,10 +9,10 @@
 
 // Turns a route name handed in from outside (a zelmora:// link opened on the desktop) into the
 // screen to push:
-//   {"screen": "register", "properties": {"link", "firstName", "lastName"}}   a usable key
+//   {"screen": "register", "properties": {"registrationKey", "firstName", "lastName"}}
 //   {"screen": "registerIntro"}                                              the route, no key
 //   {"screen": "rootGate"}                                                   anything else
-// The link itself travels as an opaque value: the registration key is never a text QML reads.
+// The key goes to the account form's submission only; nothing here logs it.
 class RouteGenerator : public QObject, public InstalledSingleton<RouteGenerator> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Routes)

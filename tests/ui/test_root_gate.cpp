@@ -214,7 +214,7 @@ private slots:
         if (name.contains("first_name")) {
             QQuickItem* form = _ui->find("registerScreen");
             QCOMPARE(form->property("firstName").toString(), QStringLiteral("محمد"));
-            QVERIFY(form->property("link").isValid());
+            QCOMPARE(form->property("registrationKey").toString(), QStringLiteral("K1"));
         }
     }
 

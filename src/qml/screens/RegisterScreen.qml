@@ -6,8 +6,8 @@ import Zelmora
 GradientBackground {
     objectName: "registerScreen"
 
-    // The registration link the route carried (opaque to the view) and its names for prefilling.
-    property var link: null
+    // From the registration link: the one-time key to submit and the names for prefilling.
+    property string registrationKey
     property string firstName
     property string lastName
 
