@@ -3,6 +3,7 @@
 #include "app/notice_center.h"
 #include "build_settings.h"
 #include "platform/link_opener.h"
+#include "utils/store_launcher.h"
 
 #include <QUrl>
 
@@ -36,7 +37,8 @@ bool LinkActions::openForgotPassword() {
 }
 
 bool LinkActions::openStore(const QString& storeUrl) {
-    return reportIfFailed(openExternally(QUrl(storeUrl, QUrl::StrictMode)));
+    return reportIfFailed(
+        openStoreUrl(storeUrl.isEmpty() ? std::nullopt : std::optional<QString>(storeUrl)));
 }
 
 bool LinkActions::reportIfFailed(bool opened) {

@@ -56,6 +56,8 @@ Item {
             spacing: 14
 
             Row {
+                // Full width, so the mirrored row starts at the right-hand edge.
+                width: parent.width
                 spacing: 12
                 Rectangle {
                     width: 40
@@ -103,16 +105,16 @@ Item {
                     label: "لاحقاً"
                     color: Theme.secondaryText
                     pixelSize: 15
-                    height: 42
+                    height: 44
                     onClicked: dialog.close()
                 }
-                LinkButton {
+                PrimaryButton {
                     objectName: "updateNowButton"
                     label: "تحديث"
-                    pixelSize: 15
-                    height: 42
-                    width: implicitWidth + 20
-                    onClicked: {
+                    iconName: "download"
+                    width: 128
+                    height: 44
+                    onTriggered: {
                         const url = dialog.prompt.storeUrl || ""
                         dialog.close()
                         Links.openStore(url)

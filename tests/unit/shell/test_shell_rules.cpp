@@ -127,6 +127,7 @@ private slots:
         LinkActions links(notices);
         QVERIFY(!links.openStore(QString()));
         QVERIFY(!links.openStore(QStringLiteral("not a link")));
+        QVERIFY(!links.openStore(QStringLiteral("file:///etc/passwd")));
         QVERIFY(opener->asked.isEmpty());
         QVERIFY(!links.openStore(QStringLiteral("https://store.example/app")));
         QCOMPARE(opener->asked.size(), 1);
