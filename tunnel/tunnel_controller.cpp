@@ -21,8 +21,18 @@ TunnelController::TunnelController(QString name, QString stateDir, QObject* pare
     : QObject(parent), interfaceName(name), store(std::move(stateDir)), engine(name),
       setup(name, engine, store), sampler(name), currentStage(stageDisconnected) {
     connect(&engine, &WireGuardEngine::lost, this, &TunnelController::tunnelLost);
-    connect(&sampler, &TrafficSampler::unreadable, this, &TunnelController::tunnelLost);
-    connect(&sampler, &TrafficSampler::sampled, this, &TunnelController::trafficSampled);
+    connect(&sampler, &TrafficSampler::unreadable, this, [this] {
+        // A slow `wg` on a busy machine is no reason to drop a tunnel whose interface is there.
+        if (engine.interfaceExists() && ++unreadableSamples < 3) {
+            qCWarning(lcTunnelController) << "⚠️ could not read the traffic counters";
+            return;
+        }
+        tunnelLost();
+    });
+    connect(&sampler, &TrafficSampler::sampled, this, [this](const TrafficSample& sample) {
+        unreadableSamples = 0;
+        emit trafficSampled(sample);
+    });
 }
 
 void TunnelController::recover() {

@@ -43,4 +43,5 @@ private:
     TrafficSampler sampler;
     std::optional<TunnelRecord> record;
     QString currentStage;
+    int unreadableSamples = 0;
 };

@@ -130,6 +130,14 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
         throw TunnelPluginError("the tunnel plug-in was closed");
     if (!_refusal.isEmpty())
         throw TunnelPluginError(_refusal.toStdString());
+    const bool subscribing = op == u"initialize";
+    // A fresh connection after the service came back: subscribe again before anything else,
+    // or this connection would never carry stage and traffic reports.
+    if (!subscribing && _registration && !_subscribed) {
+        co_await _resubscribe();
+        if (!self)
+            throw TunnelPluginError("the tunnel plug-in was closed");
+    }
     const qint64 id = _nextId++;
     body.insert(QStringLiteral("id"), id);
     body.insert(QStringLiteral("op"), op);
@@ -150,6 +158,8 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
             error = QStringLiteral("the tunnel service refused \"%1\"").arg(op);
         throw TunnelPluginError(error.toStdString());
     }
+    if (subscribing && self)
+        _subscribed = true;
     co_return *reply->answer;
 }
 
@@ -238,6 +248,7 @@ void LinuxTunnelPlugin::_failAll(const QString& message) {
 }
 
 void LinuxTunnelPlugin::_onDisconnected() {
+    _subscribed = false;
     const QString reason =
         _refusal.isEmpty() ? QStringLiteral("the tunnel service closed the connection") : _refusal;
     _failAll(reason);
@@ -248,22 +259,30 @@ void LinuxTunnelPlugin::_onDisconnected() {
     _reconnectTimer.start();
 }
 
-QCoro::Task<void> LinuxTunnelPlugin::_reconnect() {
-    if (_reconnecting || _socket->state() == QLocalSocket::ConnectedState)
+QCoro::Task<void> LinuxTunnelPlugin::_resubscribe() {
+    QPointer<LinuxTunnelPlugin> self(this);
+    co_await _request(QStringLiteral("initialize"), _initializeBody(*_registration), shortTimeout);
+    if (!self)
         co_return;
+    _reconnectTimer.stop();
+    const QString stage = co_await currentStage();
+    if (!self)
+        co_return;
+    qCInfo(lcLinuxTunnelPlugin).noquote() << "✅ tunnel service back; stage" << stage;
+    // The tunnel may have changed while the service was away: report it as it is now.
+    emit stageReported(stage);
+}
+
+QCoro::Task<void> LinuxTunnelPlugin::_reconnect() {
+    if (_reconnecting || _subscribed) {
+        if (_subscribed)
+            _reconnectTimer.stop();
+        co_return;
+    }
     _reconnecting = true;
     QPointer<LinuxTunnelPlugin> self(this);
     try {
-        co_await _request(QStringLiteral("initialize"), _initializeBody(*_registration),
-                          shortTimeout);
-        if (!self)
-            co_return;
-        const QString stage = co_await currentStage();
-        if (!self)
-            co_return;
-        _reconnectTimer.stop();
-        qCInfo(lcLinuxTunnelPlugin).noquote() << "✅ tunnel service back; stage" << stage;
-        emit stageReported(stage);
+        co_await _resubscribe();
     } catch (const TunnelPluginError& error) {
         if (self)
             qCDebug(lcLinuxTunnelPlugin) << "   still no tunnel service:" << error.what();

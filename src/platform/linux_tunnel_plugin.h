@@ -49,6 +49,7 @@ private:
     void _onLine(const QByteArray& line);
     void _onDisconnected();
     void _failAll(const QString& message);
+    QCoro::Task<void> _resubscribe();
     QCoro::Task<void> _reconnect();
 
     QString _socketPath;
@@ -61,4 +62,5 @@ private:
     QString _refusal; // the service's refusal of this connection, if any
     QTimer _reconnectTimer;
     bool _reconnecting = false;
+    bool _subscribed = false; // this connection carries the reports
 };

@@ -20,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <net/if.h>
@@ -50,17 +51,24 @@ bool interfaceExists() {
     return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
 }
 
+QByteArray netNamespaceOf(const QString& pid) {
+    char target[128] = {};
+    const ssize_t size = ::readlink(QFile::encodeName("/proc/" + pid + "/ns/net").constData(),
+                                    target, sizeof(target));
+    return size > 0 ? QByteArray(target, int(size)) : QByteArray();
+}
+
 // wireguard-go processes in this test's network namespace (the server's runs next door).
-int localEngineCount() {
-    const QString ownNamespace = QFile::symLinkTarget("/proc/self/ns/net");
-    int count = 0;
+QList<pid_t> localEngines() {
+    const QByteArray ownNamespace = netNamespaceOf("self");
+    QList<pid_t> pids;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm("/proc/" + pid + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "wireguard-go" &&
-            QFile::symLinkTarget("/proc/" + pid + "/ns/net") == ownNamespace)
-            ++count;
+        if (pid.toInt() > 0 && comm.open(QIODevice::ReadOnly) &&
+            comm.readAll().trimmed() == "wireguard-go" && netNamespaceOf(pid) == ownNamespace)
+            pids.append(pid_t(pid.toInt()));
     }
-    return count;
+    return pids;
 }
 
 // Everything the plug-in reports, in order, for as long as this object lives.
@@ -135,7 +143,9 @@ private slots:
     void admitsOnlyRootAndTheGroup_data();
     void admitsOnlyRootAndTheGroup();
     void privateKeyNeverLeavesThePipe();
+    void adoptsTheTunnelAfterACrash_data();
     void adoptsTheTunnelAfterACrash();
+    void engineEndingIsReportedAndCleanedUp();
     void fullTunnelReachesTheHostBehindTheServer();
     void unreachableServiceFailsClearly();
 
@@ -181,7 +191,7 @@ void TestTunnelE2e::cleanup() {
     tunneld.reset();
     NetnsTopology::removeServerPeer(keys.publicKey);
     QVERIFY(!interfaceExists());
-    QCOMPARE(localEngineCount(), 0);
+    QCOMPARE(localEngines().size(), 0);
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
@@ -426,7 +436,14 @@ void TestTunnelE2e::privateKeyNeverLeavesThePipe() {
     QVERIFY2(files.isEmpty(), qPrintable(files.join('\n')));
 }
 
+void TestTunnelE2e::adoptsTheTunnelAfterACrash_data() {
+    QTest::addColumn<bool>("askAtOnce");
+    QTest::newRow("the plug-in finds the service again by itself") << false;
+    QTest::newRow("a request reaches the service first") << true;
+}
+
 void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
+    QFETCH(bool, askAtOnce);
     Reports reports(plugin);
     QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
              QString());
@@ -436,16 +453,34 @@ void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
     QVERIFY(QTest::qWaitFor([&] { return !reports.streamErrors.isEmpty(); }, 5000));
     QVERIFY(interfaceExists()); // the engine outlives the service on purpose
     reports.stages.clear();
+    reports.traffic.clear();
     QVERIFY(tunneld->start());
 
-    // The plug-in finds the service again and the restarted service knows the tunnel.
+    // The restarted service knows the tunnel, and the plug-in reports it as it is.
+    if (askAtOnce)
+        QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("connected"));
     QVERIFY(waitForStage(reports, "connected", 10000));
     QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("connected"));
+    // The new connection carries the reports again.
     poke(NetnsTopology::hostBehind());
     QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
 
     QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    QVERIFY(waitForStage(reports, "disconnected"));
     QVERIFY(!interfaceExists());
+}
+
+void TestTunnelE2e::engineEndingIsReportedAndCleanedUp() {
+    Reports reports(plugin);
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    QVERIFY(waitForStage(reports, "connected"));
+    const QList<pid_t> engines = localEngines();
+    QCOMPARE(engines.size(), 1);
+    ::kill(engines.first(), SIGKILL);
+    // The service notices, says so, and removes its rules although the interface is gone.
+    QVERIFY(waitForStage(reports, "error", 5000));
+    QVERIFY(waitForStage(reports, "disconnected", 5000));
+    QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("disconnected"));
 }
 
 void TestTunnelE2e::fullTunnelReachesTheHostBehindTheServer() {
