@@ -44,4 +44,3 @@ StateHolder* HolderProvider::shared(const QString& type) {
     _shared.insert(type, holder);
     return holder.get();
 }
-

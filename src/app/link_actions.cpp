@@ -33,7 +33,8 @@ QUrl LinkActions::forgotPasswordUrl(const QString& accountSite) {
 }
 
 bool LinkActions::openForgotPassword() {
-    return reportIfFailed(openExternally(forgotPasswordUrl(QString::fromUtf8(BuildSettings::accountSiteUrl))));
+    return reportIfFailed(
+        openExternally(forgotPasswordUrl(QString::fromUtf8(BuildSettings::accountSiteUrl))));
 }
 
 bool LinkActions::openStore(const QString& storeUrl) {

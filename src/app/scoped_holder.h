@@ -11,7 +11,8 @@
 
 // A state holder that lives as long as the screen declaring it: made from the registry when the
 // screen is built, closed when the screen goes away.
-//   ScopedHolder { id: login; type: "LoginCubit" }   then   login.state.kind, login.holder.submit(…)
+//   ScopedHolder { id: login; type: "LoginCubit" }   then   login.state.kind,
+//   login.holder.submit(…)
 class ScopedHolder : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

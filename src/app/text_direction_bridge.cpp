@@ -3,7 +3,6 @@
 #include "utils/text_direction.h"
 
 int TextDirectionBridge::of(const QString& text, int fallback) const {
-    const auto fallbackDirection =
-        fallback == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    const auto fallbackDirection = fallback == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     return directionForText(text, fallbackDirection);
 }

@@ -7,7 +7,8 @@ QString& appliedFamily() {
 }
 } // namespace
 
-ThemeBridge::ThemeBridge(QObject* parent) : QObject(parent), _theme(buildAppTheme(appliedFamily())) {}
+ThemeBridge::ThemeBridge(QObject* parent)
+    : QObject(parent), _theme(buildAppTheme(appliedFamily())) {}
 
 void ThemeBridge::setFontFamily(const QString& family) {
     appliedFamily() = family;

@@ -13,8 +13,8 @@ const QString kFallbackFamily = QStringLiteral("Noto Sans Arabic");
 
 QString loadAppFonts(const QString& directory) {
     int loaded = 0;
-    const QStringList files =
-        QDir(directory).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.woff2")}, QDir::Files);
+    const QStringList files = QDir(directory).entryList(
+        {QStringLiteral("*.ttf"), QStringLiteral("*.woff2")}, QDir::Files);
     for (const QString& file : files) {
         const int id = QFontDatabase::addApplicationFont(directory + u'/' + file);
         if (id < 0) {

@@ -30,9 +30,8 @@ void refuseMaximizing(QWindow& window) {
                          if (!(state & kRefusedStates))
                              return;
                          qCInfo(lcDesktopWindow) << "⚠️ maximizing refused";
-                         QTimer::singleShot(0, &window, [&window] {
-                             window.setWindowStates(Qt::WindowNoState);
-                         });
+                         QTimer::singleShot(
+                             0, &window, [&window] { window.setWindowStates(Qt::WindowNoState); });
                      });
 }
 

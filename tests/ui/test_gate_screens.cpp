@@ -22,19 +22,22 @@ private slots:
     void maintenanceTexts_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("body");
-        QTest::newRow("from the backend") << "نعود خلال ساعة" << "نعود خلال ساعة";
-        QTest::newRow("none") << "" << "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.";
+        QTest::newRow("from the backend") << "نعود خلال ساعة"
+                                          << "نعود خلال ساعة";
+        QTest::newRow("none") << ""
+                              << "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.";
     }
     void maintenanceTexts() {
         QFETCH(QString, message);
         QFETCH(QString, body);
-        _ui->gate()->publish("AppGateMaintenance", {{"hasMessage", !message.isEmpty()},
-                                                   {"message", message},
-                                                   {"retrying", false}});
+        _ui->gate()->publish(
+            "AppGateMaintenance",
+            {{"hasMessage", !message.isEmpty()}, {"message", message}, {"retrying", false}});
         QTRY_VERIFY(_ui->find("maintenanceScreen"));
         QCOMPARE(textOf(*_ui, "blockingTitle"), QStringLiteral("التطبيق تحت الصيانة"));
         QCOMPARE(textOf(*_ui, "blockingBody"), body);
-        QCOMPARE(_ui->find("blockingAction")->property("label").toString(), QStringLiteral("إعادة المحاولة"));
+        QCOMPARE(_ui->find("blockingAction")->property("label").toString(),
+                 QStringLiteral("إعادة المحاولة"));
         QVERIFY(!_ui->find("backButton"));
     }
 
@@ -43,8 +46,10 @@ private slots:
     void retryWhileBusy_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("maintenance") << "AppGateMaintenance" << "maintenanceScreen";
-        QTest::newRow("emergency") << "AppGateEmergency" << "emergencyScreen";
+        QTest::newRow("maintenance") << "AppGateMaintenance"
+                                     << "maintenanceScreen";
+        QTest::newRow("emergency") << "AppGateEmergency"
+                                   << "emergencyScreen";
     }
     void retryWhileBusy() {
         QFETCH(QString, kind);
@@ -59,7 +64,8 @@ private slots:
         _ui->click("blockingAction");
         QCOMPARE(_ui->gate()->calls, QStringList({"requestRetry"}));
 
-        _ui->gate()->publish("AppGateMaintenance", {{"retrying", false}, {"message", "عودة قريبة"}});
+        _ui->gate()->publish("AppGateMaintenance",
+                             {{"retrying", false}, {"message", "عودة قريبة"}});
         QTRY_VERIFY(_ui->find("maintenanceScreen"));
         QTRY_VERIFY(_ui->find("blockingIcon_wrench"));
         QCOMPARE(textOf(*_ui, "blockingBody"), QStringLiteral("عودة قريبة"));
@@ -73,7 +79,8 @@ private slots:
         QTRY_VERIFY(_ui->find("emergencyScreen"));
         QVERIFY(_ui->find("blockingIcon_cloud-off"));
         QCOMPARE(textOf(*_ui, "blockingTitle"), QStringLiteral("الخدمة غير متاحة مؤقتاً"));
-        QCOMPARE(textOf(*_ui, "blockingBody"), QStringLiteral("نُجري تحديثات حالياً، يرجى المحاولة بعد قليل."));
+        QCOMPARE(textOf(*_ui, "blockingBody"),
+                 QStringLiteral("نُجري تحديثات حالياً، يرجى المحاولة بعد قليل."));
     }
 
     // "تحديث" without a store link shows the notice and opens nothing; with one, opens it and

@@ -84,13 +84,16 @@ private slots:
         _ui->typeInto("passwordField", "wrong");
         _ui->click("loginSubmitButton");
         QTRY_COMPARE(_ui->login()->calls.size(), 1);
-        _ui->login()->publish("LoginFailure", {{"message", "اسم المستخدم أو كلمة المرور غير صحيحة"}});
+        _ui->login()->publish("LoginFailure",
+                              {{"message", "اسم المستخدم أو كلمة المرور غير صحيحة"}});
         QTRY_VERIFY(_ui->notices().shown());
         QVERIFY(_ui->notices().failure());
         QCOMPARE(_ui->notices().text(), QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة"));
         QVERIFY(_ui->find("usernameField")->isEnabled());
-        QCOMPARE(_ui->find("usernameFieldInput")->property("text").toString(), QStringLiteral("ali"));
-        QCOMPARE(_ui->find("passwordFieldInput")->property("text").toString(), QStringLiteral("wrong"));
+        QCOMPARE(_ui->find("usernameFieldInput")->property("text").toString(),
+                 QStringLiteral("ali"));
+        QCOMPARE(_ui->find("passwordFieldInput")->property("text").toString(),
+                 QStringLiteral("wrong"));
         // A later submit is accepted again.
         _ui->click("loginSubmitButton");
         QTRY_COMPARE(_ui->login()->calls.size(), 2);

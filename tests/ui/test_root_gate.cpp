@@ -7,12 +7,13 @@ QVariantMap withKind(const QString& kind, QVariantMap fields = {}) {
     fields.insert(QStringLiteral("kind"), kind);
     return fields;
 }
-const QVariantMap kOpenWithUpdate = withKind(
-    "AppGateOpen", {{"hasUpdate", true},
-                    {"promptShown", false},
-                    {"latestVersionName", "2.1.0"},
-                    {"storeUrl", "https://store.example/zelmora"},
-                    {"updateMessage", "الإصدار 2.1.0 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات."}});
+const QVariantMap kOpenWithUpdate =
+    withKind("AppGateOpen",
+             {{"hasUpdate", true},
+              {"promptShown", false},
+              {"latestVersionName", "2.1.0"},
+              {"storeUrl", "https://store.example/zelmora"},
+              {"updateMessage", "الإصدار 2.1.0 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات."}});
 } // namespace
 
 // The application root: which screen the root gate shows, the return to the first route on
@@ -35,18 +36,26 @@ private slots:
         QTest::addColumn<QVariantMap>("gate");
         QTest::addColumn<QString>("auth");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("checking, signed in") << withKind("AppGateChecking") << "AuthAuthenticated" << "splashScreen";
-        QTest::newRow("open, unknown") << withKind("AppGateOpen") << "AuthUnknown" << "splashScreen";
-        QTest::newRow("open, signed out") << withKind("AppGateOpen") << "AuthUnauthenticated" << "welcomeScreen";
-        QTest::newRow("open, signed in") << withKind("AppGateOpen") << "AuthAuthenticated" << "homeScreen";
-        QTest::newRow("open, logging out") << withKind("AppGateOpen") << "AuthLoggingOut" << "homeScreen";
+        QTest::newRow("checking, signed in") << withKind("AppGateChecking") << "AuthAuthenticated"
+                                             << "splashScreen";
+        QTest::newRow("open, unknown") << withKind("AppGateOpen") << "AuthUnknown"
+                                       << "splashScreen";
+        QTest::newRow("open, signed out") << withKind("AppGateOpen") << "AuthUnauthenticated"
+                                          << "welcomeScreen";
+        QTest::newRow("open, signed in") << withKind("AppGateOpen") << "AuthAuthenticated"
+                                         << "homeScreen";
+        QTest::newRow("open, logging out") << withKind("AppGateOpen") << "AuthLoggingOut"
+                                           << "homeScreen";
         QTest::newRow("maintenance, signed in")
-            << withKind("AppGateMaintenance", {{"message", "x"}, {"retrying", false}}) << "AuthAuthenticated"
+            << withKind("AppGateMaintenance", {{"message", "x"}, {"retrying", false}})
+            << "AuthAuthenticated"
             << "maintenanceScreen";
-        QTest::newRow("emergency, signed out") << withKind("AppGateEmergency", {{"retrying", false}})
-                                               << "AuthUnauthenticated" << "emergencyScreen";
-        QTest::newRow("force update, unknown") << withKind("AppGateForceUpdate", {{"storeUrl", ""}})
-                                               << "AuthUnknown" << "forceUpdateScreen";
+        QTest::newRow("emergency, signed out")
+            << withKind("AppGateEmergency", {{"retrying", false}}) << "AuthUnauthenticated"
+            << "emergencyScreen";
+        QTest::newRow("force update, unknown")
+            << withKind("AppGateForceUpdate", {{"storeUrl", ""}}) << "AuthUnknown"
+            << "forceUpdateScreen";
     }
     void screenTable() {
         QFETCH(QVariantMap, gate);
@@ -84,7 +93,8 @@ private slots:
         _ui->gate()->publish("AppGateOpen");
         _ui->auth()->publish("AuthAuthenticated");
         QTRY_VERIFY(_ui->find("homeScreen"));
-        _ui->auth()->publish("AuthUnauthenticated", {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}});
+        _ui->auth()->publish("AuthUnauthenticated",
+                             {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         QTRY_VERIFY(_ui->notices().shown());
         QCOMPARE(_ui->notices().text(), QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً"));
@@ -126,7 +136,8 @@ private slots:
         QCOMPARE(_ui->gate()->calls, QStringList({"updatePromptShown"}));
         QVERIFY(_ui->gate()->projection().value("promptShown").toBool());
         QTRY_VERIFY(_ui->find("updateDialog"));
-        QCOMPARE(_ui->find("updateDialogTitle")->property("text").toString(), QStringLiteral("تحديث جديد متاح"));
+        QCOMPARE(_ui->find("updateDialogTitle")->property("text").toString(),
+                 QStringLiteral("تحديث جديد متاح"));
         QCOMPARE(_ui->find("updateDialogBody")->property("text").toString(),
                  kOpenWithUpdate.value("updateMessage").toString());
 
@@ -196,11 +207,16 @@ private slots:
     void linkRoutes_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("key") << "zelmora://app/register?key=K1&first_name=2YXYrdmF2K8" << "registerScreen";
-        QTest::newRow("bare path with key") << "register?key=K1" << "registerScreen";
-        QTest::newRow("no key") << "/register?key=%20" << "registerIntroScreen";
-        QTest::newRow("other route") << "/signup?key=K1" << "rootGate";
-        QTest::newRow("empty") << "" << "rootGate";
+        QTest::newRow("key") << "zelmora://app/register?key=K1&first_name=2YXYrdmF2K8"
+                             << "registerScreen";
+        QTest::newRow("bare path with key") << "register?key=K1"
+                                            << "registerScreen";
+        QTest::newRow("no key") << "/register?key=%20"
+                                << "registerIntroScreen";
+        QTest::newRow("other route") << "/signup?key=K1"
+                                     << "rootGate";
+        QTest::newRow("empty") << ""
+                               << "rootGate";
     }
     void linkRoutes() {
         QFETCH(QString, name);

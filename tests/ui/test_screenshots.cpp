@@ -23,7 +23,8 @@ private slots:
 
     void welcomeSessionExpired() {
         _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated", {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}});
+        _ui->auth()->publish("AuthUnauthenticated",
+                             {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         QTRY_VERIFY(_ui->notices().shown());
         _ui->settle(500);
@@ -40,7 +41,8 @@ private slots:
         _ui->typeInto("usernameField", "x");
         QTest::keyClick(_ui->window(), Qt::Key_Backspace);
         _ui->click("loginSubmitButton");
-        _ui->login()->publish("LoginFailure", {{"message", "اسم المستخدم أو كلمة المرور غير صحيحة"}});
+        _ui->login()->publish("LoginFailure",
+                              {{"message", "اسم المستخدم أو كلمة المرور غير صحيحة"}});
         _ui->settle(500);
         QVERIFY(_ui->screenshot("login-errors"));
     }

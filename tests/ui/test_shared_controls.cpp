@@ -29,8 +29,9 @@ public:
         return window ? window->findChild<QQuickItem*>(name) : nullptr;
     }
     void click(QQuickItem* item) {
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, Qt::NoModifier,
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
@@ -80,7 +81,8 @@ private slots:
     void logoFallback() {
         QFETCH(bool, full);
         ControlHost host(QByteArray("AppLogo { objectName: 'logo'; size: 96; full: ") +
-                         (full ? "true" : "false") + "; picture: 'qrc:/Zelmora/assets/images/missing.png' }");
+                         (full ? "true" : "false") +
+                         "; picture: 'qrc:/Zelmora/assets/images/missing.png' }");
         QQuickItem* shield = host.find("shieldFallback");
         QVERIFY(shield);
         QTRY_VERIFY(shield->isVisible());
@@ -104,7 +106,8 @@ private slots:
             "StackView { id: nav; objectName: 'nav'; anchors.fill: parent\n"
             " initialItem: Row { AppBackButton { objectName: 'firstBack' } }\n"
             " function pushSecond() { push(second) }\n"
-            " pushEnter: Transition {} pushExit: Transition {} popEnter: Transition {} popExit: Transition {}\n"
+            " pushEnter: Transition {} pushExit: Transition {} popEnter: Transition {} popExit: "
+            "Transition {}\n"
             " Component.onCompleted: NavigatorKey.navigator = nav }\n"
             "Component { id: second; Row { AppBackButton { objectName: 'secondBack' } } }");
         QQuickItem* nav = host.find("nav");
@@ -144,11 +147,15 @@ private slots:
         QTest::addColumn<QByteArray>("options");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<bool>("suggestions");
-        QTest::newRow("left to right") << QByteArray("textDirection: Qt.LeftToRight") << int(Qt::AlignLeft) << true;
-        QTest::newRow("interface direction") << QByteArray("label: 'الاسم'") << int(Qt::AlignRight) << true;
+        QTest::newRow("left to right")
+            << QByteArray("textDirection: Qt.LeftToRight") << int(Qt::AlignLeft) << true;
+        QTest::newRow("interface direction")
+            << QByteArray("label: 'الاسم'") << int(Qt::AlignRight) << true;
         QTest::newRow("from Arabic content")
-            << QByteArray("textDirection: TextDirection.of('  محمد', Qt.LeftToRight)") << int(Qt::AlignRight) << true;
-        QTest::newRow("obscured") << QByteArray("textDirection: Qt.LeftToRight; obscure: true") << int(Qt::AlignLeft) << false;
+            << QByteArray("textDirection: TextDirection.of('  محمد', Qt.LeftToRight)")
+            << int(Qt::AlignRight) << true;
+        QTest::newRow("obscured") << QByteArray("textDirection: Qt.LeftToRight; obscure: true")
+                                  << int(Qt::AlignLeft) << false;
     }
     void textField() {
         QFETCH(QByteArray, options);
@@ -186,7 +193,8 @@ private slots:
         QVERIFY(!(window.flags() & Qt::WindowMaximizeButtonHint));
         const QRect area = window.screen()->availableGeometry();
         // Within the few pixels a window frame may add.
-        const QPoint centred(area.x() + (area.width() - 420) / 2, area.y() + (area.height() - 800) / 2);
+        const QPoint centred(area.x() + (area.width() - 420) / 2,
+                             area.y() + (area.height() - 800) / 2);
         QVERIFY((window.position() - centred).manhattanLength() <= 8);
 
         window.showMaximized();

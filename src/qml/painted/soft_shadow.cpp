@@ -15,8 +15,7 @@ void SoftShadow::paint(QPainter* painter) {
     const QRectF area = boundingRect();
     if (area.isEmpty() || _color.alpha() == 0)
         return;
-    const QRectF shape =
-        area.adjusted(_blur, _blur + _offsetY, -_blur, -_blur + _offsetY);
+    const QRectF shape = area.adjusted(_blur, _blur + _offsetY, -_blur, -_blur + _offsetY);
     const int steps = std::max(1, static_cast<int>(std::ceil(_blur / 1.5)));
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

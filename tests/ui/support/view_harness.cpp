@@ -42,12 +42,17 @@ ViewHarness::ViewHarness() {
         };
     };
     HolderProvider::Makers makers{
-        {QStringLiteral("AppGateCubit"), maker(QStringLiteral("AppGateCubit"), QStringLiteral("AppGateChecking"))},
-        {QStringLiteral("AuthBloc"), maker(QStringLiteral("AuthBloc"), QStringLiteral("AuthUnknown"))},
+        {QStringLiteral("AppGateCubit"),
+         maker(QStringLiteral("AppGateCubit"), QStringLiteral("AppGateChecking"))},
+        {QStringLiteral("AuthBloc"),
+         maker(QStringLiteral("AuthBloc"), QStringLiteral("AuthUnknown"))},
         {QStringLiteral("VpnBloc"), maker(QStringLiteral("VpnBloc"), QStringLiteral("VpnInitial"))},
-        {QStringLiteral("LoginCubit"), maker(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"))},
-        {QStringLiteral("RegisterLinkCubit"), maker(QStringLiteral("RegisterLinkCubit"), QStringLiteral("RegisterLinkInitial"))},
-        {QStringLiteral("RegisterCubit"), maker(QStringLiteral("RegisterCubit"), QStringLiteral("RegisterInitial"))},
+        {QStringLiteral("LoginCubit"),
+         maker(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"))},
+        {QStringLiteral("RegisterLinkCubit"),
+         maker(QStringLiteral("RegisterLinkCubit"), QStringLiteral("RegisterLinkInitial"))},
+        {QStringLiteral("RegisterCubit"),
+         maker(QStringLiteral("RegisterCubit"), QStringLiteral("RegisterInitial"))},
     };
     _holders = std::make_unique<HolderProvider>(std::move(makers));
     HolderProvider::install(_holders.get());

@@ -34,30 +34,35 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("properties");
         const auto open = state("AppGateOpen");
-        QTest::newRow("checking, signed in") << state("AppGateChecking") << state("AuthAuthenticated")
-                                             << "splash" << QVariantMap{};
+        QTest::newRow("checking, signed in")
+            << state("AppGateChecking") << state("AuthAuthenticated") << "splash" << QVariantMap{};
         QTest::newRow("open, unknown") << open << state("AuthUnknown") << "splash" << QVariantMap{};
         QTest::newRow("open, signed out")
             << open << state("AuthUnauthenticated", {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}})
             << "welcome" << QVariantMap{{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}};
-        QTest::newRow("open, signed in") << open << state("AuthAuthenticated") << "home" << QVariantMap{};
-        QTest::newRow("open, logging out") << open << state("AuthLoggingOut") << "home" << QVariantMap{};
+        QTest::newRow("open, signed in")
+            << open << state("AuthAuthenticated") << "home" << QVariantMap{};
+        QTest::newRow("open, logging out")
+            << open << state("AuthLoggingOut") << "home" << QVariantMap{};
         QTest::newRow("maintenance with message")
-            << state("AppGateMaintenance", {{"hasMessage", true}, {"message", "صيانة"}, {"retrying", true}})
+            << state("AppGateMaintenance",
+                     {{"hasMessage", true}, {"message", "صيانة"}, {"retrying", true}})
             << state("AuthAuthenticated") << "maintenance"
             << QVariantMap{{"message", "صيانة"}, {"retrying", true}};
         QTest::newRow("maintenance without message")
-            << state("AppGateMaintenance", {{"hasMessage", false}, {"message", ""}, {"retrying", false}})
+            << state("AppGateMaintenance",
+                     {{"hasMessage", false}, {"message", ""}, {"retrying", false}})
             << state("AuthUnknown") << "maintenance"
             << QVariantMap{{"message", "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل."},
                            {"retrying", false}};
-        QTest::newRow("emergency") << state("AppGateEmergency", {{"retrying", false}})
-                                   << state("AuthUnauthenticated") << "emergency"
-                                   << QVariantMap{{"retrying", false}};
+        QTest::newRow("emergency")
+            << state("AppGateEmergency", {{"retrying", false}}) << state("AuthUnauthenticated")
+            << "emergency" << QVariantMap{{"retrying", false}};
         QTest::newRow("force update") << state("AppGateForceUpdate", {{"storeUrl", "https://s/x"}})
                                       << state("AuthAuthenticated") << "forceUpdate"
                                       << QVariantMap{{"storeUrl", "https://s/x"}};
-        QTest::newRow("nothing known yet") << QVariantMap{} << QVariantMap{} << "splash" << QVariantMap{};
+        QTest::newRow("nothing known yet")
+            << QVariantMap{} << QVariantMap{} << "splash" << QVariantMap{};
     }
     void screenChoice() {
         QFETCH(QVariantMap, gate);
@@ -73,12 +78,18 @@ private slots:
         QTest::addColumn<QString>("previous");
         QTest::addColumn<QString>("next");
         QTest::addColumn<bool>("returns");
-        QTest::newRow("sign-out") << "AuthAuthenticated" << "AuthUnauthenticated" << true;
-        QTest::newRow("logout finished") << "AuthLoggingOut" << "AuthUnauthenticated" << true;
-        QTest::newRow("sign-in") << "AuthUnauthenticated" << "AuthAuthenticated" << true;
-        QTest::newRow("start, restored") << "AuthUnknown" << "AuthAuthenticated" << false;
-        QTest::newRow("start, signed out") << "AuthUnknown" << "AuthUnauthenticated" << false;
-        QTest::newRow("logout begins") << "AuthAuthenticated" << "AuthLoggingOut" << false;
+        QTest::newRow("sign-out") << "AuthAuthenticated"
+                                  << "AuthUnauthenticated" << true;
+        QTest::newRow("logout finished") << "AuthLoggingOut"
+                                         << "AuthUnauthenticated" << true;
+        QTest::newRow("sign-in") << "AuthUnauthenticated"
+                                 << "AuthAuthenticated" << true;
+        QTest::newRow("start, restored") << "AuthUnknown"
+                                         << "AuthAuthenticated" << false;
+        QTest::newRow("start, signed out") << "AuthUnknown"
+                                           << "AuthUnauthenticated" << false;
+        QTest::newRow("logout begins") << "AuthAuthenticated"
+                                       << "AuthLoggingOut" << false;
     }
     void firstRouteReturn() {
         QFETCH(QString, previous);
@@ -107,10 +118,14 @@ private slots:
     void forgotPasswordUrl_data() {
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("url");
-        QTest::newRow("bare site") << "https://zelmora.app" << "https://zelmora.app/ar#forgot";
-        QTest::newRow("site with a path") << "https://zelmora.app/account?x=1" << "https://zelmora.app/ar#forgot";
-        QTest::newRow("not an address") << "zelmora app" << "";
-        QTest::newRow("no scheme") << "//zelmora.app" << "";
+        QTest::newRow("bare site") << "https://zelmora.app"
+                                   << "https://zelmora.app/ar#forgot";
+        QTest::newRow("site with a path") << "https://zelmora.app/account?x=1"
+                                          << "https://zelmora.app/ar#forgot";
+        QTest::newRow("not an address") << "zelmora app"
+                                        << "";
+        QTest::newRow("no scheme") << "//zelmora.app"
+                                   << "";
     }
     void forgotPasswordUrl() {
         QFETCH(QString, site);

@@ -20,7 +20,8 @@ private slots:
         QTest::newRow("punctuation first") << QStringLiteral("(محمد)") << rtl << ltr;
         QTest::newRow("leading BOM skipped") << QStringLiteral("\uFEFFمحمد") << ltr << rtl;
         QTest::newRow("BOM only") << QStringLiteral("\uFEFF \u00A0") << rtl << rtl;
-        QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00A0\u3000ש") << ltr << rtl;
+        QTest::newRow("no-break and ideographic spaces")
+            << QStringLiteral("\u00A0\u3000ש") << ltr << rtl;
         QTest::newRow("Hebrew") << QStringLiteral("שלום") << ltr << rtl;
         QTest::newRow("Syriac U+0700") << QStringLiteral("\u0700") << rtl << ltr;
         QTest::newRow("U+FB50") << QStringLiteral("\uFB50") << ltr << rtl;
@@ -30,7 +31,8 @@ private slots:
         QTest::newRow("just past Arabic U+0780") << QStringLiteral("\u0780") << rtl << ltr;
         // A code point outside the BMP is one character, not two UTF-16 units.
         QTest::newRow("emoji then Arabic") << QStringLiteral("😀محمد") << rtl << ltr;
-        QTest::newRow("Arabic mathematical U+1EE00") << QString::fromUcs4(U"\U0001EE00") << rtl << ltr;
+        QTest::newRow("Arabic mathematical U+1EE00")
+            << QString::fromUcs4(U"\U0001EE00") << rtl << ltr;
     }
     void firstCharacterDecides() {
         QFETCH(QString, text);
