@@ -20,3 +20,13 @@ build_tree() {
     fi
     cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# Configures (once) and builds the CMake preset $1 (CMakePresets.json), in build-$1/.
+build_preset() {
+    local preset=$1
+    export CCACHE_BASEDIR="$ZELMORA_ROOT" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+    if [[ ! -f "$ZELMORA_ROOT/build-$preset/build.ninja" ]]; then
+        (cd "$ZELMORA_ROOT" && cmake --preset "$preset" >/dev/null)
+    fi
+    (cd "$ZELMORA_ROOT" && cmake --build --preset "$preset" --parallel "$(nproc)")
+}

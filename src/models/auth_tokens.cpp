@@ -15,19 +15,23 @@ QString requiredToken(const QJsonObject& json, const QString& key) {
     return value.toString();
 }
 
+// Out of this range a value cannot be a lifetime, and the stored form (a JSON number) would not
+// hold it exactly: the pair written would read back different.
+constexpr qint64 expiresInLimit = 1'000'000'000'000'000;
+
 // A number's integer part, or a decimal integer in text; anything else gives the default.
 qint64 readExpiresIn(const QJsonValue& value) {
     if (value.isDouble()) {
         const double seconds = std::trunc(value.toDouble());
-        // Out of range (or not finite) cannot be a lifetime; keep the default instead of
-        // overflowing the conversion.
-        if (std::isfinite(seconds) && std::abs(seconds) < 1e15)
+        // Not finite or out of range: keep the default instead of overflowing the conversion.
+        if (std::isfinite(seconds) && std::abs(seconds) < double(expiresInLimit))
             return static_cast<qint64>(seconds);
         return AuthTokens::defaultExpiresIn;
     }
     bool ok = false;
     const qint64 parsed = value.isString() ? value.toString().toLongLong(&ok, 10) : 0;
-    return ok ? parsed : AuthTokens::defaultExpiresIn;
+    return ok && parsed > -expiresInLimit && parsed < expiresInLimit ? parsed
+                                                                     : AuthTokens::defaultExpiresIn;
 }
 
 QDateTime readIssuedAt(const QJsonValue& value, const Clock& clock) {

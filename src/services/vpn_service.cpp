@@ -7,9 +7,6 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
-#include <cmath>
-#include <limits>
-
 Q_LOGGING_CATEGORY(lcVpnService, "VpnService")
 
 namespace {
@@ -19,94 +16,6 @@ const QString extensionId = QString::fromUtf8(BuildSettings::appleExtensionId);
 
 QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
-}
-
-bool isNumber(const QVariant& value) {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Nearest integer, halves away from zero; NaN and infinities are 0, huge values saturate.
-qint64 roundedCount(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double limit = 9.2e18;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -limit)
-        return std::numeric_limits<qint64>::min();
-    return std::llround(value);
-}
-
-qint64 truncatedCount(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double limit = 9.2e18;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(std::trunc(value));
-}
-
-qint64 counterFrom(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return 0;
-    if (isNumber(value)) {
-        if (value.metaType().id() == QMetaType::LongLong || value.metaType().id() == QMetaType::Int)
-            return value.toLongLong();
-        return roundedCount(value.toDouble());
-    }
-    const QString text = value.toString().trimmed();
-    bool ok = false;
-    const qint64 whole = text.toLongLong(&ok);
-    if (ok)
-        return whole;
-    const double real = text.toDouble(&ok);
-    return ok ? roundedCount(real) : 0;
-}
-
-std::chrono::seconds durationFrom(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return std::chrono::seconds(0);
-    const QString text = value.toString().trimmed();
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() == 3) {
-        const qint64 hours = parts[0].trimmed().toLongLong();
-        const qint64 minutes = parts[1].trimmed().toLongLong();
-        const qint64 seconds = parts[2].trimmed().toLongLong();
-        return std::chrono::seconds(hours * 3600 + minutes * 60 + seconds);
-    }
-    if (isNumber(value))
-        return std::chrono::seconds(truncatedCount(value.toDouble()));
-    bool ok = false;
-    const qint64 whole = text.toLongLong(&ok);
-    if (ok)
-        return std::chrono::seconds(whole);
-    const double real = text.toDouble(&ok);
-    return std::chrono::seconds(ok ? truncatedCount(real) : 0);
-}
-
-// Length of the secret key name a configuration line starts with, in any letter case; 0 when
-// the line holds no private or pre-shared key.
-qsizetype secretKeyNameLength(const QString& trimmed) {
-    for (const auto name : {QLatin1String("PrivateKey"), QLatin1String("PresharedKey")})
-        if (trimmed.startsWith(name, Qt::CaseInsensitive))
-            return name.size();
-    return 0;
 }
 
 } // namespace
@@ -372,35 +281,4 @@ void VpnService::_probe() {
     });
     limit->start(defaultHandshakeWait);
     socket->connectToHostEncrypted(host, _probePort);
-}
-
-QString VpnService::_previewConfig(const QString& text) {
-    static const QString indent(5, QLatin1Char(' '));
-    QStringList out;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QString trimmed = line.trimmed();
-        const qsizetype secretName = secretKeyNameLength(trimmed);
-        const bool secret = secretName > 0;
-        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
-        if (!secret)
-            out.append(indent + line);
-        else if (equals >= 1)
-            out.append(indent + trimmed.left(equals).trimmed() + QStringLiteral(" = <hidden>"));
-        else if (trimmed.size() == secretName)
-            out.append(indent + line);
-        else // a malformed key line may still carry the key: keep only its name
-            out.append(indent + trimmed.left(secretName) + QStringLiteral(" <hidden>"));
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
-VpnTrafficStats VpnService::_statsFromMap(const QVariantMap& report) {
-    VpnTrafficStats stats;
-    stats.totalDownload = counterFrom(report.value(QStringLiteral("totalDownload")));
-    stats.totalUpload = counterFrom(report.value(QStringLiteral("totalUpload")));
-    stats.downloadSpeed = counterFrom(report.value(QStringLiteral("downloadSpeed")));
-    stats.uploadSpeed = counterFrom(report.value(QStringLiteral("uploadSpeed")));
-    stats.duration = durationFrom(report.value(QStringLiteral("duration")));
-    return stats;
 }

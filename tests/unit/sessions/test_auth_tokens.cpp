@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("missing") << R"({})" << qint64(1800);
         QTest::newRow("boolean") << R"({"expires_in": true})" << qint64(1800);
         QTest::newRow("absurdly large") << R"({"expires_in": 1e300})" << qint64(1800);
+        QTest::newRow("absurdly large text")
+            << R"({"expires_in": "1225340320505047732"})" << qint64(1800);
     }
     void readsExpiresIn() {
         QFETCH(QString, json);

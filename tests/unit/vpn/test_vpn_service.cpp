@@ -217,6 +217,10 @@ private slots:
                                    << "     PrivateKey";
         QTest::newRow("name and value, no =") << "PrivateKey abc"
                                               << "     PrivateKey <hidden>";
+        QTest::newRow("no =, key's own padding") << "PrivateKey abc+/de="
+                                                 << "     PrivateKey <hidden>";
+        QTest::newRow("longer name") << "PresharedKeys = abc"
+                                     << "     PresharedKey <hidden>";
         QTest::newRow("other line untrimmed") << "  Address = 10.0.0.2/32"
                                               << "       Address = 10.0.0.2/32";
         QTest::newRow("public key shown") << "PublicKey = pub"
@@ -291,6 +295,11 @@ private slots:
         QTest::newRow("real text") << QVariant(QStringLiteral("9.99")) << qint64(9);
         QTest::newRow("null") << QVariant::fromValue(nullptr) << qint64(0);
         QTest::newRow("garbage") << QVariant(QStringLiteral("soon")) << qint64(0);
+        QTest::newRow("huge number clamped") << QVariant(3.6e74) << qint64(1'000'000'000'000);
+        QTest::newRow("huge hours clamped")
+            << QVariant(QStringLiteral("9223372036854775807:0:0")) << qint64(1'000'000'000'000);
+        QTest::newRow("huge negative text clamped")
+            << QVariant(QStringLiteral("-9223372036854775807")) << qint64(-1'000'000'000'000);
     }
     void durationFromMap() {
         QFETCH(QVariant, value);
