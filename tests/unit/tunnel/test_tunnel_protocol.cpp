@@ -1,3 +1,4 @@
+#include "command_runner.h"
 #include "traffic_sampler.h"
 #include "tunnel_protocol.h"
 #include "tunnel_record.h"
@@ -19,6 +20,7 @@ private slots:
     void readsTransferCounters_data();
     void readsTransferCounters();
     void recordRoundTripsAndRefusesOddShapes();
+    void failureMessagesMaskKeys();
 };
 
 void TestTunnelProtocol::splitsLinesAcrossReads() {
@@ -148,6 +150,17 @@ void TestTunnelProtocol::recordRoundTripsAndRefusesOddShapes() {
         json.insert(key, value);
         QVERIFY2(!TunnelRecord::fromJson(json, &error), qPrintable(key));
     }
+}
+
+void TestTunnelProtocol::failureMessagesMaskKeys() {
+    CommandResult result;
+    result.started = true;
+    result.exitCode = 1;
+    result.standardError =
+        "Key is not the correct length or format: `yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk='\n";
+    const QString message = result.describe("wg");
+    QVERIFY(!message.contains("yAnz5TF"));
+    QCOMPARE(message, QString("wg: Key is not the correct length or format: `<key>'"));
 }
 
 QTEST_GUILESS_MAIN(TestTunnelProtocol)
