@@ -7,12 +7,15 @@
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
 #include "bloc/servers/servers_cubit.h"
+#include "bloc/vpn/vpn_bloc.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_store.h"
+#include "platform/tunnel_plugin.h"
 #include "services/api_client.h"
 #include "services/app_version_service.h"
 #include "services/auth_interceptor.h"
 #include "services/auth_service.h"
+#include "services/key_service.h"
 #include "services/register_service.h"
 #include "services/server_preferences.h"
 #include "services/server_service.h"
@@ -20,6 +23,7 @@
 #include "services/token_refresher.h"
 #include "services/token_storage.h"
 #include "services/user_service.h"
+#include "services/windows/windows_vpn_service.h"
 
 ServiceLocator sl;
 
@@ -75,8 +79,14 @@ void setupInjection() {
         [] { return std::make_shared<UserService>(sl.get<ApiClient>()); });
 
     // 11 KeyService
+    sl.registerLazySingleton<KeyService>(
+        [] { return std::make_shared<KeyService>(sl.get<ApiClient>()); });
 
     // 12 VpnService
+    // Always the flavour that also clears a leftover configuration file; the plug-in's default
+    // instance is made here at the first lookup.
+    sl.registerLazySingleton<VpnService>(
+        [] { return std::make_shared<WindowsVpnService>(TunnelPlugin::defaultInstance()); });
 
     // 13 AppVersionService
     sl.registerLazySingleton<AppVersionService>(
@@ -92,7 +102,8 @@ void setupInjection() {
     });
 
     // 16 LoginCubit
-    sl.registerFactory<LoginCubit>([] { return std::make_shared<LoginCubit>(sl.get<AuthService>()); });
+    sl.registerFactory<LoginCubit>(
+        [] { return std::make_shared<LoginCubit>(sl.get<AuthService>()); });
 
     // 17 RegisterLinkCubit
     sl.registerFactory<RegisterLinkCubit>(
@@ -113,4 +124,8 @@ void setupInjection() {
         [] { return std::make_shared<ProfileCubit>(sl.get<UserService>()); });
 
     // 21 VpnBloc
+    sl.registerFactory<VpnBloc>([] {
+        return std::make_shared<VpnBloc>(sl.get<VpnService>(), sl.get<KeyService>(),
+                                         sl.get<ServerPreferences>());
+    });
 }

@@ -1,49 +1,8 @@
 #include "models/vpn_key.h"
 
+#include "models/user_profile.h"
 #include "utils/format_exception.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-
-namespace {
-
-// Any JSON value as text, for fields the backend may send as numbers or booleans.
-QString jsonText(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-        return value.toVariant().toString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return {};
-}
-
-bool isAbsent(const QJsonValue& value) {
-    return value.isNull() || value.isUndefined();
-}
-
-// ISO 8601 text; with a zone designator the result is UTC, without it local time.
-std::optional<QDateTime> parseDate(const QJsonValue& value) {
-    if (!value.isString())
-        return std::nullopt;
-    QDateTime parsed = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    if (parsed.timeSpec() == Qt::OffsetFromUTC)
-        parsed = parsed.toUTC();
-    return parsed;
-}
-
-} // namespace
+#include "utils/json_fields.h"
 
 VpnKey VpnKey::fromJson(const QJsonObject& json) {
     const QJsonValue code = json.value(QLatin1String("server_code"));
@@ -55,13 +14,13 @@ VpnKey VpnKey::fromJson(const QJsonObject& json) {
 
     VpnKey key;
     key.serverCode = code.toString();
-    key.protocol = jsonText(json.value(QLatin1String("protocol"))).toLower();
-    const QJsonValue name = json.value(QLatin1String("name"));
-    key.name = isAbsent(name) ? key.serverCode : jsonText(name);
+    key.protocol = JsonFields::textOr(json.value(QLatin1String("protocol")), QString()).toLower();
+    key.name = JsonFields::textOr(json.value(QLatin1String("name")), key.serverCode);
     key.configText = config.toString();
-    key.createdAt = parseDate(json.value(QLatin1String("created_at")));
-    key.expiresAt = parseDate(json.value(QLatin1String("expires_at")));
-    key.revocationPending = json.value(QLatin1String("revocation_pending")) == QJsonValue(true);
+    // The same date rule as the profile's.
+    key.createdAt = UserProfile::_parseDate(json.value(QLatin1String("created_at")));
+    key.expiresAt = UserProfile::_parseDate(json.value(QLatin1String("expires_at")));
+    key.revocationPending = JsonFields::isTrue(json.value(QLatin1String("revocation_pending")));
     return key;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/active_connection.h"
 #include "platform/preferences_store.h"
 
 #include <QString>
@@ -21,7 +22,14 @@ public:
     QCoro::Task<std::optional<QString>> readSelectedCode();
     QCoro::Task<void> writeSelectedCode(QString code);
 
+    // The record of the active connection, stored as JSON text.
+    QCoro::Task<void> writeConnection(ActiveConnection connection);
+    // None when absent. A record that cannot be read back is removed and counts as none.
+    QCoro::Task<std::optional<ActiveConnection>> readConnection();
+    QCoro::Task<void> clearConnection();
+
     static inline const QString selectedServerCodeKey = QStringLiteral("selected_server_code");
+    static inline const QString activeConnectionKey = QStringLiteral("active_connection");
 
 protected:
     std::shared_ptr<PreferencesStore> _store;

@@ -1,0 +1,450 @@
+#include "bloc/vpn/vpn_bloc.h"
+
+#include "platform/app_lifecycle.h"
+#include "services/key_service.h"
+#include "services/server_preferences.h"
+#include "services/vpn_service.h"
+#include "utils/error_messages.h"
+#include "utils/error_text.h"
+#include "utils/format_exception.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcVpnBloc, "VpnBloc")
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString initFailedPrefix = QStringLiteral("فشل تهيئة الـ VPN: ");
+const QString connectFailedPrefix = QStringLiteral("فشل الاتصال: ");
+const QString invalidConfigMessage = QStringLiteral("إعدادات السيرفر غير صالحة، تواصل مع الدعم");
+const QString connectionErrorMessage = QStringLiteral("حدث خطأ في الاتصال");
+const QString disconnectFailedMessage = QStringLiteral("تعذّر قطع الاتصال، حاول مرة أخرى");
+const QString noResponseMessage = QStringLiteral(
+    "السيرفر لا يستجيب. قد يكون برنامج على جهازك أو شبكتك يحجب اتصال الـ VPN (مثل zapret أو "
+    "GoodbyeDPI أو برنامج حماية أو VPN آخر)، أوقفه وحاول مجدداً أو جرّب سيرفراً آخر");
+
+} // namespace
+
+VpnBloc::VpnBloc(std::shared_ptr<VpnService> vpnService, std::shared_ptr<KeyService> keyService,
+                 std::shared_ptr<ServerPreferences> preferences, Clock& clock,
+                 AppLifecycle* lifecycle, QObject* parent)
+    : Bloc(VpnInitial{}, parent), _vpnService(std::move(vpnService)),
+      _keyService(std::move(keyService)), _preferences(std::move(preferences)), _clock(clock),
+      _durationTimer(clock.createTimer()) {
+    _durationTimer->setSingleShot(false);
+    QObject::connect(_durationTimer.get(), &Timer::timeout, this,
+                     [this] { add(VpnDurationTicked{}); });
+
+    on<VpnInitialized>([this](const VpnInitialized&, const StateEmitter& publish) {
+        return _onInitialized(publish);
+    });
+    on<VpnAppResumed>([this](const VpnAppResumed&, const StateEmitter& publish) {
+        return _onAppResumed(publish);
+    });
+    on<VpnConnectRequested>([this](const VpnConnectRequested& event, const StateEmitter& publish) {
+        return _onConnectRequested(event.server, publish);
+    });
+    on<VpnDisconnectRequested>([this](const VpnDisconnectRequested&, const StateEmitter& publish) {
+        return _onDisconnectRequested(publish);
+    });
+    on<VpnStageUpdated>([this](const VpnStageUpdated& event, const StateEmitter& publish) {
+        return _onStageUpdated(event.stage, publish);
+    });
+    on<VpnTrafficUpdated>(
+        [this](const VpnTrafficUpdated& event, const StateEmitter& publish) -> QCoro::Task<void> {
+            _onTrafficUpdated(event.stats, publish);
+            co_return;
+        });
+    on<VpnDurationTicked>(
+        [this](const VpnDurationTicked&, const StateEmitter& publish) -> QCoro::Task<void> {
+            _onDurationTicked(publish);
+            co_return;
+        });
+
+    AppLifecycle& source = lifecycle ? *lifecycle : AppLifecycle::instance();
+    _lifecycle =
+        QObject::connect(&source, &AppLifecycle::resumed, this, [this] { add(VpnAppResumed{}); });
+}
+
+VpnBloc::~VpnBloc() {
+    QObject::disconnect(_lifecycle);
+}
+
+void VpnBloc::requestConnect(const QVariantMap& server) {
+    try {
+        add(VpnConnectRequested{ServerInfo::fromJson(QJsonObject::fromVariantMap(server))});
+    } catch (const FormatException& error) {
+        qCWarning(lcVpnBloc).noquote()
+            << "⚠️ connect requested without a server:" << error.message();
+    }
+}
+
+void VpnBloc::requestDisconnect() {
+    add(VpnDisconnectRequested{});
+}
+
+void VpnBloc::onClose() {
+    qCInfo(lcVpnBloc).noquote() << "🧹 VpnBloc closing";
+    QObject::disconnect(_lifecycle);
+    _stopDurationTimer();
+    // The tunnel stays up: a later start finds it and shows it as connected again.
+    _vpnService->dispose();
+    Bloc::onClose();
+}
+
+// ---- handlers ------------------------------------------------------------------------------
+// Every handler re-reads the state after each wait (other handlers may have run meanwhile) and
+// returns when the bloc is gone.
+
+QCoro::Task<void> VpnBloc::_onInitialized(StateEmitter publish) {
+    QPointer self(this);
+    const auto vpn = _vpnService;
+    qCInfo(lcVpnBloc).noquote() << "🚀 VpnInitialized event received";
+    publish(VpnLoading{});
+    // The callbacks outlive this bloc inside the service: they check that it still exists.
+    VpnService::StageCallback onStage = [self](VpnStage stage) {
+        if (self)
+            self->add(VpnStageUpdated{stage});
+    };
+    VpnService::TrafficCallback onTraffic = [self](const VpnTrafficStats& stats) {
+        if (self)
+            self->add(VpnTrafficUpdated{stats});
+    };
+    std::exception_ptr failure;
+    try {
+        // Started outside the co_await expression: GCC 12 mishandles the lifetime of
+        // temporaries with destructors inside it.
+        auto initialized = vpn->initialize(std::move(onStage), std::move(onTraffic));
+        co_await std::move(initialized);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        const QString text = errorText(failure);
+        qCWarning(lcVpnBloc).noquote() << "❌ Initialization failed:" << text;
+        publish(VpnError{initFailedPrefix + text});
+        publish(VpnDisconnected{});
+        co_return;
+    }
+    qCInfo(lcVpnBloc).noquote() << "✅ Initialization completed";
+    co_await _syncWithTunnel(publish);
+}
+
+QCoro::Task<void> VpnBloc::_onAppResumed(StateEmitter publish) {
+    if (!std::holds_alternative<VpnConnected>(state()) &&
+        !std::holds_alternative<VpnDisconnected>(state()))
+        co_return;
+    qCInfo(lcVpnBloc).noquote() << "📱 app resumed → syncing with the tunnel";
+    co_await _syncWithTunnel(publish);
+}
+
+QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter publish) {
+    QPointer self(this);
+    const auto vpn = _vpnService;
+    const auto keys = _keyService;
+    qCInfo(lcVpnBloc).noquote() << "🔵 VpnConnectRequested for server:" << server.code;
+
+    const bool alreadyUp = co_await vpn->isTunnelUp();
+    if (!self)
+        co_return;
+    if (alreadyUp) { // adopted, not restarted
+        co_await _restoreConnected(publish, server);
+        co_return;
+    }
+
+    _ensureNotificationPermission();
+    _currentServer = server;
+    publish(VpnConnecting{server, VpnStage::preparing});
+
+    std::optional<VpnKey> key;
+    std::exception_ptr failure;
+    try {
+        key = co_await keys->wireGuardKeyFor(server.code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        qCWarning(lcVpnBloc).noquote() << "❌ could not obtain a key:" << errorText(failure);
+        _currentServer.reset();
+        publish(VpnError{ErrorMessages::of(failure)});
+        publish(VpnDisconnected{});
+        co_return;
+    }
+
+    const std::optional<QString> endpoint = key->endpoint();
+    if (!endpoint) {
+        qCWarning(lcVpnBloc).noquote() << "❌ key config has no Endpoint line";
+        _currentServer.reset();
+        publish(VpnError{invalidConfigMessage});
+        publish(VpnDisconnected{});
+        co_return;
+    }
+
+    publish(VpnConnecting{server, VpnStage::connecting});
+    try {
+        co_await vpn->connect(*endpoint, key->configText);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    key.reset(); // the configuration holds the private key: keep it no longer than needed
+    if (!self)
+        co_return;
+    if (failure) {
+        const QString text = errorText(failure);
+        qCWarning(lcVpnBloc).noquote() << "❌ VpnBloc: connect failed:" << text;
+        _currentServer.reset();
+        publish(VpnError{connectFailedPrefix + text});
+        publish(VpnDisconnected{});
+        co_return;
+    }
+
+    if (!std::holds_alternative<VpnConnecting>(state()))
+        co_return; // a stage report has moved on already
+    const bool up = co_await vpn->isTunnelUp();
+    if (!self)
+        co_return;
+    if (up && std::holds_alternative<VpnConnecting>(state())) {
+        qCInfo(lcVpnBloc).noquote() << "   tunnel is up without a stage event → VpnConnected";
+        _startDurationTimer();
+        publish(_connectedTo(server));
+        co_await _saveConnection(server);
+    }
+    // Otherwise the tunnel service's `connected` (or `noResponse`) report settles the attempt.
+}
+
+QCoro::Task<void> VpnBloc::_onDisconnectRequested(StateEmitter publish) {
+    QPointer self(this);
+    const auto vpn = _vpnService;
+    qCInfo(lcVpnBloc).noquote() << "🔴 VpnDisconnectRequested";
+    const std::optional<ServerInfo> noted = _currentServer;
+    publish(VpnDisconnecting{});
+    ++_disconnecting;
+    try {
+        co_await vpn->disconnect();
+    } catch (...) {
+        if (self)
+            qCWarning(lcVpnBloc).noquote()
+                << "❌ VpnBloc: disconnect failed:" << errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    --_disconnecting;
+
+    // Only the tunnel's real state decides how a user disconnect ended.
+    const bool stillUp = co_await vpn->isTunnelUp();
+    if (!self)
+        co_return;
+    if (stillUp) {
+        qCWarning(lcVpnBloc).noquote() << "❌ tunnel still up after disconnect → back to connected";
+        publish(VpnError{disconnectFailedMessage});
+        co_await _restoreConnected(publish, noted);
+        co_return;
+    }
+    co_await _markDisconnected();
+    if (self)
+        publish(VpnDisconnected{});
+}
+
+QCoro::Task<void> VpnBloc::_onStageUpdated(VpnStage stage, StateEmitter publish) {
+    QPointer self(this);
+    qCInfo(lcVpnBloc).noquote() << "🔄 stage updated →" << vpnStageName(stage)
+                                << "(previous state:" << vpnStateName(state()) + ")";
+    if (std::holds_alternative<VpnInitial>(state()) ||
+        std::holds_alternative<VpnLoading>(state())) {
+        qCInfo(lcVpnBloc).noquote() << "   still initializing - ignoring";
+        co_return;
+    }
+    if (_disconnecting > 0) {
+        qCInfo(lcVpnBloc).noquote()
+            << "   disconnect in progress - the system check decides, ignoring";
+        co_return;
+    }
+
+    switch (stage) {
+    case VpnStage::disconnected:
+    case VpnStage::noConnection:
+        publish(VpnDisconnected{});
+        co_await _markDisconnected();
+        break;
+    case VpnStage::preparing:
+    case VpnStage::connecting:
+    case VpnStage::authenticating:
+    case VpnStage::reconnect:
+        if (_currentServer)
+            publish(VpnConnecting{*_currentServer, stage});
+        break;
+    case VpnStage::connected: {
+        if (!_currentServer) {
+            qCWarning(lcVpnBloc).noquote()
+                << "   ⚠️ connected but _currentServer is null - skipping";
+            break;
+        }
+        qCInfo(lcVpnBloc).noquote() << "   ✅ emitting VpnConnected";
+        const ServerInfo server = *_currentServer;
+        _startDurationTimer();
+        publish(_connectedTo(server));
+        co_await _saveConnection(server);
+        break;
+    }
+    case VpnStage::disconnecting:
+        publish(VpnDisconnecting{});
+        break;
+    case VpnStage::error:
+    case VpnStage::denied:
+        qCWarning(lcVpnBloc).noquote() << "   ❌ error/denied stage → emitting VpnError";
+        publish(VpnError{connectionErrorMessage});
+        publish(VpnDisconnected{});
+        co_await _markDisconnected();
+        break;
+    case VpnStage::noResponse:
+        qCWarning(lcVpnBloc).noquote() << "   ❌ server never answered → emitting VpnError";
+        publish(VpnError{noResponseMessage});
+        publish(VpnDisconnected{});
+        co_await _markDisconnected();
+        break;
+    case VpnStage::unknown:
+        qCInfo(lcVpnBloc).noquote() << "   ❓ unknown stage - ignoring";
+        break;
+    }
+}
+
+void VpnBloc::_onTrafficUpdated(const VpnTrafficStats& stats, const StateEmitter& publish) {
+    // The plug-in's own duration is never shown: the elapsed time counts from _connectedAt.
+    if (const auto* connected = std::get_if<VpnConnected>(&state()))
+        publish(connected->copyWith(stats.copyWith(_elapsed())));
+}
+
+void VpnBloc::_onDurationTicked(const StateEmitter& publish) {
+    if (const auto* connected = std::get_if<VpnConnected>(&state()))
+        publish(connected->copyWith(connected->stats.copyWith(_elapsed())));
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+QCoro::Task<void> VpnBloc::_syncWithTunnel(StateEmitter publish) {
+    QPointer self(this);
+    const auto vpn = _vpnService;
+    const bool up = co_await vpn->isTunnelUp();
+    if (!self)
+        co_return;
+    if (up) {
+        if (!std::holds_alternative<VpnConnected>(state()))
+            co_await _restoreConnected(publish, std::nullopt);
+        co_return;
+    }
+    if (std::holds_alternative<VpnDisconnected>(state()))
+        co_return;
+    qCInfo(lcVpnBloc).noquote() << "   tunnel is down → VpnDisconnected";
+    co_await _markDisconnected();
+    if (self)
+        publish(VpnDisconnected{});
+}
+
+QCoro::Task<void> VpnBloc::_restoreConnected(StateEmitter publish,
+                                             std::optional<ServerInfo> fallback) {
+    QPointer self(this);
+    const std::optional<ActiveConnection> saved = co_await _readConnection();
+    if (!self)
+        co_return;
+    ServerInfo server;
+    if (saved)
+        server = saved->server;
+    else if (fallback)
+        server = *fallback;
+    else {
+        server = co_await _unknownServer();
+        if (!self)
+            co_return;
+    }
+    qCInfo(lcVpnBloc).noquote() << "   tunnel already up → restoring VpnConnected (" + server.code +
+                                       ")";
+    _currentServer = server;
+    _connectedAt = saved ? std::optional<QDateTime>(saved->connectedAt) : std::nullopt;
+    _startDurationTimer();
+    if (!saved) {
+        co_await _saveConnection(server);
+        if (!self)
+            co_return;
+    }
+    publish(_connectedTo(server));
+}
+
+QCoro::Task<ServerInfo> VpnBloc::_unknownServer() {
+    const auto preferences = _preferences;
+    QString code;
+    try {
+        code = (co_await preferences->readSelectedCode()).value_or(QString());
+    } catch (...) {
+    }
+    ServerInfo server;
+    server.code = code;
+    server.name = code;
+    co_return server;
+}
+
+QCoro::Task<std::optional<ActiveConnection>> VpnBloc::_readConnection() {
+    const auto preferences = _preferences;
+    try {
+        co_return co_await preferences->readConnection();
+    } catch (...) {
+        qCWarning(lcVpnBloc).noquote()
+            << "⚠️ could not read the saved connection:" << errorText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> VpnBloc::_saveConnection(ServerInfo server) {
+    const auto preferences = _preferences;
+    const ActiveConnection record{server, _connectedAt.value_or(_clock.now())};
+    try {
+        co_await preferences->writeConnection(record);
+    } catch (...) {
+        qCWarning(lcVpnBloc).noquote()
+            << "⚠️ could not save the connection:" << errorText(std::current_exception());
+    }
+}
+
+QCoro::Task<void> VpnBloc::_markDisconnected() {
+    const auto preferences = _preferences;
+    _currentServer.reset();
+    _stopDurationTimer();
+    try {
+        co_await preferences->clearConnection();
+    } catch (...) {
+        qCWarning(lcVpnBloc).noquote() << "⚠️ could not clear the saved connection:"
+                                       << errorText(std::current_exception());
+    }
+}
+
+void VpnBloc::_startDurationTimer() {
+    if (!_connectedAt)
+        _connectedAt = _clock.now();
+    if (!_durationTimer->isActive())
+        _durationTimer->start(1s);
+}
+
+void VpnBloc::_stopDurationTimer() {
+    _durationTimer->stop();
+    _connectedAt.reset();
+}
+
+// Desktop notifications need no runtime permission; phones would ask here.
+void VpnBloc::_ensureNotificationPermission() {}
+
+std::chrono::milliseconds VpnBloc::_elapsed() const {
+    if (!_connectedAt)
+        return 0ms;
+    return std::chrono::milliseconds(_connectedAt->msecsTo(_clock.now()));
+}
+
+VpnConnected VpnBloc::_connectedTo(const ServerInfo& server) const {
+    return VpnConnected{server, VpnTrafficStats{}.copyWith(_elapsed())};
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "bloc/bloc.h"
+#include "bloc/vpn/vpn_event.h"
+#include "bloc/vpn/vpn_state.h"
+#include "models/active_connection.h"
+#include "utils/clock.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class AppLifecycle;
+class KeyService;
+class ServerPreferences;
+class VpnService;
+
+// The single owner of the connection's state as the user sees it: obtains the key, drives the
+// tunnel service, keeps the elapsed time and remembers the connected server so a tunnel that
+// outlives the application is shown as connected again after a restart.
+class VpnBloc : public Bloc<VpnState, VpnEvent> {
+    Q_OBJECT
+public:
+    VpnBloc(std::shared_ptr<VpnService> vpnService, std::shared_ptr<KeyService> keyService,
+            std::shared_ptr<ServerPreferences> preferences, Clock& clock = Clock::system(),
+            AppLifecycle* lifecycle = nullptr, QObject* parent = nullptr);
+    ~VpnBloc() override;
+
+    QVariantMap projection() const override { return vpnStateProjection(state()); }
+
+    // QML actions. `server` is a server in its JSON form (as projected); a map that is not a
+    // server is logged and ignored.
+    Q_INVOKABLE void requestConnect(const QVariantMap& server);
+    Q_INVOKABLE void requestDisconnect();
+
+protected:
+    void onClose() override;
+
+private:
+    QCoro::Task<void> _onInitialized(StateEmitter publish);
+    QCoro::Task<void> _onAppResumed(StateEmitter publish);
+    QCoro::Task<void> _onConnectRequested(ServerInfo server, StateEmitter publish);
+    QCoro::Task<void> _onDisconnectRequested(StateEmitter publish);
+    QCoro::Task<void> _onStageUpdated(VpnStage stage, StateEmitter publish);
+    void _onTrafficUpdated(const VpnTrafficStats& stats, const StateEmitter& publish);
+    void _onDurationTicked(const StateEmitter& publish);
+
+    QCoro::Task<void> _syncWithTunnel(StateEmitter publish);
+    QCoro::Task<void> _restoreConnected(StateEmitter publish, std::optional<ServerInfo> fallback);
+    QCoro::Task<ServerInfo> _unknownServer();
+    QCoro::Task<std::optional<ActiveConnection>> _readConnection();
+    QCoro::Task<void> _saveConnection(ServerInfo server);
+    QCoro::Task<void> _markDisconnected();
+    void _startDurationTimer();
+    void _stopDurationTimer();
+    void _ensureNotificationPermission();
+    std::chrono::milliseconds _elapsed() const;
+    VpnConnected _connectedTo(const ServerInfo& server) const;
+
+    std::shared_ptr<VpnService> _vpnService;
+    std::shared_ptr<KeyService> _keyService;
+    std::shared_ptr<ServerPreferences> _preferences;
+    Clock& _clock;
+    std::optional<ServerInfo> _currentServer;
+    std::optional<QDateTime> _connectedAt;
+    std::unique_ptr<Timer> _durationTimer; // running while active
+    // Counts user disconnects in progress; stage reports are ignored while any runs.
+    int _disconnecting = 0;
+    QMetaObject::Connection _lifecycle;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "models/server_info.h"
+#include "models/vpn_stage.h"
+#include "models/vpn_traffic_stats.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <variant>
+
+// GCC 12 at -O2 reports moves of this variant as "maybe uninitialized" where a handler's
+// emitter is inlined: a known false positive for std::variant of non-trivial alternatives.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The connection as the user sees it. VpnError is a one-time notice: the handler that
+// publishes it always publishes a resting state right after.
+struct VpnInitial {
+    bool operator==(const VpnInitial&) const = default;
+};
+struct VpnLoading {
+    bool operator==(const VpnLoading&) const = default;
+};
+struct VpnDisconnected {
+    bool operator==(const VpnDisconnected&) const = default;
+};
+struct VpnConnecting {
+    ServerInfo server;
+    VpnStage stage = VpnStage::preparing;
+    bool operator==(const VpnConnecting&) const = default;
+};
+struct VpnConnected {
+    ServerInfo server;
+    VpnTrafficStats stats; // stats.duration is the elapsed time since the connection was made
+    VpnConnected copyWith(VpnTrafficStats newStats) const { return {server, newStats}; }
+    bool operator==(const VpnConnected&) const = default;
+};
+struct VpnDisconnecting {
+    bool operator==(const VpnDisconnecting&) const = default;
+};
+struct VpnError {
+    QString message;
+    bool operator==(const VpnError&) const = default;
+};
+
+using VpnState = std::variant<VpnInitial, VpnLoading, VpnDisconnected, VpnConnecting, VpnConnected,
+                              VpnDisconnecting, VpnError>;
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
+
+// "VpnConnected", ... for log lines and the projection's kind.
+QString vpnStateName(const VpnState& state);
+
+// What QML binds to: {"kind", "stage", "message", "server" (its JSON form and "flag"),
+// "serverCode", "serverName", "serverLocation", "serverFlag", "download", "upload", "duration"
+// (formatted, connected only), "connected", "busy", "canChangeServer"}. Every key is always
+// present; texts that do not apply are empty.
+QVariantMap vpnStateProjection(const VpnState& state);
