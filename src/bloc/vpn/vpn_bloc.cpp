@@ -83,6 +83,8 @@ void VpnBloc::requestConnect(const QVariantMap& server) {
     }
 }
 
+void VpnBloc::start() { add(VpnInitialized{}); }
+
 void VpnBloc::requestDisconnect() {
     add(VpnDisconnectRequested{});
 }

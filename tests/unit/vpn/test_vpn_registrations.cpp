@@ -25,7 +25,7 @@ private slots:
         QCOMPARE(bloc->projection().value("kind").toString(), QStringLiteral("VpnInitial"));
 
         // The service drives the plug-in's default instance.
-        bloc->add(VpnInitialized{});
+        bloc->start();
         QTRY_COMPARE(bloc->state(), VpnState(VpnDisconnected{}));
         QCOMPARE(plugin->initializeCalls.size(), 1);
         bloc->close();
