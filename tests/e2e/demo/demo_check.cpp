@@ -33,8 +33,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-constexpr auto stepLimit = 60s;
-
 class CheckFailed : public std::runtime_error {
 public:
     explicit CheckFailed(const QString& why) : std::runtime_error(why.toStdString()) {}
@@ -45,22 +43,13 @@ void say(const QString& text) {
     std::fflush(stdout);
 }
 
-// Waits until `done` holds, looking every 100 ms; fails with `what` after `limit`.
-QCoro::Task<void> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit,
-                            QString what) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw CheckFailed(what);
-        co_await QCoro::sleepFor(100ms);
-    }
-}
-
 struct TunnelObservation {
     VpnStage stage = VpnStage::disconnected;
     VpnTrafficStats traffic;
 };
 
+// GCC 12 may destroy a temporary of a co_await expression twice, so no temporary with a
+// destructor (shared_ptr, QString, lambda, optional) appears in one here: named locals only.
 class DemoCheck {
 public:
     DemoCheck(QString username, QString password)
@@ -78,9 +67,29 @@ public:
     }
 
 private:
+    using Condition = bool (DemoCheck::*)() const;
+
+    // Waits until `done` holds, looking every 100 ms; fails with `what` after `limit`.
+    QCoro::Task<void> waitFor(Condition done, std::chrono::milliseconds limit, const char* what) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!(this->*done)()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw CheckFailed(QString::fromUtf8(what));
+            co_await QCoro::sleepFor(100ms);
+        }
+    }
+
+    bool tunnelSettled() const {
+        return _seen->stage == VpnStage::connected || _seen->stage == VpnStage::noResponse ||
+               _seen->stage == VpnStage::error || _seen->stage == VpnStage::denied;
+    }
+    bool bytesReceived() const { return _seen->traffic.totalDownload > 0; }
+    bool moreBytesReceived() const { return _seen->traffic.totalDownload > _downloadBefore; }
+    bool tunnelDown() const { return _seen->stage == VpnStage::disconnected; }
+
     QCoro::Task<void> signIn() {
         say("[1/7] sign in as " + _username);
-        auto login = sl.get<LoginCubit>();
+        const std::shared_ptr<LoginCubit> login = sl.get<LoginCubit>();
         co_await login->submit(_username, _password);
         if (const auto* failure = std::get_if<LoginFailure>(&login->state()))
             throw CheckFailed("sign-in refused: " + failure->message);
@@ -108,7 +117,8 @@ private:
     QCoro::Task<VpnKey> provisionKey(const ServerInfo& server) {
         say("[3/7] provision a WireGuard key for " + server.code);
         KeyService keys(sl.get<ApiClient>());
-        const VpnKey key = co_await keys.wireGuardKeyFor(server.code);
+        const QString code = server.code;
+        const VpnKey key = co_await keys.wireGuardKeyFor(code);
         if (!key.endpoint())
             throw CheckFailed("the key's configuration has no Endpoint");
         say("      " + key.toString() + ", endpoint " + *key.endpoint());
@@ -118,21 +128,20 @@ private:
     QCoro::Task<void> connect(const VpnKey& key) {
         say("[4/7] connect through the tunnel service");
         _vpn = std::make_unique<WindowsVpnService>(TunnelPlugin::defaultInstance());
-        auto seen = _seen;
-        co_await _vpn->initialize([seen](VpnStage stage) { seen->stage = stage; },
-                                  [seen](const VpnTrafficStats& stats) { seen->traffic = stats; });
-        co_await _vpn->connect(*key.endpoint(), key.configText);
+        const std::shared_ptr<TunnelObservation> seen = _seen;
+        VpnService::StageCallback onStage = [seen](VpnStage stage) { seen->stage = stage; };
+        VpnService::TrafficCallback onTraffic = [seen](const VpnTrafficStats& stats) {
+            seen->traffic = stats;
+        };
+        co_await _vpn->initialize(onStage, onTraffic);
+        const QString endpoint = key.endpoint().value_or(QString());
+        const QString config = key.configText;
+        co_await _vpn->connect(endpoint, config);
         // The service reports connected only once the server has answered through the tunnel.
-        co_await waitUntil(
-            [seen] {
-                return seen->stage == VpnStage::connected || seen->stage == VpnStage::noResponse ||
-                       seen->stage == VpnStage::error || seen->stage == VpnStage::denied;
-            },
-            stepLimit, "no answer from the tunnel within 60 s");
+        co_await waitFor(&DemoCheck::tunnelSettled, 60s, "no answer from the tunnel within 60 s");
         if (_seen->stage != VpnStage::connected)
             throw CheckFailed("the tunnel ended in " + vpnStageName(_seen->stage));
-        co_await waitUntil([seen] { return seen->traffic.totalDownload > 0; }, 10s,
-                           "no traffic report with received bytes");
+        co_await waitFor(&DemoCheck::bytesReceived, 10s, "no traffic report with received bytes");
         say(QStringLiteral("      connected; %1 bytes received, %2 sent")
                 .arg(_seen->traffic.totalDownload)
                 .arg(_seen->traffic.totalUpload));
@@ -140,14 +149,15 @@ private:
 
     QCoro::Task<void> callThroughTunnel() {
         say("[5/7] call the backend through the tunnel");
-        const qint64 before = _seen->traffic.totalDownload;
-        const ApiResponse me = co_await sl.get<ApiClient>()->get(QStringLiteral("/me"));
+        _downloadBefore = _seen->traffic.totalDownload;
+        const std::shared_ptr<ApiClient> api = sl.get<ApiClient>();
+        const QString path = QStringLiteral("/me");
+        const ApiResponse me = co_await api->get(path);
         const QString username = me.dataAsMap().value("username").toString();
         if (username != _username)
             throw CheckFailed("/me answered for \"" + username + "\"");
-        auto seen = _seen;
-        co_await waitUntil([seen, before] { return seen->traffic.totalDownload > before; }, 10s,
-                           "the reply did not come through the tunnel");
+        co_await waitFor(&DemoCheck::moreBytesReceived, 10s,
+                         "the reply did not come through the tunnel");
         say(QStringLiteral("      /me answered for %1; %2 bytes received in all")
                 .arg(username)
                 .arg(_seen->traffic.totalDownload));
@@ -156,10 +166,9 @@ private:
     QCoro::Task<void> disconnect() {
         say("[6/7] disconnect");
         co_await _vpn->disconnect();
-        auto seen = _seen;
-        co_await waitUntil([seen] { return seen->stage == VpnStage::disconnected; }, 20s,
-                           "the tunnel did not report disconnected");
-        if (co_await _vpn->isTunnelUp())
+        co_await waitFor(&DemoCheck::tunnelDown, 20s, "the tunnel did not report disconnected");
+        const bool up = co_await _vpn->isTunnelUp();
+        if (up)
             throw CheckFailed("the tunnel service still reports the tunnel up");
         co_await _vpn->dispose();
         say("      disconnected");
@@ -167,8 +176,11 @@ private:
 
     QCoro::Task<void> signOut() {
         say("[7/7] sign out");
-        co_await sl.get<AuthService>()->logout();
-        if (co_await sl.get<TokenStorage>()->read())
+        const std::shared_ptr<AuthService> auth = sl.get<AuthService>();
+        co_await auth->logout();
+        const std::shared_ptr<TokenStorage> storage = sl.get<TokenStorage>();
+        const std::optional<AuthTokens> left = co_await storage->read();
+        if (left)
             throw CheckFailed("the session is still stored after signing out");
         say("      signed out; no session stored");
     }
@@ -177,6 +189,7 @@ private:
     QString _password;
     std::unique_ptr<VpnService> _vpn;
     std::shared_ptr<TunnelObservation> _seen = std::make_shared<TunnelObservation>();
+    qint64 _downloadBefore = 0;
 };
 
 QString describe(const std::exception_ptr& error) {
