@@ -77,6 +77,9 @@ void VpnService::_onStageReported(const QString& raw) {
     const VpnStage mapped = vpnStageFromString(raw);
     qCInfo(lcVpnService).noquote()
         << "📡 stage event: raw=\"" + raw + "\" → mapped=" + vpnStageName(mapped);
+    // An interface that came up or went down has changed the route to the backend.
+    if (mapped == VpnStage::connected || mapped == VpnStage::disconnected)
+        HttpClient::renewAllConnections();
     if (isHandshakeArmed()) {
         if (mapped == VpnStage::connected) {
             qCInfo(lcVpnService).noquote() << "   tunnel is up, waiting for the server to answer";

@@ -78,6 +78,26 @@ const QList<QSslCertificate>& systemCaCertificates() {
     return certificates;
 }
 
+std::vector<HttpClient*>& liveClients() {
+    static std::vector<HttpClient*> clients;
+    return clients;
+}
+
+// Deletes a manager once the replies still running on it (its children) are gone.
+void retireWhenIdle(QNetworkAccessManager* manager) {
+    const auto replies = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    if (replies.isEmpty()) {
+        manager->deleteLater();
+        return;
+    }
+    auto running = std::make_shared<qsizetype>(replies.size());
+    for (QNetworkReply* reply : replies)
+        QObject::connect(reply, &QObject::destroyed, manager, [manager, running] {
+            if (--*running == 0)
+                manager->deleteLater();
+        });
+}
+
 } // namespace
 
 HttpClientSettings& HttpClientSettings::defaults() {
@@ -104,9 +124,19 @@ HttpClient::HttpClient(HttpClientSettings settings)
         // on-demand loading of the system's CAs.
         _ssl.setCaCertificates(systemCaCertificates() + _settings.extraCaCertificates);
     }
+    liveClients().push_back(this);
+}
+
+void HttpClient::renewAllConnections() {
+    for (HttpClient* client : liveClients()) {
+        // A new manager has no connections; the old one goes once its replies are done.
+        retireWhenIdle(client->_network.release());
+        client->_network = std::make_unique<QNetworkAccessManager>();
+    }
 }
 
 HttpClient::~HttpClient() {
+    std::erase(liveClients(), this);
     *_alive = false;
     _alive.reset();
 }

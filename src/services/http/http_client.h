@@ -44,6 +44,12 @@ public:
 
     const HttpClientSettings& settings() const { return _settings; }
 
+    // Moves every client's next requests to fresh connections; requests in flight finish on
+    // their own. For a change of the route to the backend (a tunnel came up or went down): a
+    // kept-alive connection opened on the old route cannot carry a request any more, which
+    // would then wait for the receive time-out.
+    static void renewAllConnections();
+
 private:
     QCoro::Task<HttpResponse> exchange(HttpRequest request);
 
