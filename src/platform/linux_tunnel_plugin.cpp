@@ -226,7 +226,8 @@ void LinuxTunnelPlugin::_onLine(const QByteArray& line) {
     }
     const QJsonValue id = message.value(QStringLiteral("id"));
     if (id.isDouble()) {
-        if (const auto reply = _pending.take(qint64(id.toDouble())))
+        // toInteger, not a cast: an id of 1e300 from a broken service must not be undefined.
+        if (const auto reply = _pending.take(id.toInteger(-1)))
             reply->complete(message);
         return;
     }
