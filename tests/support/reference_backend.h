@@ -46,6 +46,8 @@ public:
     void stop();
 
     quint16 port() const { return _port; }
+    // The backend's process id while it runs (for tests that freeze or kill it), else 0.
+    qint64 processId() const { return _process.processId(); }
     QString caFile() const;
     QString workDir() const { return _dir.path(); }
     // Everything the process wrote to stdout and stderr so far.

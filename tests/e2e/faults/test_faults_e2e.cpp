@@ -1,0 +1,353 @@
+// Faults around a real connection: the client core as the application wires it, the reference
+// backend provisioning peers on a real wireguard-go server, zelmora-tunneld bringing the tunnel
+// up, all inside the two namespaces of tests/support/netns/with_topology. In every case the
+// client must end in a state that is what the tunnel and the session really are, must not
+// crash, and must lose nothing it had stored.
+#include "client_core.h"
+#include "netns/netns_topology.h"
+#include "netns/network_snapshot.h"
+#include "netns/tunneld_process.h"
+#include "reference_backend.h"
+#include "task_runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QTest>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <net/if.h>
+#include <unistd.h>
+
+namespace {
+
+const QString password = QStringLiteral("Passw0rd!");
+const QString username = QStringLiteral("free_user");
+constexpr int connectWaitMs = 30000;
+
+QJsonObject seed() {
+    return {{"servers", QJsonArray{QJsonObject{{"code", "free-1"}, {"is_free_server", true}}}},
+            {"accounts", QJsonArray{QJsonObject{{"username", username}, {"password", password}}}}};
+}
+
+bool interfaceExists() {
+    return if_nametoindex("zelmora_wg") != 0;
+}
+
+QString tunnelStageOf(LinuxTunnelPlugin& plugin) {
+    return QCoro::waitFor(plugin.currentStage());
+}
+
+} // namespace
+
+class TestFaultsE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tunnelServiceKilledWhileConnected();
+    void garbageConnectionRecord_data();
+    void garbageConnectionRecord();
+    void preferencesCannotBeWritten();
+    void backendStopsMidRequest_data();
+    void backendStopsMidRequest();
+
+private:
+    // Starts the backend (its own database and CA) and points the client's defaults at it.
+    bool startBackend(QStringList extraArguments = {});
+    std::unique_ptr<ClientCore> newClient();
+    bool signIn(ClientCore& client);
+    ServerInfo freeServer(ClientCore& client);
+    // Signs in when asked, starts the bloc and connects to the free server; true once connected.
+    bool connectFully(ClientCore& client, bool withSignIn = true);
+    std::optional<ActiveConnection> storedConnection(ClientCore& client);
+
+    QString baseline;
+    QString runDir;
+    std::unique_ptr<TunneldProcess> tunneld;
+    std::unique_ptr<ReferenceBackend> backend;
+    std::unique_ptr<ClientCore> client;
+    int run = 0;
+};
+
+void TestFaultsE2e::initTestCase() {
+    if (geteuid() != 0)
+        QSKIP("needs root");
+    QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
+    QVERIFY(!interfaceExists());
+}
+
+void TestFaultsE2e::init() {
+    runDir = QDir::tempPath() + QStringLiteral("/faults-%1").arg(++run);
+    QVERIFY(QDir().mkpath(runDir));
+    baseline = networkSnapshot();
+    tunneld = std::make_unique<TunneldProcess>(ZELMORA_TUNNELD_PATH, runDir + "/tunnel.sock",
+                                               runDir + "/state");
+    QVERIFY(tunneld->start());
+    // Nothing of an earlier case stays: no session, no preferences.
+    QFile::remove(PreferencesStore::open()->fileName());
+    KeychainSecureStore store;
+    runTask(store.remove(TokenStorage::key));
+}
+
+void TestFaultsE2e::cleanup() {
+    client.reset(); // the application quits; a tunnel stays up
+    if (interfaceExists() && tunneld && tunneld->running()) {
+        LinuxTunnelPlugin plugin(tunneld->socketPath());
+        runTask(plugin.stopVpn());
+    }
+    if (tunneld)
+        QVERIFY(tunneld->terminate());
+    tunneld.reset();
+    backend.reset();
+    QVERIFY(!interfaceExists());
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+bool TestFaultsE2e::startBackend(QStringList extraArguments) {
+    backend = std::make_unique<ReferenceBackend>(
+        QStringList{"--wg-interface", NetnsTopology::serverInterface(), "--wg-endpoint",
+                    NetnsTopology::serverEndpoint(), "--wg-subnet", "10.77.0.0/24",
+                    "--wg-allowed-ips", NetnsTopology::hostBehind() + "/32"} +
+            extraArguments,
+        seed());
+    QString error;
+    if (!backend->start(error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    HttpClientSettings& defaults = HttpClientSettings::defaults();
+    defaults.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(backend->port()));
+    defaults.extraCaCertificates = QSslCertificate::fromPath(backend->caFile());
+    return true;
+}
+
+std::unique_ptr<ClientCore> TestFaultsE2e::newClient() {
+    return std::make_unique<ClientCore>(tunneld->socketPath(), NetnsTopology::hostBehind());
+}
+
+bool TestFaultsE2e::signIn(ClientCore& core) {
+    try {
+        runTask(core.auth->login(username, password));
+        return true;
+    } catch (const std::exception& error) {
+        qWarning("sign-in failed: %s", error.what());
+        return false;
+    }
+}
+
+ServerInfo TestFaultsE2e::freeServer(ClientCore& core) {
+    for (const ServerInfo& server : runTask(core.servers->listServers()))
+        if (server.code == "free-1")
+            return server;
+    return {};
+}
+
+bool TestFaultsE2e::connectFully(ClientCore& core, bool withSignIn) {
+    if (withSignIn && !signIn(core))
+        return false;
+    core.startVpn();
+    if (!QTest::qWaitFor([&] { return core.is<VpnDisconnected>(); }, 10000))
+        return false;
+    const ServerInfo server = freeServer(core);
+    core.seen.clear();
+    core.connectTo(server);
+    // Connected, or back to disconnected after the attempt began.
+    const bool connected = QTest::qWaitFor(
+        [&] {
+            return core.is<VpnConnected>() || (core.is<VpnDisconnected>() && !core.seen.isEmpty());
+        },
+        connectWaitMs);
+    if (!connected || !core.is<VpnConnected>())
+        qWarning("not connected: %s; errors: %s", qPrintable(describe(core.state())),
+                 qPrintable(core.errorsSeen()));
+    return connected && core.is<VpnConnected>();
+}
+
+std::optional<ActiveConnection> TestFaultsE2e::storedConnection(ClientCore& core) {
+    return runTask(core.preferences->readConnection());
+}
+
+void TestFaultsE2e::tunnelServiceKilledWhileConnected() {
+    QVERIFY(startBackend());
+    client = newClient();
+    QVERIFY(connectFully(*client));
+    const auto before = storedConnection(*client);
+    QVERIFY(before);
+
+    // The tunnel outlives the service: while it is gone, nothing says the tunnel went down.
+    tunneld->kill();
+    QTest::qWait(2000);
+    QVERIFY(interfaceExists());
+    QVERIFY2(client->is<VpnConnected>(), qPrintable(describe(client->state())));
+
+    // The restarted service adopts the tunnel; the client keeps showing it as it is.
+    client->seen.clear();
+    QVERIFY(tunneld->start());
+    QVERIFY(QTest::qWaitFor([&] { return tunnelStageOf(*client->plugin) == "connected"; }, 10000));
+    QTest::qWait(2000);
+    QVERIFY2(client->is<VpnConnected>(), qPrintable(describe(client->state())));
+    QCOMPARE(std::get<VpnConnected>(client->state()).server.code, QString("free-1"));
+    QVERIFY2(!client->saw<VpnDisconnected>(), qPrintable(client->errorsSeen()));
+    const auto after = storedConnection(*client);
+    QVERIFY(after);
+    QCOMPARE(after->connectedAt, before->connectedAt);
+
+    // And it can still take the tunnel down.
+    client->disconnect();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+    QVERIFY(!interfaceExists());
+    QVERIFY(!storedConnection(*client));
+    QVERIFY(runTask(client->tokens->read())); // the session is untouched
+}
+
+void TestFaultsE2e::garbageConnectionRecord_data() {
+    QTest::addColumn<QString>("garbage");
+    QTest::addColumn<bool>("tunnelUp");
+    QTest::newRow("not JSON, tunnel up") << "{\"server\": {\"code\": " << true;
+    QTest::newRow("JSON of another shape, tunnel up")
+        << "{\"server\": 17, \"connected_at\": [1, 2]}" << true;
+    QTest::newRow("not JSON, tunnel down") << "\x01\x02 garbage \xff" << false;
+}
+
+void TestFaultsE2e::garbageConnectionRecord() {
+    QFETCH(QString, garbage);
+    QFETCH(bool, tunnelUp);
+    QVERIFY(startBackend());
+    if (tunnelUp) {
+        client = newClient();
+        QVERIFY(connectFully(*client));
+        client.reset(); // quits with the tunnel up
+        QVERIFY(interfaceExists());
+    }
+    PreferencesStore::open()->writeText(ServerPreferences::activeConnectionKey, garbage);
+    PreferencesStore::open()->writeText(ServerPreferences::selectedServerCodeKey, "free-1");
+
+    client = newClient();
+    client->startVpn();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return client->is<VpnConnected>() || client->is<VpnDisconnected>(); }, 10000));
+    QTest::qWait(500);
+    if (!tunnelUp) {
+        QVERIFY2(client->is<VpnDisconnected>(), qPrintable(describe(client->state())));
+        QVERIFY(!PreferencesStore::open()->readText(ServerPreferences::activeConnectionKey));
+    } else {
+        // The tunnel is up, so the client says so; the server is the one last selected, and a
+        // readable record replaces the garbage.
+        QVERIFY2(client->is<VpnConnected>(), qPrintable(describe(client->state())));
+        QCOMPARE(std::get<VpnConnected>(client->state()).server.code, QString("free-1"));
+        const auto record = storedConnection(*client);
+        QVERIFY(record);
+        QCOMPARE(record->server.code, QString("free-1"));
+        client->disconnect();
+        QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+        QVERIFY(!interfaceExists());
+    }
+    QCOMPARE(PreferencesStore::open()->readText(ServerPreferences::selectedServerCodeKey),
+             std::optional<QString>("free-1"));
+    QVERIFY(runTask(client->tokens->read()) || !tunnelUp);
+}
+
+void TestFaultsE2e::preferencesCannotBeWritten() {
+    QVERIFY(startBackend());
+    PreferencesStore::open()->writeText(ServerPreferences::selectedServerCodeKey, "free-1");
+    const QString file = PreferencesStore::open()->fileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    // The file itself: the settings object of this process keeps what it could not write.
+    const auto onDisk = [&file] {
+        QFile contents(file);
+        return contents.open(QIODevice::ReadOnly) ? contents.readAll() : QByteArray();
+    };
+    // A read-only file system under the preferences (root ignores file modes). This test runs
+    // in a mount namespace of its own, so the mount never reaches the machine.
+    QVERIFY(runTool("mount", {"--bind", folder, folder}).ok());
+    auto unmount = qScopeGuard([&] { runTool("umount", {folder}); });
+    QVERIFY(runTool("mount", {"-o", "remount,bind,ro", folder}).ok());
+    QVERIFY_THROWS_EXCEPTION(PreferencesWriteError,
+                             PreferencesStore::open()->writeText("probe", "x"));
+
+    client = newClient();
+    QVERIFY(connectFully(*client));
+    // Connected is the truth, whether or not the record could be kept.
+    QVERIFY(interfaceExists());
+    QTest::qWait(1500); // traffic reports and duration ticks keep coming
+    QVERIFY2(client->is<VpnConnected>(), qPrintable(describe(client->state())));
+    QVERIFY(!onDisk().contains("active_connection"));
+
+    client->disconnect();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+    QVERIFY(!interfaceExists());
+
+    unmount.dismiss();
+    QVERIFY(runTool("umount", {folder}).ok());
+    // What was stored before is still there, untouched by the failed writes.
+    QVERIFY2(onDisk().contains("selected_server_code=free-1"), onDisk().constData());
+    QVERIFY(!onDisk().contains("active_connection"));
+    QVERIFY(runTask(client->tokens->read()));
+}
+
+void TestFaultsE2e::backendStopsMidRequest_data() {
+    QTest::addColumn<QStringList>("backendArguments");
+    QTest::addColumn<int>("waitBeforeMs"); // lets the access token expire: a refresh comes first
+    QTest::newRow("during key provisioning") << QStringList() << 0;
+    QTest::newRow("during a refresh") << QStringList{"--access-ttl", "1"} << 1500;
+}
+
+void TestFaultsE2e::backendStopsMidRequest() {
+    QFETCH(QStringList, backendArguments);
+    QFETCH(int, waitBeforeMs);
+    QVERIFY(startBackend(backendArguments));
+    client = newClient();
+    QVERIFY(signIn(*client));
+    const ServerInfo server = freeServer(*client);
+    QCOMPARE(server.code, QString("free-1"));
+    const auto session = runTask(client->tokens->read());
+    QVERIFY(session);
+    client->startVpn();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 10000));
+    QTest::qWait(waitBeforeMs);
+
+    // The backend takes the request and dies before it answers.
+    const qint64 pid = backend->processId();
+    QVERIFY(pid > 0);
+    ::kill(pid_t(pid), SIGSTOP);
+    client->connectTo(server);
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnConnecting>(); }, 5000));
+    QTest::qWait(1000);
+    ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 30000));
+    QVERIFY2(client->saw<VpnError>(), "the failure was not reported");
+    std::cout << "shown: " << client->errorsSeen().toStdString() << std::endl;
+    QVERIFY(!interfaceExists());
+    QVERIFY(!storedConnection(*client));
+    // The session is kept: a backend that went away is not a refusal.
+    const auto kept = runTask(client->tokens->read());
+    QVERIFY(kept);
+    QCOMPARE(kept->refreshToken(), session->refreshToken());
+    backend->stop();
+
+    // The backend returns (new address, new certificate), the application starts again with
+    // what it had stored and connects.
+    client.reset();
+    QString error;
+    QVERIFY2(backend->start(error), qPrintable(error));
+    HttpClientSettings::defaults().baseUrl =
+        QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(backend->port()));
+    HttpClientSettings::defaults().extraCaCertificates =
+        QSslCertificate::fromPath(backend->caFile());
+    client = newClient();
+    QVERIFY(connectFully(*client, false));
+    client->disconnect();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+}
+
+QTEST_GUILESS_MAIN(TestFaultsE2e)
+
+#include "test_faults_e2e.moc"
