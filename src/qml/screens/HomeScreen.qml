@@ -1,30 +1,155 @@
 import QtQuick
+import QtQuick.Layouts
 import Zelmora
 
-// The signed-in user's screen. Its first lookup of the connection state starts the tunnel
-// plug-in and adopts a tunnel that is already up.
+// The signed-in user's screen: the connection's state, the connect button, the chosen server
+// and, while connected, the elapsed time and counters. Its first lookup of the connection state
+// starts the tunnel plug-in and adopts a tunnel that is already up. It owns the catalogue's
+// state holder and hands it to the server list.
 GradientBackground {
     id: home
     objectName: "homeScreen"
 
-    readonly property QtObject vpn: Holders.vpnBloc
+    glowColor: presenter.glowColor
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 18
-        AppLogo {
-            anchors.horizontalCenter: parent.horizontalCenter
-            size: 112
+    ScopedHolder {
+        id: servers
+        type: "ServersCubit"
+        onHolderChanged: if (holder) holder.reload()
+    }
+
+    HomePresenter {
+        id: presenter
+        vpn: Holders.vpnBloc
+        servers: servers.holder
+    }
+
+    function openServers() {
+        NavigatorKey.navigator.push(Qt.resolvedUrl("ServersScreen.qml"), { "serversHolder": servers.holder })
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.topMargin: 14
+            spacing: 12
+
+            AppLogo { size: 42 }
+            Text {
+                Layout.fillWidth: true
+                text: "Zelmora VPN"
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                horizontalAlignment: Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            IconButton {
+                objectName: "profileButton"
+                iconName: "person"
+                tip: "حسابي"
+                onClicked: NavigatorKey.navigator.push(Qt.resolvedUrl("ProfileScreen.qml"))
+            }
+            IconButton {
+                objectName: "aboutButton"
+                iconName: "info"
+                tip: "حول التطبيق"
+                onClicked: NavigatorKey.navigator.push(Qt.resolvedUrl("AboutScreen.qml"))
+            }
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Zelmora VPN"
-            color: Theme.text
-            font.family: Theme.fontFamily
-            font.pixelSize: 26
-            font.weight: Font.Bold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 40, 380)
+                spacing: 18
+
+                StatusIndicator {
+                    objectName: "statusIndicator"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    label: presenter.statusLabel
+                    tone: presenter.statusColor
+                }
+
+                ConnectButton {
+                    objectName: "connectButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: presenter.buttonColor
+                    connected: presenter.connected
+                    loading: presenter.busy
+                    pulsePeriod: presenter.pulsePeriod
+                    name: presenter.buttonName
+                    onTapped: presenter.pressConnectButton()
+                }
+
+                ServerSelector {
+                    objectName: "serverSelector"
+                    width: parent.width
+                    mark: presenter.selectorMark
+                    flag: presenter.selectorFlag
+                    title: presenter.selectorTitle
+                    subtitle: presenter.selectorSubtitle
+                    tappable: presenter.selectorAction.length > 0
+                    dimming: presenter.selectorOpacity
+                    onClicked: {
+                        if (presenter.selectorAction === "open")
+                            home.openServers()
+                        else if (presenter.selectorAction === "retry")
+                            presenter.retryServers()
+                    }
+                }
+
+                Item {
+                    id: statsSlot
+                    width: parent.width
+                    height: presenter.showStats ? stats.implicitHeight : 0
+                    opacity: presenter.showStats ? 1 : 0
+                    visible: opacity > 0
+                    clip: true
+                    Behavior on height { NumberAnimation { duration: 350; easing.type: Easing.InOutCubic } }
+                    Behavior on opacity { NumberAnimation { duration: 350 } }
+
+                    ConnectionStats {
+                        id: stats
+                        objectName: "connectionStats"
+                        width: parent.width
+                        duration: presenter.duration
+                        download: presenter.download
+                        upload: presenter.upload
+                    }
+                }
+            }
+        }
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 22
+            spacing: 8
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "lock"
+                color: Theme.secondaryText
+                size: 15
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "اتصال آمن ومشفّر"
+                color: Theme.secondaryText
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
 }

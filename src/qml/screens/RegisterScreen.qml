@@ -2,8 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Zelmora
 
-// The account form opened by a registration link from the bot.
+// The account form opened by a registration link from the bot: names prefilled from Telegram,
+// user name, mobile number and password twice. Local rules show as the user types; the
+// backend's field texts stay under their fields until those are edited.
 GradientBackground {
+    id: screen
     objectName: "registerScreen"
 
     // From the registration link: the one-time key to submit and the names for prefilling.
@@ -11,10 +14,294 @@ GradientBackground {
     property string firstName
     property string lastName
 
-    ColumnLayout {
+    property bool passwordHidden: true
+    property bool confirmHidden: true
+
+    readonly property var registerState: registration.state
+    readonly property bool busy: registerState.kind === "RegisterSubmitting"
+    readonly property var fields: [lastNameField, firstNameField, usernameField, phoneField, passwordField, confirmField]
+
+    glowColor: "#C4AE62"
+
+    function validateAll() {
+        let valid = true
+        for (const field of fields)
+            valid = field.validate() && valid
+        return valid
+    }
+
+    function submit() {
+        if (busy)
+            return
+        flick.forceActiveFocus()
+        if (!validateAll())
+            return
+        form.submit(firstNameField.text, lastNameField.text, passwordField.text, phoneField.text,
+                    usernameField.text)
+    }
+
+    function passwordEdited(key) {
+        form.dropServerError(key)
+        if (passwordField.text.length > 0 && confirmField.text.length > 0)
+            validateAll()
+    }
+
+    function finishAfterSuccess() {
+        const signedIn = Holders.authBloc && Holders.authBloc.state.kind === "AuthAuthenticated"
+        const navigator = NavigatorKey.navigator
+        navigator.pop(null)
+        if (!signedIn)
+            navigator.push(Qt.resolvedUrl("LoginScreen.qml"), { "message": "تم إنشاء الحساب، سجّل دخولك الآن" })
+    }
+
+    ScopedHolder {
+        id: registration
+        type: "RegisterCubit"
+        onStateChanged: {
+            const state = registration.state
+            if (state.kind === "RegisterFailure") {
+                if (form.takeRefusal(state.fieldErrors || {}))
+                    screen.validateAll()
+                if (state.message && state.message.length > 0) {
+                    errorDialog.body = state.message
+                    errorDialog.open()
+                }
+            } else if (state.kind === "RegisterSuccess") {
+                successDialog.open()
+            }
+        }
+    }
+
+    RegisterForm {
+        id: form
+        cubit: registration.holder
+        link: screen.link
+    }
+
+    Flickable {
+        id: flick
         anchors.fill: parent
-        spacing: 0
-        TransparentBackAppBar { Layout.fillWidth: true }
-        Item { Layout.fillHeight: true }
+        contentWidth: width
+        contentHeight: page.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        onMovementStarted: flick.forceActiveFocus()
+
+        ColumnLayout {
+            id: page
+            width: flick.width
+            spacing: 0
+
+            TransparentBackAppBar { Layout.fillWidth: true }
+
+            AppLogo {
+                Layout.alignment: Qt.AlignHCenter
+                full: true
+                size: 110
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 12
+                text: "أكمل بيانات حسابك"
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 24
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                Layout.leftMargin: 28
+                Layout.rightMargin: 28
+                text: "تم توثيق حساب تيليجرام، بقي اختيار اسم مستخدم وكلمة مرور"
+                color: Theme.secondaryText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Rectangle {
+                objectName: "registerCard"
+                Layout.fillWidth: true
+                Layout.topMargin: 20
+                Layout.leftMargin: 18
+                Layout.rightMargin: 18
+                implicitHeight: formColumn.implicitHeight + 44
+                radius: 22
+                color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.82)
+                border.width: 1
+                border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.24)
+
+                ColumnLayout {
+                    id: formColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 18
+                    anchors.topMargin: 22
+                    spacing: 12
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: "إنشاء حساب"
+                        color: Theme.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 19
+                        font.weight: Font.Bold
+                        horizontalAlignment: Text.AlignLeft
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        AppTextField {
+                            id: lastNameField
+                            objectName: "lastNameField"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.alignment: Qt.AlignTop
+                            label: "الكنية"
+                            hint: "الكنية"
+                            iconName: "person-outline"
+                            text: screen.lastName
+                            keyboardHints: Qt.ImhNoPredictiveText
+                            textDirection: TextDirection.of(text, Qt.RightToLeft)
+                            enabled: !screen.busy
+                            validator: (value) => { form.serverErrors; return form.messageFor("last_name", value) }
+                            onEdited: form.dropServerError("last_name")
+                            onSubmitted: firstNameField.input.forceActiveFocus()
+                        }
+                        AppTextField {
+                            id: firstNameField
+                            objectName: "firstNameField"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.alignment: Qt.AlignTop
+                            label: "الاسم"
+                            hint: "الاسم"
+                            iconName: "person-outline"
+                            text: screen.firstName
+                            keyboardHints: Qt.ImhNoPredictiveText
+                            textDirection: TextDirection.of(text, Qt.RightToLeft)
+                            enabled: !screen.busy
+                            validator: (value) => { form.serverErrors; return form.messageFor("first_name", value) }
+                            onEdited: form.dropServerError("first_name")
+                            onSubmitted: usernameField.input.forceActiveFocus()
+                        }
+                    }
+
+                    AppTextField {
+                        id: usernameField
+                        objectName: "usernameField"
+                        Layout.fillWidth: true
+                        label: "اسم المستخدم"
+                        hint: "username"
+                        iconName: "at-sign"
+                        keyboardHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
+                        textDirection: TextDirection.of(text, Qt.LeftToRight)
+                        enabled: !screen.busy
+                        validator: (value) => { form.serverErrors; return form.messageFor("username", value) }
+                        onEdited: form.dropServerError("username")
+                        onSubmitted: phoneField.input.forceActiveFocus()
+                    }
+
+                    AppTextField {
+                        id: phoneField
+                        objectName: "phoneField"
+                        Layout.fillWidth: true
+                        label: "رقم الموبايل"
+                        hint: "09xxxxxxxx"
+                        iconName: "phone"
+                        keyboardHints: Qt.ImhDialableCharactersOnly
+                        textDirection: Qt.LeftToRight
+                        enabled: !screen.busy
+                        validator: (value) => { form.serverErrors; return form.messageFor("phone_number", value) }
+                        onEdited: form.dropServerError("phone_number")
+                        onSubmitted: passwordField.input.forceActiveFocus()
+                    }
+
+                    AppTextField {
+                        id: passwordField
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        label: "كلمة المرور"
+                        hint: "••••••••"
+                        iconName: "lock"
+                        obscure: screen.passwordHidden
+                        textDirection: Qt.LeftToRight
+                        enabled: !screen.busy
+                        validator: (value) => { form.serverErrors; return form.messageFor("password", value) }
+                        onEdited: screen.passwordEdited("password")
+                        onSubmitted: confirmField.input.forceActiveFocus()
+
+                        VisibilityToggle {
+                            objectName: "passwordVisibilityButton"
+                            visible: passwordField.text.length > 0
+                            hidden: screen.passwordHidden
+                            enabled: !screen.busy
+                            onClicked: screen.passwordHidden = !screen.passwordHidden
+                        }
+                    }
+
+                    AppTextField {
+                        id: confirmField
+                        objectName: "confirmField"
+                        Layout.fillWidth: true
+                        label: "تأكيد كلمة المرور"
+                        hint: "••••••••"
+                        iconName: "lock-reset"
+                        obscure: screen.confirmHidden
+                        textDirection: Qt.LeftToRight
+                        textInputAction: "done"
+                        enabled: !screen.busy
+                        validator: (value) => form.messageFor("confirm", value, passwordField.text)
+                        onEdited: screen.passwordEdited("confirm")
+                        onSubmitted: screen.submit()
+
+                        VisibilityToggle {
+                            objectName: "confirmVisibilityButton"
+                            visible: confirmField.text.length > 0
+                            hidden: screen.confirmHidden
+                            enabled: !screen.busy
+                            onClicked: screen.confirmHidden = !screen.confirmHidden
+                        }
+                    }
+
+                    PrimaryButton {
+                        objectName: "registerSubmitButton"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                        label: "إنشاء حساب"
+                        iconName: "person-add"
+                        loading: screen.busy
+                        onTriggered: screen.submit()
+                    }
+                }
+            }
+        }
+    }
+
+    MessageDialog {
+        id: errorDialog
+        objectName: "registerErrorDialog"
+        title: "تعذّر إنشاء الحساب"
+        primaryLabel: "موافق"
+    }
+
+    MessageDialog {
+        id: successDialog
+        objectName: "registerSuccessDialog"
+        title: "تم إنشاء الحساب"
+        body: "تم إنشاء حسابك بنجاح. سجّل دخولك الآن للبدء."
+        primaryLabel: "موافق"
+        dismissible: false
+        onAnswered: screen.finishAfterSuccess()
     }
 }

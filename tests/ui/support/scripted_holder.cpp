@@ -1,5 +1,9 @@
 #include "scripted_holder.h"
 
+#include "platform/link_opener.h"
+
+#include <QUrl>
+
 ScriptedHolder::ScriptedHolder(QString type, QVariantMap initial, QObject* parent)
     : StateHolder(parent), _type(std::move(type)), _state(std::move(initial)) {}
 
@@ -48,4 +52,67 @@ void ScriptedHolder::loggedInWith(QObject* login) {
     auto* holder = qobject_cast<StateHolder*>(login);
     if (holder && holder->projection().value("kind").toString() == u"LoginSuccess")
         publish(QStringLiteral("AuthAuthenticated"));
+}
+
+void ScriptedHolder::reload() {
+    calls << QStringLiteral("reload");
+    publish(QStringLiteral("ServersLoading"));
+}
+
+void ScriptedHolder::selectCode(const QString& code) {
+    calls << QStringLiteral("selectCode:%1").arg(code);
+    if (_state.value("kind").toString() != u"ServersLoaded")
+        return;
+    QVariantMap next = _state;
+    QVariantList servers;
+    for (const QVariant& entry : _state.value("servers").toList()) {
+        QVariantMap server = entry.toMap();
+        const bool chosen = server.value("code").toString() == code;
+        server.insert(QStringLiteral("isSelected"), chosen);
+        if (chosen) {
+            next.insert(QStringLiteral("selected"), server);
+            next.insert(QStringLiteral("hasSelection"), true);
+        }
+        servers << server;
+    }
+    next.insert(QStringLiteral("servers"), servers);
+    publish(next);
+}
+
+void ScriptedHolder::requestConnect(const QVariantMap& server) {
+    calls << QStringLiteral("requestConnect:%1").arg(server.value("code").toString());
+}
+
+void ScriptedHolder::requestDisconnect() {
+    calls << QStringLiteral("requestDisconnect");
+}
+
+void ScriptedHolder::requestLogout() {
+    calls << QStringLiteral("requestLogout");
+}
+
+void ScriptedHolder::requestLink() {
+    calls << QStringLiteral("requestLink");
+    if (_state.value("kind").toString() != u"RegisterLinkLoading")
+        publish(QStringLiteral("RegisterLinkLoading"));
+}
+
+void ScriptedHolder::reset() {
+    calls << QStringLiteral("reset");
+    publish(QStringLiteral("RegisterLinkInitial"));
+}
+
+bool ScriptedHolder::openLink(const QString& link) {
+    calls << QStringLiteral("openLink:%1").arg(link);
+    return openExternalLink(QUrl(link));
+}
+
+void ScriptedHolder::submit(const QString& firstName, const QString& lastName,
+                            const QString& password, const QString& phone,
+                            const QString& registrationKey, const QString& username) {
+    calls << QStringList{QStringLiteral("register"), firstName, lastName, password, phone,
+                         registrationKey, username}
+                 .join(u'|');
+    if (_state.value("kind").toString() != u"RegisterSubmitting")
+        publish(QStringLiteral("RegisterSubmitting"));
 }

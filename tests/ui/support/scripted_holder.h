@@ -29,6 +29,22 @@ public:
     Q_INVOKABLE void submitForm(const QString& username, const QString& password);
     // AuthBloc: signed in when the login holder reached its success.
     Q_INVOKABLE void loggedInWith(QObject* login);
+    // ServersCubit: a load publishes ServersLoading, as the real one does.
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void selectCode(const QString& code);
+    // VpnBloc
+    Q_INVOKABLE void requestConnect(const QVariantMap& server);
+    Q_INVOKABLE void requestDisconnect();
+    // AuthBloc
+    Q_INVOKABLE void requestLogout();
+    // RegisterLinkCubit: opening goes to the platform's link opener, like the real one.
+    Q_INVOKABLE void requestLink();
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE bool openLink(const QString& link);
+    // RegisterCubit
+    Q_INVOKABLE void submit(const QString& firstName, const QString& lastName,
+                            const QString& password, const QString& phone,
+                            const QString& registrationKey, const QString& username);
 
 private:
     QString _type;

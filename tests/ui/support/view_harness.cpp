@@ -38,6 +38,14 @@ ViewHarness::ViewHarness() {
                 _vpn = holder.get();
             else if (type == u"LoginCubit")
                 _login = holder.get();
+            else if (type == u"ServersCubit")
+                _servers = holder.get();
+            else if (type == u"ProfileCubit")
+                _profile = holder.get();
+            else if (type == u"RegisterLinkCubit")
+                _registerLink = holder.get();
+            else if (type == u"RegisterCubit")
+                _registration = holder.get();
             return holder;
         };
     };
@@ -53,6 +61,10 @@ ViewHarness::ViewHarness() {
          maker(QStringLiteral("RegisterLinkCubit"), QStringLiteral("RegisterLinkInitial"))},
         {QStringLiteral("RegisterCubit"),
          maker(QStringLiteral("RegisterCubit"), QStringLiteral("RegisterInitial"))},
+        {QStringLiteral("ServersCubit"),
+         maker(QStringLiteral("ServersCubit"), QStringLiteral("ServersInitial"))},
+        {QStringLiteral("ProfileCubit"),
+         maker(QStringLiteral("ProfileCubit"), QStringLiteral("ProfileLoading"))},
     };
     _holders = std::make_unique<HolderProvider>(std::move(makers));
     HolderProvider::install(_holders.get());

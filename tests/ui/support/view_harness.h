@@ -39,6 +39,11 @@ public:
     ScriptedHolder* vpn() const { return _vpn; }
     // The newest login screen's holder.
     ScriptedHolder* login() const { return _login; }
+    // The newest holders of the home, profile and registration screens.
+    ScriptedHolder* servers() const { return _servers; }
+    ScriptedHolder* profile() const { return _profile; }
+    ScriptedHolder* registerLink() const { return _registerLink; }
+    ScriptedHolder* registration() const { return _registration; }
     // Holder types in the order they were made.
     const QStringList& creationOrder() const { return _created; }
     RecordingLinkOpener& links() { return *_opener; }
@@ -81,5 +86,9 @@ private:
     QPointer<ScriptedHolder> _auth;
     QPointer<ScriptedHolder> _vpn;
     QPointer<ScriptedHolder> _login;
+    QPointer<ScriptedHolder> _servers;
+    QPointer<ScriptedHolder> _profile;
+    QPointer<ScriptedHolder> _registerLink;
+    QPointer<ScriptedHolder> _registration;
     QStringList _created;
 };

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// What the home screen shows and does, from the connection state and the server catalogue:
+// the status label and colours, the connect button's behaviour, the server selector's form and
+// the statistics. The view only binds; a VpnError becomes a red notice here, so a failure
+// followed at once by its resting state is never missed.
+class HomePresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* vpn READ vpn WRITE setVpn NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* servers READ servers WRITE setServers NOTIFY inputsChanged)
+
+    Q_PROPERTY(QString vpnKind READ vpnKind NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    Q_PROPERTY(QColor buttonColor READ buttonColor NOTIFY changed)
+    Q_PROPERTY(QColor glowColor READ glowColor NOTIFY changed)
+    Q_PROPERTY(int pulsePeriod READ pulsePeriod NOTIFY changed)
+    Q_PROPERTY(QString buttonName READ buttonName NOTIFY changed)
+    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
+
+    Q_PROPERTY(bool showStats READ showStats NOTIFY changed)
+    Q_PROPERTY(QString duration READ duration NOTIFY changed)
+    Q_PROPERTY(QString download READ download NOTIFY changed)
+    Q_PROPERTY(QString upload READ upload NOTIFY changed)
+
+    // "flag" | "retry" | "spinner"
+    Q_PROPERTY(QString selectorMark READ selectorMark NOTIFY changed)
+    Q_PROPERTY(QString selectorFlag READ selectorFlag NOTIFY changed)
+    Q_PROPERTY(QString selectorTitle READ selectorTitle NOTIFY changed)
+    Q_PROPERTY(QString selectorSubtitle READ selectorSubtitle NOTIFY changed)
+    // "open" (the server list) | "retry" (reload the catalogue) | "" (no tap action)
+    Q_PROPERTY(QString selectorAction READ selectorAction NOTIFY changed)
+    Q_PROPERTY(qreal selectorOpacity READ selectorOpacity NOTIFY changed)
+public:
+    static constexpr int kBusyPulseMs = 1400;
+    static constexpr int kRestingPulseMs = 3000;
+    static const QString kChooseServerFirst;
+
+    struct Status {
+        QString label;
+        QRgb color;
+        bool operator==(const Status&) const = default;
+    };
+    struct Selector {
+        QString mark;
+        QString flag;
+        QString title;
+        QString subtitle;
+        QString action;
+        qreal opacity = 1.0;
+        bool operator==(const Selector&) const = default;
+    };
+
+    explicit HomePresenter(QObject* parent = nullptr);
+
+    static Status statusOf(const QVariantMap& vpnState);
+    static Selector selectorOf(const QVariantMap& serversState, const QVariantMap& vpnState);
+    static bool isBusy(const QString& vpnKind);
+
+    QObject* vpn() const { return _vpn; }
+    void setVpn(QObject* vpn);
+    QObject* servers() const { return _servers; }
+    void setServers(QObject* servers);
+
+    QString vpnKind() const;
+    bool busy() const { return isBusy(vpnKind()); }
+    bool connected() const { return vpnKind() == u"VpnConnected"; }
+    QColor buttonColor() const;
+    QColor glowColor() const;
+    int pulsePeriod() const { return busy() ? kBusyPulseMs : kRestingPulseMs; }
+    QString buttonName() const;
+    QString statusLabel() const { return statusOf(_vpnState).label; }
+    QColor statusColor() const { return QColor::fromRgba(statusOf(_vpnState).color); }
+
+    bool showStats() const { return connected(); }
+    QString duration() const { return _vpnState.value(QStringLiteral("duration")).toString(); }
+    QString download() const { return _vpnState.value(QStringLiteral("download")).toString(); }
+    QString upload() const { return _vpnState.value(QStringLiteral("upload")).toString(); }
+
+    QString selectorMark() const { return selector().mark; }
+    QString selectorFlag() const { return selector().flag; }
+    QString selectorTitle() const { return selector().title; }
+    QString selectorSubtitle() const { return selector().subtitle; }
+    QString selectorAction() const { return selector().action; }
+    qreal selectorOpacity() const { return selector().opacity; }
+
+    // The connect button was tapped: nothing while busy, a disconnect while connected, else a
+    // connect to the selected server (or the gold notice when there is none).
+    Q_INVOKABLE void pressConnectButton();
+    // The selector's retry action: reload the catalogue.
+    Q_INVOKABLE void retryServers();
+
+signals:
+    void inputsChanged();
+    void changed();
+
+private:
+    Selector selector() const { return selectorOf(_serversState, _vpnState); }
+    void readVpn();
+    void readServers();
+    void connectToSelected();
+
+    QPointer<QObject> _vpn;
+    QPointer<QObject> _servers;
+    QVariantMap _vpnState;
+    QVariantMap _serversState;
+};

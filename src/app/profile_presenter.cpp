@@ -1,0 +1,129 @@
+#include "app/profile_presenter.h"
+
+#include "bloc/state_holder.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProfilePresenter, "ProfilePresenter")
+
+namespace {
+
+QVariantMap row(const char* icon, const QString& label, const QString& value) {
+    return {{QStringLiteral("icon"), QString::fromLatin1(icon)},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("value"), value}};
+}
+
+std::optional<QDateTime> dateIn(const QVariantMap& state, const char* key) {
+    const QVariant value = state.value(QString::fromLatin1(key));
+    const QDateTime date = value.toDateTime();
+    if (value.isNull() || !date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
+ProfilePresenter::ProfilePresenter(QObject* parent) : QObject(parent) {}
+
+QString ProfilePresenter::formatDate(const QDateTime& date) {
+    const QDate day = date.date();
+    return QStringLiteral("%1/%2/%3")
+        .arg(day.year())
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+bool ProfilePresenter::sameDate(const QDateTime& a, const QDateTime& b) {
+    const bool aUtc = a.timeSpec() == Qt::UTC;
+    const bool bUtc = b.timeSpec() == Qt::UTC;
+    return aUtc == bUtc && a == b;
+}
+
+QVariantList ProfilePresenter::rowsOf(const QVariantMap& profileState) {
+    if (profileState.value(QStringLiteral("kind")).toString() != u"ProfileLoaded")
+        return {};
+    const bool premium = profileState.value(QStringLiteral("isPremium")).toBool();
+    QVariantList rows{
+        row("badge", QStringLiteral("اسم المستخدم"),
+            profileState.value(QStringLiteral("username")).toString()),
+        row("premium", QStringLiteral("نوع الاشتراك"),
+            premium ? QStringLiteral("مدفوع") : QStringLiteral("مجاني")),
+    };
+    const std::optional<QDateTime> premiumUntil = dateIn(profileState, "premiumUntil");
+    const std::optional<QDateTime> expiresAt = dateIn(profileState, "expiresAt");
+    if (premiumUntil)
+        rows << row("calendar-check", QStringLiteral("ينتهي الاشتراك في"), formatDate(*premiumUntil));
+    if (expiresAt && !(premiumUntil && sameDate(*expiresAt, *premiumUntil)))
+        rows << row("clock", QStringLiteral("صلاحية الحساب حتى"), formatDate(*expiresAt));
+    return rows;
+}
+
+QString ProfilePresenter::initialOf(const QString& username) {
+    if (username.isEmpty())
+        return QStringLiteral("؟");
+    // One whole character, even outside the basic plane.
+    const qsizetype length = username.at(0).isHighSurrogate() && username.size() > 1 ? 2 : 1;
+    return username.left(length).toUpper();
+}
+
+void ProfilePresenter::setProfile(QObject* profile) {
+    if (profile == _profile)
+        return;
+    if (_profile)
+        disconnect(_profile, nullptr, this, nullptr);
+    _profile = profile;
+    if (auto* holder = qobject_cast<StateHolder*>(profile))
+        connect(holder, &StateHolder::stateChanged, this, &ProfilePresenter::read);
+    emit inputsChanged();
+    read();
+}
+
+void ProfilePresenter::setAuth(QObject* auth) {
+    if (auth == _auth)
+        return;
+    if (_auth)
+        disconnect(_auth, nullptr, this, nullptr);
+    _auth = auth;
+    if (auto* holder = qobject_cast<StateHolder*>(auth))
+        connect(holder, &StateHolder::stateChanged, this, &ProfilePresenter::read);
+    emit inputsChanged();
+    read();
+}
+
+void ProfilePresenter::read() {
+    auto* profile = qobject_cast<StateHolder*>(_profile);
+    _state = profile ? profile->projection() : QVariantMap{};
+    auto* auth = qobject_cast<StateHolder*>(_auth);
+    _authKind = auth ? auth->projection().value(QStringLiteral("kind")).toString() : QString();
+    emit changed();
+}
+
+QString ProfilePresenter::view() const {
+    const QString kind = _state.value(QStringLiteral("kind")).toString();
+    if (kind == u"ProfileLoaded")
+        return QStringLiteral("loaded");
+    if (kind == u"ProfileFailure")
+        return QStringLiteral("failure");
+    return QStringLiteral("loading");
+}
+
+QString ProfilePresenter::badgeText() const {
+    return premium() ? QStringLiteral("اشتراك مدفوع") : QStringLiteral("حساب مجاني");
+}
+
+QString ProfilePresenter::logoutLabel() const {
+    return loggingOut() ? QStringLiteral("جارٍ تسجيل الخروج…") : QStringLiteral("تسجيل الخروج");
+}
+
+void ProfilePresenter::reload() {
+    if (_profile)
+        QMetaObject::invokeMethod(_profile, "reload");
+}
+
+void ProfilePresenter::logout() {
+    if (loggingOut() || !_auth)
+        return;
+    qCInfo(lcProfilePresenter).noquote() << "⏹️ sign-out confirmed";
+    QMetaObject::invokeMethod(_auth, "requestLogout");
+}

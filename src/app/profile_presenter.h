@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// What the profile screen shows from the profile and the authentication state: the header
+// (avatar initial, name, badge), the subscription rows with their conditions and dates, and
+// the sign-out row's form.
+//   rows: [{icon, label, value}]
+class ProfilePresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* profile READ profile WRITE setProfile NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY inputsChanged)
+    // "loading" | "loaded" | "failure"
+    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
+    Q_PROPERTY(QString initial READ initial NOTIFY changed)
+    Q_PROPERTY(QString username READ username NOTIFY changed)
+    Q_PROPERTY(bool premium READ premium NOTIFY changed)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool loggingOut READ loggingOut NOTIFY changed)
+    Q_PROPERTY(QString logoutLabel READ logoutLabel NOTIFY changed)
+public:
+    explicit ProfilePresenter(QObject* parent = nullptr);
+
+    // Year/month/day of the date-time as it was read, never moved to local time.
+    static QString formatDate(const QDateTime& date);
+    // Whether two end dates are the same: the same instant, both UTC or both local.
+    static bool sameDate(const QDateTime& a, const QDateTime& b);
+    static QVariantList rowsOf(const QVariantMap& profileState);
+    static QString initialOf(const QString& username);
+
+    QObject* profile() const { return _profile; }
+    void setProfile(QObject* profile);
+    QObject* auth() const { return _auth; }
+    void setAuth(QObject* auth);
+
+    QString view() const;
+    QString failureMessage() const { return _state.value(QStringLiteral("message")).toString(); }
+    QString initial() const { return initialOf(username()); }
+    QString username() const { return _state.value(QStringLiteral("username")).toString(); }
+    bool premium() const { return _state.value(QStringLiteral("isPremium")).toBool(); }
+    QString badgeText() const;
+    QVariantList rows() const { return rowsOf(_state); }
+    bool loggingOut() const { return _authKind == u"AuthLoggingOut"; }
+    QString logoutLabel() const;
+
+    Q_INVOKABLE void reload();
+    // After the confirmation: the authentication state signs out; nothing while it already is.
+    Q_INVOKABLE void logout();
+
+signals:
+    void inputsChanged();
+    void changed();
+
+private:
+    void read();
+
+    QPointer<QObject> _profile;
+    QPointer<QObject> _auth;
+    QVariantMap _state;
+    QString _authKind;
+};

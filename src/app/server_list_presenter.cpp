@@ -1,0 +1,131 @@
+#include "app/server_list_presenter.h"
+
+#include "app/notice_center.h"
+#include "bloc/state_holder.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcServerListPresenter, "ServerListPresenter")
+
+const QString ServerListPresenter::kLockedNotice =
+    QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط");
+const QString ServerListPresenter::kEmptyCatalogue = QStringLiteral("لا توجد سيرفرات متاحة حالياً");
+
+namespace {
+
+QString kindOf(const QVariantMap& state) {
+    return state.value(QStringLiteral("kind")).toString();
+}
+
+QVariantMap tileOf(const QVariantMap& server) {
+    const bool locked = server.value(QStringLiteral("isLocked")).toBool();
+    const bool selected = server.value(QStringLiteral("isSelected")).toBool();
+    const bool free = server.value(QStringLiteral("isFree")).toBool();
+    const QString icon = locked     ? QStringLiteral("lock")
+                         : selected ? QStringLiteral("check")
+                                    : QStringLiteral("rack");
+    return {
+        {QStringLiteral("code"), server.value(QStringLiteral("code"))},
+        {QStringLiteral("name"), server.value(QStringLiteral("name"))},
+        {QStringLiteral("description"), server.value(QStringLiteral("description"))},
+        {QStringLiteral("locked"), locked},
+        {QStringLiteral("selected"), selected},
+        {QStringLiteral("icon"), icon},
+        {QStringLiteral("badge"), free ? QStringLiteral("مجاني") : QStringLiteral("مدفوع")},
+        {QStringLiteral("badgeFree"), free},
+    };
+}
+
+} // namespace
+
+ServerListPresenter::ServerListPresenter(QObject* parent) : QObject(parent) {}
+
+QVariantList ServerListPresenter::groupsOf(const QVariantMap& serversState) {
+    if (kindOf(serversState) != u"ServersLoaded")
+        return {};
+    // Locations compare exactly; a group keeps the place where its location first occurs.
+    QList<QString> order;
+    QHash<QString, QVariantMap> groups;
+    for (const QVariant& entry : serversState.value(QStringLiteral("servers")).toList()) {
+        const QVariantMap server = entry.toMap();
+        const QString location = server.value(QStringLiteral("location")).toString();
+        auto group = groups.find(location);
+        if (group == groups.end()) {
+            order << location;
+            group = groups.insert(location, {{QStringLiteral("title"), location},
+                                             {QStringLiteral("flag"), server.value(QStringLiteral("flag"))},
+                                             {QStringLiteral("servers"), QVariantList{}}});
+        }
+        QVariantList tiles = group->value(QStringLiteral("servers")).toList();
+        tiles << tileOf(server);
+        group->insert(QStringLiteral("servers"), tiles);
+    }
+    QVariantList result;
+    for (const QString& location : order)
+        result << groups.value(location);
+    return result;
+}
+
+void ServerListPresenter::setServers(QObject* servers) {
+    if (servers == _servers)
+        return;
+    if (_servers)
+        disconnect(_servers, nullptr, this, nullptr);
+    _servers = servers;
+    if (auto* holder = qobject_cast<StateHolder*>(servers))
+        connect(holder, &StateHolder::stateChanged, this, &ServerListPresenter::read);
+    emit serversChanged();
+    read();
+}
+
+void ServerListPresenter::read() {
+    auto* holder = qobject_cast<StateHolder*>(_servers);
+    _state = holder ? holder->projection() : QVariantMap{};
+    emit changed();
+}
+
+QString ServerListPresenter::view() const {
+    const QString kind = kindOf(_state);
+    if (kind == u"ServersFailure")
+        return QStringLiteral("failure");
+    if (kind == u"ServersLoaded")
+        return _state.value(QStringLiteral("servers")).toList().isEmpty() ? QStringLiteral("failure")
+                                                                           : QStringLiteral("list");
+    return QStringLiteral("loading");
+}
+
+QString ServerListPresenter::failureMessage() const {
+    if (kindOf(_state) == u"ServersFailure")
+        return _state.value(QStringLiteral("message")).toString();
+    return kEmptyCatalogue;
+}
+
+bool ServerListPresenter::showFreeTierHint() const {
+    return view() == u"list" && !_state.value(QStringLiteral("isPremium")).toBool();
+}
+
+bool ServerListPresenter::pick(const QString& code) {
+    if (kindOf(_state) != u"ServersLoaded" || !_servers)
+        return false;
+    for (const QVariant& entry : _state.value(QStringLiteral("servers")).toList()) {
+        const QVariantMap server = entry.toMap();
+        if (server.value(QStringLiteral("code")).toString() != code)
+            continue;
+        if (server.value(QStringLiteral("isLocked")).toBool()) {
+            if (NoticeCenter* notices = NoticeCenter::installed()) {
+                notices->hide();
+                notices->showInfo(kLockedNotice);
+            }
+            return false;
+        }
+        qCInfo(lcServerListPresenter).noquote() << "✅ picked" << code;
+        QMetaObject::invokeMethod(_servers, "selectCode", Q_ARG(QString, code));
+        return true;
+    }
+    return false;
+}
+
+void ServerListPresenter::reload() {
+    if (_servers)
+        QMetaObject::invokeMethod(_servers, "reload");
+}

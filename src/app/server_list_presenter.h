@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The server list screen's content from the catalogue state: servers grouped by their exact
+// location in catalogue order, the free-tier hint, each tile's look, and what a tap does.
+//   groups: [{flag, title, servers: [{code, name, description, locked, selected, muted,
+//             icon ("lock"|"check"|"rack"), badge, badgeFree}]}]
+class ServerListPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* servers READ servers WRITE setServers NOTIFY serversChanged)
+    // "loading" | "list" | "failure"
+    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
+    Q_PROPERTY(bool showFreeTierHint READ showFreeTierHint NOTIFY changed)
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+public:
+    static const QString kLockedNotice;
+    static const QString kEmptyCatalogue;
+
+    explicit ServerListPresenter(QObject* parent = nullptr);
+
+    static QVariantList groupsOf(const QVariantMap& serversState);
+
+    QObject* servers() const { return _servers; }
+    void setServers(QObject* servers);
+
+    QString view() const;
+    QString failureMessage() const;
+    bool showFreeTierHint() const;
+    QVariantList groups() const { return groupsOf(_state); }
+
+    // A tile was tapped. A locked server only gets the gold notice (answer false); any other
+    // becomes the selection (answer true: the screen closes).
+    Q_INVOKABLE bool pick(const QString& code);
+    // Pull-to-refresh and the retry action.
+    Q_INVOKABLE void reload();
+
+signals:
+    void serversChanged();
+    void changed();
+
+private:
+    void read();
+
+    QPointer<QObject> _servers;
+    QVariantMap _state;
+};

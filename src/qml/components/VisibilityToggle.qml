@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Zelmora
+
+// The eye at the end of a password field: an open eye while the text is hidden, a crossed-out
+// one while it shows.
+T.AbstractButton {
+    id: toggle
+
+    property bool hidden: true
+    readonly property string tip: hidden ? "إظهار كلمة المرور" : "إخفاء كلمة المرور"
+
+    width: 36
+    height: 36
+    focusPolicy: Qt.StrongFocus
+    text: tip
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    ToolTip.visible: hovered
+    ToolTip.text: tip
+    ToolTip.delay: 600
+
+    background: Rectangle {
+        radius: width / 2
+        color: toggle.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+        border.width: toggle.visualFocus ? 1 : 0
+        border.color: Theme.text
+    }
+    contentItem: Item {
+        AppIcon {
+            anchors.centerIn: parent
+            name: toggle.hidden ? "eye" : "eye-off"
+            color: Theme.secondaryText
+            opacity: toggle.enabled ? 1 : 0.45
+            size: 20
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QVariantList>
+#include <QVariantMap>
+
+// Projections of the catalogue and connection holders, shaped as the real holders publish them,
+// for putting the home and server list screens in a given state.
+namespace ScreenStates {
+
+struct Server {
+    QString code;
+    QString name;
+    QString location;
+    QString flag;
+    bool isFree = true;
+    QString description;
+};
+
+// A ServersLoaded projection: `selected` is a code (empty for none); paid servers are locked
+// unless `premium`.
+QVariantMap serversLoaded(const QList<Server>& servers, const QString& selected, bool premium);
+
+// A sample catalogue over three locations, two free servers and three paid ones.
+QList<Server> sampleCatalogue();
+
+// A VpnConnected projection with formatted counters.
+QVariantMap vpnConnected(const QString& duration, const QString& download, const QString& upload);
+
+} // namespace ScreenStates

@@ -1,0 +1,247 @@
+#include "screen_states.h"
+#include "view_harness.h"
+
+#include <QTest>
+
+using namespace ScreenStates;
+
+// The home screen over scripted connection and catalogue holders: the status label table, the
+// connect button's taps and pulse, the selector's forms, the statistics card and the notices.
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        _ui = std::make_unique<ViewHarness>();
+        _ui->gate()->publish("AppGateOpen");
+        _ui->auth()->publish("AuthAuthenticated");
+        QTRY_VERIFY(_ui->find("homeScreen"));
+        QTRY_VERIFY(_ui->servers());
+        _ui->settle(100);
+    }
+    void cleanup() { _ui.reset(); }
+
+    // The catalogue holder is made with the screen and loaded at once.
+    void loadsTheCatalogueOnArrival() {
+        QCOMPARE(_ui->servers()->calls, QStringList{"reload"});
+        QCOMPARE(title(), QStringLiteral("جاري تحميل السيرفرات..."));
+    }
+
+    void statusLabel_data() {
+        QTest::addColumn<QVariantMap>("state");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("colour");
+        const auto connecting = [](const char* stage) {
+            return QVariantMap{{"kind", "VpnConnecting"}, {"stage", stage}};
+        };
+        QTest::newRow("error") << QVariantMap{{"kind", "VpnError"}, {"message", "انتهت مهلة الاتصال"}}
+                               << "انتهت مهلة الاتصال" << "#d46a6a";
+        QTest::newRow("disconnecting") << QVariantMap{{"kind", "VpnDisconnecting"}} << "جاري القطع..." << "#c9b46a";
+        QTest::newRow("connected") << vpnConnected("00:00:01", "0 B", "0 B") << "متصل" << "#3dbe7a";
+        QTest::newRow("stage connecting") << connecting("connecting") << "جاري الاتصال..." << "#c9b46a";
+        QTest::newRow("stage authenticating") << connecting("authenticating") << "جاري التحقق..." << "#c9b46a";
+        QTest::newRow("stage preparing") << connecting("preparing") << "جاري تجهيز الإعدادات..." << "#c9b46a";
+        QTest::newRow("stage reconnect") << connecting("reconnect") << "جاري إعادة الاتصال..." << "#c9b46a";
+        QTest::newRow("other stage") << connecting("noResponse") << "جاري..." << "#c9b46a";
+        QTest::newRow("loading") << QVariantMap{{"kind", "VpnLoading"}} << "جاري التهيئة..." << "#ad974f";
+        QTest::newRow("initial") << QVariantMap{{"kind", "VpnInitial"}} << "غير متصل" << "#7a7474";
+        QTest::newRow("disconnected") << QVariantMap{{"kind", "VpnDisconnected"}} << "غير متصل" << "#7a7474";
+    }
+    void statusLabel() {
+        QFETCH(QVariantMap, state);
+        QFETCH(QString, label);
+        QFETCH(QString, colour);
+        _ui->vpn()->publish(state);
+        QTRY_COMPARE(_ui->find("statusLabel")->property("text").toString(), label);
+        QCOMPARE(_ui->find("statusIndicator")->property("tone").value<QColor>().name(), colour);
+    }
+
+    // While busy a tap does nothing and the pulse runs 1.4 s rounds; settled, it is back to 3 s.
+    void busyIgnoresTapsAndSpeedsThePulse_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("loading") << "VpnLoading";
+        QTest::newRow("connecting") << "VpnConnecting";
+        QTest::newRow("disconnecting") << "VpnDisconnecting";
+    }
+    void busyIgnoresTapsAndSpeedsThePulse() {
+        QFETCH(QString, kind);
+        loadCatalogue("de-1");
+        QQuickItem* button = _ui->find("connectButton");
+        QCOMPARE(button->property("pulseRound").toInt(), 3000);
+        _ui->vpn()->publish(kind, {{"stage", "connecting"}});
+        QTRY_COMPARE(button->property("pulseRound").toInt(), 1400);
+        QVERIFY(_ui->find("connectSpinner"));
+        _ui->click("connectButtonArea");
+        _ui->settle(200);
+        QVERIFY(_ui->vpn()->calls.isEmpty());
+        _ui->vpn()->publish("VpnDisconnected");
+        QTRY_COMPARE(button->property("pulseRound").toInt(), 3000);
+        QVERIFY(_ui->find("powerIcon"));
+    }
+
+    // Connecting asks the state machine with the selected server; in VpnError too; connected,
+    // a tap disconnects.
+    void tapConnectsOrDisconnects_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("initial") << "VpnInitial" << "requestConnect:de-1";
+        QTest::newRow("disconnected") << "VpnDisconnected" << "requestConnect:de-1";
+        QTest::newRow("error") << "VpnError" << "requestConnect:de-1";
+        QTest::newRow("connected") << "VpnConnected" << "requestDisconnect";
+    }
+    void tapConnectsOrDisconnects() {
+        QFETCH(QString, kind);
+        QFETCH(QString, call);
+        loadCatalogue("de-1");
+        _ui->vpn()->publish(kind, {{"message", "تعذّر الاتصال"}});
+        _ui->settle(100);
+        _ui->click("connectButtonArea");
+        QTRY_COMPARE(_ui->vpn()->calls, QStringList{call});
+    }
+
+    // Without a selected server the state machine is never asked; the gold notice says why.
+    void connectWithoutServer_data() {
+        QTest::addColumn<QVariantMap>("servers");
+        QTest::newRow("loading") << QVariantMap{{"kind", "ServersLoading"}};
+        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"}, {"message", "تعذّر الاتصال بالخادم"}};
+        QTest::newRow("empty") << serversLoaded({}, {}, false);
+    }
+    void connectWithoutServer() {
+        QFETCH(QVariantMap, servers);
+        _ui->servers()->publish(servers);
+        _ui->vpn()->publish("VpnDisconnected");
+        _ui->click("connectButtonArea");
+        QTRY_VERIFY(_ui->notices().shown());
+        QCOMPARE(_ui->notices().text(), QStringLiteral("اختر سيرفراً أولاً"));
+        QVERIFY(!_ui->notices().failure());
+        QVERIFY(_ui->vpn()->calls.isEmpty());
+    }
+
+    // The selector can be used only while disconnected; otherwise it is dimmed to 60 %.
+    void selectorFollowsTheConnection_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("tappable");
+        QTest::newRow("disconnected") << "VpnDisconnected" << true;
+        QTest::newRow("connected") << "VpnConnected" << false;
+        QTest::newRow("initial") << "VpnInitial" << false;
+        QTest::newRow("error") << "VpnError" << false;
+    }
+    void selectorFollowsTheConnection() {
+        QFETCH(QString, kind);
+        QFETCH(bool, tappable);
+        loadCatalogue("de-1");
+        _ui->vpn()->publish(kind, {{"message", "x"}});
+        _ui->settle(350);
+        QCOMPARE(title(), QStringLiteral("ألمانيا - فرانكفورت"));
+        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(), QStringLiteral("Frankfurt 1"));
+        QCOMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🇩🇪"));
+        QCOMPARE(_ui->find("serverSelector")->opacity(), tappable ? 1.0 : 0.6);
+        _ui->click("serverSelector");
+        _ui->settle(400);
+        QCOMPARE(_ui->depth(), tappable ? 2 : 1);
+        if (tappable)
+            QVERIFY(_ui->showsOnTop("serversScreen"));
+    }
+
+    // A failed catalogue stays fully opaque and a tap reloads it.
+    void failedCatalogueRetries() {
+        _ui->servers()->publish("ServersFailure", {{"message", "تعذّر الاتصال بالخادم"}});
+        _ui->vpn()->publish("VpnConnected");
+        _ui->settle(350);
+        QCOMPARE(title(), QStringLiteral("تعذّر تحميل السيرفرات"));
+        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(), QStringLiteral("تعذّر الاتصال بالخادم"));
+        QVERIFY(_ui->find("selectorRetryIcon"));
+        QCOMPARE(_ui->find("serverSelector")->opacity(), 1.0);
+        _ui->click("serverSelector");
+        QTRY_COMPARE(_ui->servers()->calls.last(), QStringLiteral("reload"));
+        QCOMPARE(_ui->depth(), 1);
+    }
+
+    // An empty catalogue: the globe, the support hint, no tap.
+    void emptyCatalogue() {
+        _ui->servers()->publish(serversLoaded({}, {}, false));
+        _ui->vpn()->publish("VpnDisconnected");
+        _ui->settle(350);
+        QCOMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🌐"));
+        QCOMPARE(title(), QStringLiteral("لا توجد سيرفرات متاحة"));
+        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(), QStringLiteral("تواصل مع الدعم"));
+        QCOMPARE(_ui->find("serverSelector")->opacity(), 0.6);
+        _ui->click("serverSelector");
+        _ui->settle(300);
+        QCOMPARE(_ui->depth(), 1);
+        QCOMPARE(_ui->servers()->calls, QStringList{"reload"});
+    }
+
+    // The statistics card comes with the connection and fades away after it.
+    void statisticsFollowTheConnection() {
+        QVERIFY(!_ui->find("connectionStats"));
+        _ui->vpn()->publish(vpnConnected("00:01:05", "12.4 MB", "1.1 MB"));
+        _ui->settle(500);
+        QQuickItem* stats = _ui->find("connectionStats");
+        QVERIFY(stats);
+        QCOMPARE(stats->parentItem()->opacity(), 1.0);
+        QCOMPARE(_ui->find("statDuration")->property("value").toString(), QStringLiteral("00:01:05"));
+        QCOMPARE(_ui->find("statDownload")->property("value").toString(), QStringLiteral("12.4 MB"));
+        QCOMPARE(_ui->find("statUpload")->property("value").toString(), QStringLiteral("1.1 MB"));
+        _ui->vpn()->publish("VpnDisconnecting");
+        _ui->settle(120);
+        QVERIFY(stats->parentItem()->opacity() < 1.0 && stats->parentItem()->opacity() > 0.0);
+        QTRY_VERIFY(!_ui->find("connectionStats"));
+    }
+
+    // Every VpnError becomes a red notice, even one followed at once by its resting state, and
+    // a second one replaces the first.
+    void errorsReplaceTheNotice() {
+        _ui->notices().showInfo("معلومة");
+        _ui->vpn()->publish("VpnError", {{"message", "انتهت مهلة الاتصال"}});
+        _ui->vpn()->publish("VpnDisconnected");
+        QVERIFY(_ui->notices().shown());
+        QVERIFY(_ui->notices().failure());
+        QCOMPARE(_ui->notices().text(), QStringLiteral("انتهت مهلة الاتصال"));
+        const int serial = _ui->notices().serial();
+        _ui->vpn()->publish("VpnError", {{"message", "تعذّر إنشاء المفتاح"}});
+        _ui->vpn()->publish("VpnDisconnected");
+        QCOMPARE(_ui->notices().text(), QStringLiteral("تعذّر إنشاء المفتاح"));
+        QCOMPARE(_ui->notices().serial(), serial + 1);
+    }
+
+    // A pick on the server list is what the home screen shows on return.
+    void pickShowsOnReturn() {
+        loadCatalogue("de-1");
+        _ui->vpn()->publish("VpnDisconnected");
+        _ui->settle(300);
+        _ui->click("serverSelector");
+        QTRY_VERIFY(_ui->showsOnTop("serversScreen"));
+        _ui->settle();
+        _ui->click("serverTile_tr-1");
+        QTRY_COMPARE(_ui->depth(), 1);
+        QCOMPARE(_ui->servers()->calls.last(), QStringLiteral("selectCode:tr-1"));
+        QTRY_COMPARE(title(), QStringLiteral("تركيا - إسطنبول"));
+        _ui->click("connectButtonArea");
+        QTRY_COMPARE(_ui->vpn()->calls, QStringList{"requestConnect:tr-1"});
+    }
+
+    void topBarOpensProfileAndAbout_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("profile") << "profileButton" << "profileScreen";
+        QTest::newRow("about") << "aboutButton" << "aboutScreen";
+    }
+    void topBarOpensProfileAndAbout() {
+        QFETCH(QString, button);
+        QFETCH(QString, screen);
+        _ui->click(button);
+        QTRY_VERIFY(_ui->showsOnTop(screen));
+        QCOMPARE(_ui->depth(), 2);
+    }
+
+private:
+    QString title() const { return _ui->find("selectorTitle")->property("text").toString(); }
+    void loadCatalogue(const QString& selected) {
+        _ui->servers()->publish(serversLoaded(sampleCatalogue(), selected, false));
+    }
+
+    std::unique_ptr<ViewHarness> _ui;
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "test_home_screen.moc"

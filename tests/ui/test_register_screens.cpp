@@ -1,0 +1,259 @@
+#include "utils/register_deep_link.h"
+#include "view_harness.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QTest>
+
+// The registration introduction and the account form over scripted link and registration
+// holders: the Telegram hand-off, the field rules and server texts, the dialogs, the way out.
+class TestRegisterScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        _ui = std::make_unique<ViewHarness>();
+        _ui->gate()->publish("AppGateOpen");
+        _ui->auth()->publish("AuthUnauthenticated");
+        QTRY_VERIFY(_ui->find("welcomeScreen"));
+        _ui->settle(200);
+    }
+    void cleanup() { _ui.reset(); }
+
+    // ---- introduction ----
+
+    void telegramHandOff_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("not installed") << false;
+    }
+    void telegramHandOff() {
+        QFETCH(bool, opens);
+        openIntro();
+        _ui->links().accept = opens;
+        _ui->click("telegramButton");
+        QTRY_COMPARE(_ui->registerLink()->calls, QStringList{"requestLink"});
+        _ui->settle(300);
+        QVERIFY(_ui->find("primaryButtonSpinner"));
+        QVERIFY(!_ui->find("introLoginButton")->isEnabled());
+        _ui->click("telegramButton");
+        QCOMPARE(_ui->registerLink()->calls.size(), 1);
+
+        _ui->registerLink()->publish("RegisterLinkReady", {{"link", "https://t.me/zelmora_bot?start=abc"}});
+        QTRY_COMPARE(_ui->registerLink()->calls,
+                     QStringList({"requestLink", "openLink:https://t.me/zelmora_bot?start=abc", "reset"}));
+        QCOMPARE(_ui->notices().shown(), !opens);
+        if (!opens)
+            QCOMPARE(_ui->notices().text(), QStringLiteral("تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته"));
+        // Usable again at once.
+        QVERIFY(_ui->find("introLoginButton")->isEnabled());
+        _ui->click("telegramButton");
+        QCOMPARE(_ui->registerLink()->calls.last(), QStringLiteral("requestLink"));
+    }
+
+    void linkFailureShowsItsMessage() {
+        openIntro();
+        _ui->click("telegramButton");
+        _ui->registerLink()->publish("RegisterLinkFailure", {{"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        QTRY_VERIFY(_ui->notices().shown());
+        QVERIFY(_ui->notices().failure());
+        QCOMPARE(_ui->notices().text(), QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
+        QCOMPARE(_ui->registerLink()->calls.last(), QStringLiteral("reset"));
+    }
+
+    // "تسجيل الدخول" replaces the introduction, so back leads to the welcome screen.
+    void introLeadsToSignIn() {
+        openIntro();
+        _ui->click("introLoginButton");
+        QTRY_VERIFY(_ui->showsOnTop("loginScreen"));
+        QCOMPARE(_ui->depth(), 2);
+    }
+
+    // ---- account form ----
+
+    void namesArePrefilledFromTheLink_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("names") << "أحمد" << "الخطيب";
+        QTest::newRow("no names") << "" << "";
+    }
+    void namesArePrefilledFromTheLink() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        openForm(first, last);
+        QCOMPARE(inputText("firstNameField"), first);
+        QCOMPARE(inputText("lastNameField"), last);
+        QCOMPARE(errorOf("firstNameField"), QString());
+        submitButton();
+        QCOMPARE(errorOf("firstNameField").isEmpty(), !first.isEmpty());
+        QCOMPARE(errorOf("lastNameField").isEmpty(), !last.isEmpty());
+    }
+
+    // A touched field is checked as it changes; untouched ones stay quiet.
+    void rulesFollowTyping() {
+        openForm("أحمد", "الخطيب");
+        _ui->typeInto("usernameField", "ab");
+        QTRY_COMPARE(errorOf("usernameField"), QStringLiteral("يجب أن يكون اسم المستخدم بين 3 و 20 حرفاً"));
+        QCOMPARE(errorOf("phoneField"), QString());
+        QCOMPARE(errorOf("passwordField"), QString());
+    }
+
+    // Once both password fields have text the whole form is checked, on every keystroke.
+    void bothPasswordsValidateTheWholeForm() {
+        openForm("أحمد", "الخطيب");
+        _ui->typeInto("passwordField", "Secret123");
+        QCOMPARE(errorOf("phoneField"), QString());
+        _ui->typeInto("confirmField", "S");
+        QTRY_VERIFY(!errorOf("confirmField").isEmpty());
+        QVERIFY(!errorOf("phoneField").isEmpty());
+        QVERIFY(!errorOf("usernameField").isEmpty());
+        _ui->typeInto("confirmField", "ecret123");
+        QTRY_COMPARE(errorOf("confirmField"), QString());
+    }
+
+    void eyeButtonsShowOnlyWithText() {
+        openForm("أحمد", "الخطيب");
+        QVERIFY(!_ui->find("confirmVisibilityButton"));
+        QVERIFY(!_ui->find("passwordVisibilityButton"));
+        _ui->typeInto("confirmField", "x");
+        QTRY_VERIFY(_ui->find("confirmVisibilityButton"));
+        QVERIFY(!_ui->find("passwordVisibilityButton"));
+        _ui->click("confirmVisibilityButton");
+        QTRY_COMPARE(_ui->find("confirmFieldInput")->property("echoMode").toInt(), 0);
+        QCOMPARE(_ui->find("passwordFieldInput")->property("echoMode").toInt(), 2);
+    }
+
+    void submitsTheTextsWithTheKey() {
+        fillValidForm();
+        submitButton();
+        QTRY_COMPARE(_ui->registration()->calls,
+                     QStringList{"register|أحمد|الخطيب|Secret123|0912345678|KEY-1|ahmad_k"});
+        _ui->settle(300);
+        for (const char* name : {"firstNameField", "lastNameField", "usernameField", "phoneField",
+                                 "passwordField", "confirmField", "passwordVisibilityButton"})
+            QVERIFY2(!_ui->find(name)->isEnabled(), name);
+        submitButton();
+        QCOMPARE(_ui->registration()->calls.size(), 1);
+    }
+
+    // A server text stays under its field although the rule passes; editing that field drops
+    // it, the others keep theirs; submitting again without editing sends nothing.
+    void serverTextsStayUntilEdited() {
+        fillValidForm();
+        submitButton();
+        refuse({{"phone_number", "رقم الموبايل مستخدم مسبقاً"}, {"username", "اسم المستخدم محجوز"}}, "");
+        QTRY_COMPARE(errorOf("phoneField"), QStringLiteral("رقم الموبايل مستخدم مسبقاً"));
+        QCOMPARE(errorOf("usernameField"), QStringLiteral("اسم المستخدم محجوز"));
+        QVERIFY(!_ui->find("registerErrorDialogCard"));
+
+        submitButton();
+        _ui->settle(200);
+        QCOMPARE(_ui->registration()->calls.size(), 1);
+
+        _ui->typeInto("phoneField", "9");
+        QTest::keyClick(_ui->window(), Qt::Key_Backspace);
+        QTRY_COMPARE(errorOf("phoneField"), QString());
+        QCOMPARE(errorOf("usernameField"), QStringLiteral("اسم المستخدم محجوز"));
+    }
+
+    void generalRefusalShowsTheDialog() {
+        fillValidForm();
+        submitButton();
+        refuse({{"username", "اسم المستخدم محجوز"}}, "رابط التسجيل منتهي الصلاحية");
+        QTRY_VERIFY(_ui->find("registerErrorDialogCard"));
+        QCOMPARE(_ui->find("registerErrorDialogCard")->findChild<QQuickItem*>("dialogBody")->property("text").toString(),
+                 QStringLiteral("رابط التسجيل منتهي الصلاحية"));
+        QCOMPARE(errorOf("usernameField"), QStringLiteral("اسم المستخدم محجوز"));
+        // A tap outside closes it.
+        QTest::mouseClick(_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+        QTRY_VERIFY(!_ui->find("registerErrorDialogCard"));
+    }
+
+    // The success dialog ignores taps outside and the back action; "موافق" leads to sign-in
+    // unless the user is already signed in.
+    void successLeadsToSignIn_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("already signed in") << true;
+    }
+    void successLeadsToSignIn() {
+        QFETCH(bool, signedIn);
+        if (signedIn) {
+            _ui->auth()->publish("AuthAuthenticated");
+            QTRY_VERIFY(_ui->find("homeScreen"));
+        }
+        fillValidForm();
+        submitButton();
+        _ui->registration()->publish("RegisterSuccess");
+        QTRY_VERIFY(_ui->find("registerSuccessDialogCard"));
+        QTest::mouseClick(_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+        QTest::keyClick(_ui->window(), Qt::Key_Escape);
+        QTest::keyClick(_ui->window(), Qt::Key_Back);
+        _ui->settle(200);
+        QVERIFY(_ui->find("registerSuccessDialogCard"));
+        QVERIFY(_ui->showsOnTop("registerScreen"));
+        _ui->click("dialogPrimaryButton");
+        if (signedIn) {
+            QTRY_COMPARE(_ui->depth(), 1);
+            _ui->settle(300);
+            QCOMPARE(_ui->depth(), 1);
+            QVERIFY(_ui->find("homeScreen"));
+        } else {
+            QTRY_VERIFY(_ui->showsOnTop("loginScreen"));
+            QCOMPARE(_ui->depth(), 2);
+            QTRY_COMPARE(_ui->notices().text(), QStringLiteral("تم إنشاء الحساب، سجّل دخولك الآن"));
+        }
+    }
+
+private:
+    void openIntro() {
+        _ui->click("welcomeRegisterButton");
+        QTRY_VERIFY(_ui->showsOnTop("registerIntroScreen"));
+        QTRY_VERIFY(_ui->registerLink());
+        _ui->settle();
+    }
+    void openForm(const QString& first, const QString& last) {
+        const auto link = RegisterDeepLink(QStringLiteral("KEY-1"), first, last);
+        QQuickItem* stack = _ui->navigator();
+        QQmlContext context(qmlContext(stack));
+        context.setContextProperty("routeProperties",
+                                   QVariantMap{{"link", QVariant::fromValue(link)},
+                                               {"firstName", first},
+                                               {"lastName", last}});
+        QQmlExpression push(&context, stack,
+                            "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
+        push.evaluate();
+        QVERIFY2(!push.hasError(), qPrintable(push.error().toString()));
+        QTRY_VERIFY(_ui->showsOnTop("registerScreen"));
+        QTRY_VERIFY(_ui->registration());
+        _ui->settle();
+    }
+    void fillValidForm() {
+        openForm("أحمد", "الخطيب");
+        _ui->typeInto("usernameField", "ahmad_k");
+        _ui->typeInto("phoneField", "0912345678");
+        _ui->typeInto("passwordField", "Secret123");
+        _ui->typeInto("confirmField", "Secret123");
+    }
+    void submitButton() {
+        // The button may lie below the fold of a small window; it calls the screen's submit.
+        QMetaObject::invokeMethod(_ui->find("registerScreen"), "submit");
+        QCoreApplication::processEvents();
+    }
+    void refuse(const QVariantMap& fields, const QString& message) {
+        _ui->registration()->publish("RegisterFailure", {{"message", message},
+                                                         {"hasMessage", !message.isEmpty()},
+                                                         {"fieldErrors", fields}});
+    }
+    QString inputText(const QString& field) const {
+        return _ui->find(field + "Input")->property("text").toString();
+    }
+    QString errorOf(const QString& field) const {
+        QQuickItem* error = _ui->find(field + "Error");
+        return error ? error->property("text").toString() : QString();
+    }
+
+    std::unique_ptr<ViewHarness> _ui;
+};
+
+QTEST_MAIN(TestRegisterScreens)
+#include "test_register_screens.moc"

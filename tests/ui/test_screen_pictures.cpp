@@ -1,0 +1,202 @@
+#include "platform/app_version.h"
+#include "screen_states.h"
+#include "utils/register_deep_link.h"
+#include "view_harness.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QTest>
+
+using namespace ScreenStates;
+
+// The signed-in and registration screens as users see them, drawn by the xcb platform under
+// Xvfb, saved for review into $ZELMORA_SCREENSHOT_DIR.
+class TestScreenPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        AppVersionQuery::replace([] { return std::optional<AppVersion>(AppVersion{"1.0.0", "12"}); });
+        _ui = std::make_unique<ViewHarness>();
+    }
+    void cleanup() {
+        _ui.reset();
+        AppVersionQuery::replace({});
+    }
+
+    void homeDisconnected() {
+        home();
+        _ui->vpn()->publish("VpnDisconnected");
+        _ui->settle(900);
+        QVERIFY(_ui->screenshot("home-disconnected"));
+    }
+
+    void homeConnecting() {
+        home();
+        _ui->vpn()->publish("VpnConnecting", {{"stage", "connecting"}});
+        _ui->settle(1300);
+        QVERIFY(_ui->screenshot("home-connecting"));
+    }
+
+    void homeConnected() {
+        home();
+        _ui->vpn()->publish(vpnConnected("00:12:37", "48.6 MB", "5.2 MB"));
+        _ui->settle(1300);
+        QVERIFY(_ui->screenshot("home-connected"));
+    }
+
+    void homeError() {
+        home();
+        _ui->vpn()->publish("VpnError", {{"message", "انتهت مهلة الاتصال بالسيرفر، حاول مرة أخرى"}});
+        _ui->settle(900);
+        QVERIFY(_ui->screenshot("home-error"));
+    }
+
+    void serversFree() {
+        servers(serversLoaded(sampleCatalogue(), "de-1", false));
+        QVERIFY(_ui->screenshot("servers-free"));
+    }
+
+    void serversPremium() {
+        servers(serversLoaded(sampleCatalogue(), "nl-1", true));
+        QVERIFY(_ui->screenshot("servers-premium"));
+    }
+
+    void serversFailure() {
+        servers({{"kind", "ServersFailure"}, {"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        QVERIFY(_ui->screenshot("servers-failure"));
+    }
+
+    void registerIntro() {
+        signedOut();
+        _ui->click("welcomeRegisterButton");
+        QTRY_VERIFY(_ui->showsOnTop("registerIntroScreen"));
+        _ui->settle(600);
+        QVERIFY(_ui->screenshot("register-intro"));
+    }
+
+    void registerForm() {
+        form();
+        QVERIFY(_ui->screenshot("register-form"));
+    }
+
+    void registerServerErrors() {
+        form();
+        _ui->typeInto("usernameField", "ahmad_k");
+        _ui->typeInto("phoneField", "0912345678");
+        _ui->typeInto("passwordField", "Secret123");
+        _ui->typeInto("confirmField", "Secret123");
+        QMetaObject::invokeMethod(_ui->find("registerScreen"), "submit");
+        _ui->registration()->publish("RegisterFailure",
+                                     {{"message", ""}, {"hasMessage", false},
+                                      {"fieldErrors", QVariantMap{{"username", "اسم المستخدم محجوز، اختر اسماً آخر"},
+                                                                  {"phone_number", "رقم الموبايل مستخدم مسبقاً"}}}});
+        _ui->settle(400);
+        scrollFormTo(260);
+        QVERIFY(_ui->screenshot("register-server-errors"));
+    }
+
+    void registerSuccess() {
+        form();
+        _ui->registration()->publish("RegisterSuccess");
+        _ui->settle(500);
+        QVERIFY(_ui->screenshot("register-success"));
+    }
+
+    void profilePremium() {
+        profile({{"kind", "ProfileLoaded"}, {"username", "ahmad_k"}, {"isPremium", true},
+                 {"premiumUntil", QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC)},
+                 {"expiresAt", QDateTime(QDate(2026, 9, 30), QTime(12, 0), Qt::UTC)}});
+        QVERIFY(_ui->screenshot("profile-premium"));
+    }
+
+    void profileFree() {
+        profile({{"kind", "ProfileLoaded"}, {"username", "sara"}, {"isPremium", false}});
+        QVERIFY(_ui->screenshot("profile-free"));
+    }
+
+    void about() {
+        signedIn({{"hasUpdate", true}, {"promptShown", true}, {"latestVersionName", "1.4.0"},
+                  {"storeUrl", "https://zelmora.app/download"}});
+        _ui->click("aboutButton");
+        QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
+        _ui->settle(600);
+        QVERIFY(_ui->screenshot("about"));
+    }
+
+    void legalTerms() {
+        signedIn();
+        _ui->click("aboutButton");
+        QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
+        _ui->settle();
+        _ui->click("termsTile");
+        QTRY_VERIFY(_ui->showsOnTop("legalScreen"));
+        _ui->settle(600);
+        QVERIFY(_ui->screenshot("legal-terms"));
+    }
+
+private:
+    void signedOut() {
+        _ui->gate()->publish("AppGateOpen");
+        _ui->auth()->publish("AuthUnauthenticated");
+        QTRY_VERIFY(_ui->find("welcomeScreen"));
+        _ui->settle(300);
+    }
+    void signedIn(const QVariantMap& gate = {{"hasUpdate", false}, {"promptShown", false}}) {
+        _ui->gate()->publish("AppGateOpen", gate);
+        _ui->auth()->publish("AuthAuthenticated");
+        QTRY_VERIFY(_ui->find("homeScreen"));
+        QTRY_VERIFY(_ui->servers());
+        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->vpn()->publish("VpnDisconnected");
+        _ui->settle(300);
+    }
+    void home() { signedIn(); }
+    void servers(const QVariantMap& state) {
+        signedIn();
+        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->settle(300);
+        _ui->click("serverSelector");
+        QTRY_VERIFY(_ui->showsOnTop("serversScreen"));
+        _ui->servers()->publish(state);
+        _ui->settle(600);
+    }
+    void profile(const QVariantMap& state) {
+        signedIn();
+        _ui->click("profileButton");
+        QTRY_VERIFY(_ui->showsOnTop("profileScreen"));
+        QTRY_VERIFY(_ui->profile());
+        _ui->profile()->publish(state);
+        _ui->settle(600);
+    }
+    void form() {
+        signedOut();
+        const auto link = RegisterDeepLink(QStringLiteral("KEY-1"), QStringLiteral("أحمد"),
+                                           QStringLiteral("الخطيب"));
+        QQuickItem* stack = _ui->navigator();
+        QQmlContext context(qmlContext(stack));
+        context.setContextProperty("routeProperties",
+                                   QVariantMap{{"link", QVariant::fromValue(link)},
+                                               {"firstName", link.firstName()},
+                                               {"lastName", link.lastName()}});
+        QQmlExpression push(&context, stack,
+                            "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
+        push.evaluate();
+        QTRY_VERIFY(_ui->showsOnTop("registerScreen"));
+        _ui->settle(600);
+    }
+    void scrollFormTo(qreal y) {
+        QQuickItem* screen = _ui->find("registerScreen");
+        for (QQuickItem* child : screen->findChildren<QQuickItem*>()) {
+            if (child->inherits("QQuickFlickable")) {
+                child->setProperty("contentY", y);
+                break;
+            }
+        }
+        _ui->settle(200);
+    }
+
+    std::unique_ptr<ViewHarness> _ui;
+};
+
+QTEST_MAIN(TestScreenPictures)
+#include "test_screen_pictures.moc"

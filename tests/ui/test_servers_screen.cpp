@@ -1,0 +1,176 @@
+#include "screen_states.h"
+#include "view_harness.h"
+
+#include <QTest>
+
+using namespace ScreenStates;
+
+// The server list over the home screen's scripted catalogue holder: groups, locks, the hint,
+// picks, pull-to-refresh and the failure views.
+class TestServersScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        _ui = std::make_unique<ViewHarness>();
+        _ui->gate()->publish("AppGateOpen");
+        _ui->auth()->publish("AuthAuthenticated");
+        QTRY_VERIFY(_ui->servers());
+        _ui->vpn()->publish("VpnDisconnected");
+    }
+    void cleanup() { _ui.reset(); }
+
+    void premiumHasNoHintAndNoLocks() {
+        open(serversLoaded(sampleCatalogue(), "de-1", true));
+        QVERIFY(!_ui->find("freeTierHint"));
+        for (const Server& server : sampleCatalogue())
+            QVERIFY(iconOf(server.code) != u"lock");
+        QCOMPARE(iconOf("de-1"), QStringLiteral("check"));
+        QCOMPARE(iconOf("nl-1"), QStringLiteral("rack"));
+        QCOMPARE(badgeOf("nl-1"), QStringLiteral("مدفوع"));
+        QCOMPARE(badgeOf("de-1"), QStringLiteral("مجاني"));
+        _ui->click("serverTile_nl-1");
+        QTRY_COMPARE(_ui->depth(), 1);
+        QCOMPARE(_ui->servers()->calls.last(), QStringLiteral("selectCode:nl-1"));
+    }
+
+    // A free account: the hint first; paid servers locked, muted, and a tap only tells why.
+    void freeAccountSeesLocks() {
+        open(serversLoaded(sampleCatalogue(), "de-1", false));
+        QVERIFY(_ui->find("freeTierHint"));
+        QCOMPARE(iconOf("nl-1"), QStringLiteral("lock"));
+        QCOMPARE(nameColourOf("nl-1"), QStringLiteral("#b5aeaa"));
+        QCOMPARE(nameColourOf("tr-1"), QStringLiteral("#ffffff"));
+        QCOMPARE(badgeOf("nl-1"), QStringLiteral("مدفوع"));
+        const int callsBefore = _ui->servers()->calls.size();
+        _ui->click("serverTile_nl-1");
+        _ui->settle(300);
+        QCOMPARE(_ui->notices().text(), QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط"));
+        QVERIFY(!_ui->notices().failure());
+        QCOMPARE(_ui->servers()->calls.size(), callsBefore);
+        QVERIFY(_ui->showsOnTop("serversScreen"));
+    }
+
+    // Groups by exact location, in order of first occurrence; the header flag is the first
+    // server's, even when a later one has a valid code.
+    void groupsByExactLocation() {
+        open(serversLoaded({{"a", "A", "Frankfurt", "🌐", true, ""},
+                            {"b", "B", "frankfurt", "🇩🇪", true, ""},
+                            {"c", "C", "Frankfurt ", "🇩🇪", true, ""},
+                            {"d", "D", "Frankfurt", "🇩🇪", true, ""}},
+                           "a", true));
+        QStringList titles;
+        QStringList flags;
+        collect(_ui->window()->contentItem(), titles, flags);
+        QCOMPARE(titles, QStringList({"Frankfurt", "frankfurt", "Frankfurt "}));
+        QCOMPARE(flags, QStringList({"🌐", "🇩🇪", "🇩🇪"}));
+    }
+
+    // Selected and locked: the lock in green on a green square, a muted name, only the notice.
+    void selectedAndLocked() {
+        open(serversLoaded({{"p", "Paid", "X", "🇩🇪", false, ""}}, "p", false));
+        QCOMPARE(iconOf("p"), QStringLiteral("lock"));
+        QQuickItem* icon = iconItem("p");
+        QCOMPARE(icon->property("color").value<QColor>().name(), QStringLiteral("#3dbe7a"));
+        QCOMPARE(nameColourOf("p"), QStringLiteral("#b5aeaa"));
+        _ui->click("serverTile_p");
+        _ui->settle(300);
+        QCOMPARE(_ui->notices().text(), QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط"));
+        QVERIFY(_ui->showsOnTop("serversScreen"));
+    }
+
+    // Tapping the server already selected picks it again and closes the list.
+    void pickingTheSelectedOneCloses() {
+        open(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->click("serverTile_de-1");
+        QTRY_COMPARE(_ui->depth(), 1);
+    }
+
+    // A pull reloads: the list gives way to the spinner until the answer.
+    void pullToRefresh() {
+        open(serversLoaded(sampleCatalogue(), "de-1", true));
+        QQuickItem* list = _ui->find("serversList");
+        QPoint at = list->mapToScene(QPointF(list->width() / 2, 80)).toPoint();
+        QTest::mousePress(_ui->window(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 0; step < 16; ++step) {
+            at.ry() += 14;
+            QTest::mouseMove(_ui->window(), at, 16);
+        }
+        QTest::mouseRelease(_ui->window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(_ui->servers()->calls.last(), QStringLiteral("reload"));
+        QTRY_VERIFY(_ui->find("serversSpinner"));
+        QVERIFY(!_ui->find("serversList"));
+        _ui->servers()->publish("ServersFailure", {{"message", "تعذّر الاتصال بالخادم"}});
+        QTRY_VERIFY(_ui->find("serversFailure"));
+    }
+
+    void failureViews_data() {
+        QTest::addColumn<QVariantMap>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"}, {"message", "انتهت مهلة الاتصال، حاول مرة أخرى"}}
+                                << "انتهت مهلة الاتصال، حاول مرة أخرى";
+        QTest::newRow("empty") << serversLoaded({}, {}, false) << "لا توجد سيرفرات متاحة حالياً";
+    }
+    void failureViews() {
+        QFETCH(QVariantMap, state);
+        QFETCH(QString, message);
+        openWith(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->servers()->publish(state);
+        QTRY_COMPARE(_ui->find("failureMessage")->property("text").toString(), message);
+        QVERIFY(!_ui->find("freeTierHint"));
+        _ui->click("retryButton");
+        QTRY_COMPARE(_ui->servers()->calls.last(), QStringLiteral("reload"));
+        QTRY_VERIFY(_ui->find("serversSpinner"));
+    }
+
+    void backLeavesTheSelection() {
+        open(serversLoaded(sampleCatalogue(), "de-1", false));
+        const int callsBefore = _ui->servers()->calls.size();
+        _ui->click("backButton");
+        QTRY_COMPARE(_ui->depth(), 1);
+        QCOMPARE(_ui->servers()->calls.size(), callsBefore);
+    }
+
+private:
+    void openWith(const QVariantMap& state) {
+        _ui->servers()->publish(state);
+        _ui->settle(300);
+        _ui->click("serverSelector");
+        QTRY_VERIFY(_ui->showsOnTop("serversScreen"));
+        _ui->settle();
+    }
+    void open(const QVariantMap& state) { openWith(state); }
+    QQuickItem* tile(const QString& code) const { return _ui->find("serverTile_" + code); }
+    QQuickItem* child(QQuickItem* item, const QString& name) const {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* c : item->childItems())
+            if (QQuickItem* found = child(c, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem* iconItem(const QString& code) const { return child(tile(code), "tileIcon"); }
+    QString iconOf(const QString& code) const { return iconItem(code)->property("name").toString(); }
+    QString badgeOf(const QString& code) const {
+        return child(tile(code), "tileBadge")->property("text").toString();
+    }
+    QString nameColourOf(const QString& code) const {
+        return child(tile(code), "tileName")->property("color").value<QColor>().name();
+    }
+    void collect(QQuickItem* item, QStringList& titles, QStringList& flags) const {
+        if (!item || !item->isVisible())
+            return;
+        if (item->objectName() == u"groupTitle")
+            titles << item->property("text").toString();
+        if (item->objectName() == u"groupFlag")
+            flags << item->property("text").toString();
+        for (QQuickItem* c : item->childItems())
+            collect(c, titles, flags);
+    }
+
+    std::unique_ptr<ViewHarness> _ui;
+};
+
+QTEST_MAIN(TestServersScreen)
+#include "test_servers_screen.moc"
