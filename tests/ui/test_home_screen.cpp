@@ -216,6 +216,7 @@ private slots:
         QTRY_COMPARE(_ui->depth(), 1);
         QCOMPARE(_ui->servers()->calls.last(), QStringLiteral("selectCode:tr-1"));
         QTRY_COMPARE(title(), QStringLiteral("تركيا - إسطنبول"));
+        _ui->settle();
         _ui->click("connectButtonArea");
         QTRY_COMPARE(_ui->vpn()->calls, QStringList{"requestConnect:tr-1"});
     }

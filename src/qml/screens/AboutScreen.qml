@@ -144,8 +144,10 @@ Rectangle {
                     border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.22)
                     Rectangle {
                         id: infoBox
-                        x: 16
-                        y: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.top: parent.top
+                        anchors.topMargin: 16
                         width: 36
                         height: 36
                         radius: 10
@@ -162,7 +164,8 @@ Rectangle {
                         anchors.leftMargin: 12
                         anchors.right: parent.right
                         anchors.rightMargin: 16
-                        y: 16
+                        anchors.top: parent.top
+                        anchors.topMargin: 16
                         text: "تطبيق Zelmora VPN يمنحك تجربة تصفّح آمنة ومجهولة الهوية، مدعوماً بأحدث تقنيات التشفير وبروتوكول WireGuard للحصول على سرعة فائقة وحماية متقدمة في كل اتصال."
                         color: Theme.secondaryText
                         wrapMode: Text.WordWrap
