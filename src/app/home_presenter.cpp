@@ -79,6 +79,14 @@ HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversStat
             QString(), QString(), 1.0};
 }
 
+QString HomePresenter::selectorName() const {
+    const Selector shown = selector();
+    // While loading the name says so in the form assistive readers announce as progress.
+    if (shown.mark == u"spinner")
+        return QStringLiteral("جارٍ تحميل السيرفرات");
+    return shown.subtitle.isEmpty() ? shown.title : shown.title + QStringLiteral("، ") + shown.subtitle;
+}
+
 void HomePresenter::setVpn(QObject* vpn) {
     if (vpn == _vpn)
         return;

@@ -37,6 +37,8 @@ class HomePresenter : public QObject {
     Q_PROPERTY(QString selectorFlag READ selectorFlag NOTIFY changed)
     Q_PROPERTY(QString selectorTitle READ selectorTitle NOTIFY changed)
     Q_PROPERTY(QString selectorSubtitle READ selectorSubtitle NOTIFY changed)
+    // What assistive technology reads for the selector.
+    Q_PROPERTY(QString selectorName READ selectorName NOTIFY changed)
     // "open" (the server list) | "retry" (reload the catalogue) | "" (no tap action)
     Q_PROPERTY(QString selectorAction READ selectorAction NOTIFY changed)
     Q_PROPERTY(qreal selectorOpacity READ selectorOpacity NOTIFY changed)
@@ -91,6 +93,7 @@ public:
     QString selectorTitle() const { return selector().title; }
     QString selectorSubtitle() const { return selector().subtitle; }
     QString selectorAction() const { return selector().action; }
+    QString selectorName() const;
     qreal selectorOpacity() const { return selector().opacity; }
 
     // The connect button was tapped: nothing while busy, a disconnect while connected, else a

@@ -27,43 +27,43 @@ private slots:
         home();
         _ui->vpn()->publish("VpnDisconnected");
         _ui->settle(900);
-        QVERIFY(_ui->screenshot("home-disconnected"));
+        QVERIFY(shot("home-disconnected"));
     }
 
     void homeConnecting() {
         home();
         _ui->vpn()->publish("VpnConnecting", {{"stage", "connecting"}});
         _ui->settle(1300);
-        QVERIFY(_ui->screenshot("home-connecting"));
+        QVERIFY(shot("home-connecting"));
     }
 
     void homeConnected() {
         home();
         _ui->vpn()->publish(vpnConnected("00:12:37", "48.6 MB", "5.2 MB"));
         _ui->settle(1300);
-        QVERIFY(_ui->screenshot("home-connected"));
+        QVERIFY(shot("home-connected"));
     }
 
     void homeError() {
         home();
         _ui->vpn()->publish("VpnError", {{"message", "انتهت مهلة الاتصال بالسيرفر، حاول مرة أخرى"}});
         _ui->settle(900);
-        QVERIFY(_ui->screenshot("home-error"));
+        QVERIFY(shot("home-error"));
     }
 
     void serversFree() {
         servers(serversLoaded(sampleCatalogue(), "de-1", false));
-        QVERIFY(_ui->screenshot("servers-free"));
+        QVERIFY(shot("servers-free"));
     }
 
     void serversPremium() {
         servers(serversLoaded(sampleCatalogue(), "nl-1", true));
-        QVERIFY(_ui->screenshot("servers-premium"));
+        QVERIFY(shot("servers-premium"));
     }
 
     void serversFailure() {
         servers({{"kind", "ServersFailure"}, {"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
-        QVERIFY(_ui->screenshot("servers-failure"));
+        QVERIFY(shot("servers-failure"));
     }
 
     void registerIntro() {
@@ -71,12 +71,12 @@ private slots:
         _ui->click("welcomeRegisterButton");
         QTRY_VERIFY(_ui->showsOnTop("registerIntroScreen"));
         _ui->settle(600);
-        QVERIFY(_ui->screenshot("register-intro"));
+        QVERIFY(shot("register-intro"));
     }
 
     void registerForm() {
         form();
-        QVERIFY(_ui->screenshot("register-form"));
+        QVERIFY(shot("register-form"));
     }
 
     void registerServerErrors() {
@@ -92,26 +92,26 @@ private slots:
                                                                   {"phone_number", "رقم الموبايل مستخدم مسبقاً"}}}});
         _ui->settle(400);
         scrollFormTo(260);
-        QVERIFY(_ui->screenshot("register-server-errors"));
+        QVERIFY(shot("register-server-errors"));
     }
 
     void registerSuccess() {
         form();
         _ui->registration()->publish("RegisterSuccess");
         _ui->settle(500);
-        QVERIFY(_ui->screenshot("register-success"));
+        QVERIFY(shot("register-success"));
     }
 
     void profilePremium() {
         profile({{"kind", "ProfileLoaded"}, {"username", "ahmad_k"}, {"isPremium", true},
                  {"premiumUntil", QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC)},
                  {"expiresAt", QDateTime(QDate(2026, 9, 30), QTime(12, 0), Qt::UTC)}});
-        QVERIFY(_ui->screenshot("profile-premium"));
+        QVERIFY(shot("profile-premium"));
     }
 
     void profileFree() {
         profile({{"kind", "ProfileLoaded"}, {"username", "sara"}, {"isPremium", false}});
-        QVERIFY(_ui->screenshot("profile-free"));
+        QVERIFY(shot("profile-free"));
     }
 
     void about() {
@@ -120,7 +120,7 @@ private slots:
         _ui->click("aboutButton");
         QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
         _ui->settle(600);
-        QVERIFY(_ui->screenshot("about"));
+        QVERIFY(shot("about"));
     }
 
     void legalTerms() {
@@ -131,10 +131,16 @@ private slots:
         _ui->click("termsTile");
         QTRY_VERIFY(_ui->showsOnTop("legalScreen"));
         _ui->settle(600);
-        QVERIFY(_ui->screenshot("legal-terms"));
+        QVERIFY(shot("legal-terms"));
     }
 
 private:
+    // The pointer rests in a corner so no hover highlight shows in the picture.
+    bool shot(const QString& name) {
+        QTest::mouseMove(_ui->window(), QPoint(1, 1));
+        _ui->settle(200);
+        return _ui->screenshot(name);
+    }
     void signedOut() {
         _ui->gate()->publish("AppGateOpen");
         _ui->auth()->publish("AuthUnauthenticated");

@@ -36,6 +36,8 @@ QVariantMap serverProjection(const ServerInfo& server, const ServersLoaded& load
         {QStringLiteral("isFree"), server.isFree},
         {QStringLiteral("isLocked"), loaded.isLocked(server)},
         {QStringLiteral("isSelected"), loaded.selected == server},
+        // The server as the connection state machine reads it back (requestConnect).
+        {QStringLiteral("json"), server.toJson().toVariantMap()},
     };
 }
 

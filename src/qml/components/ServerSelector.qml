@@ -15,6 +15,7 @@ T.AbstractButton {
     property string subtitle
     property bool tappable: false
     property real dimming: 1
+    property string accessibleName: title
 
     implicitWidth: 340
     implicitHeight: 72
@@ -22,7 +23,7 @@ T.AbstractButton {
     hoverEnabled: tappable
     text: title
     Accessible.role: Accessible.Button
-    Accessible.name: subtitle.length > 0 ? title + "، " + subtitle : title
+    Accessible.name: accessibleName
     opacity: dimming
     Behavior on opacity { NumberAnimation { duration: 250 } }
 

@@ -99,6 +99,7 @@ GradientBackground {
                     flag: presenter.selectorFlag
                     title: presenter.selectorTitle
                     subtitle: presenter.selectorSubtitle
+                    accessibleName: presenter.selectorName
                     tappable: presenter.selectorAction.length > 0
                     dimming: presenter.selectorOpacity
                     onClicked: {

@@ -259,6 +259,11 @@ private slots:
         QCOMPARE(servers[1].toMap()["isSelected"], true);
         QCOMPARE(servers[2].toMap()["name"], "paid-2");
         QCOMPARE(state["selected"].toMap()["code"], "free-1");
+        // The home screen hands this form back to the connection state machine.
+        const ServerInfo selected = ServerInfo::fromJson(
+            QJsonObject::fromVariantMap(state["selected"].toMap()["json"].toMap()));
+        QCOMPARE(selected.code, "free-1");
+        QVERIFY(selected.isFree);
     }
 };
 
