@@ -1,6 +1,5 @@
 #include "app/register_form.h"
 
-#include "utils/register_deep_link.h"
 #include "utils/validators.h"
 
 #include <QLoggingCategory>
@@ -34,9 +33,11 @@ void RegisterForm::setCubit(QObject* cubit) {
     emit cubitChanged();
 }
 
-void RegisterForm::setLink(const QVariant& link) {
-    _link = link;
-    emit linkChanged();
+void RegisterForm::setRegistrationKey(const QString& key) {
+    if (key == _registrationKey)
+        return;
+    _registrationKey = key;
+    emit registrationKeyChanged();
 }
 
 QString RegisterForm::messageFor(const QString& field, const QString& text,
@@ -60,13 +61,12 @@ bool RegisterForm::takeRefusal(const QVariantMap& fieldErrors) {
 
 void RegisterForm::submit(const QString& firstName, const QString& lastName,
                           const QString& password, const QString& phone, const QString& username) {
-    if (!_cubit || _link.metaType() != QMetaType::fromType<RegisterDeepLink>()) {
-        qCWarning(lcRegisterForm) << "❌ submit without a registration link";
+    if (!_cubit || _registrationKey.isEmpty()) {
+        qCWarning(lcRegisterForm) << "❌ submit without a registration key";
         return;
     }
-    const auto* link = static_cast<const RegisterDeepLink*>(_link.constData());
     QMetaObject::invokeMethod(_cubit, "submit", Q_ARG(QString, firstName),
                               Q_ARG(QString, lastName), Q_ARG(QString, password),
-                              Q_ARG(QString, phone), Q_ARG(QString, link->key()),
+                              Q_ARG(QString, phone), Q_ARG(QString, _registrationKey),
                               Q_ARG(QString, username));
 }

@@ -216,7 +216,7 @@ private:
         QQuickItem* stack = _ui->navigator();
         QQmlContext context(qmlContext(stack));
         context.setContextProperty("routeProperties",
-                                   QVariantMap{{"link", QVariant::fromValue(link)},
+                                   QVariantMap{{"registrationKey", link.key()},
                                                {"firstName", first},
                                                {"lastName", last}});
         QQmlExpression push(&context, stack,

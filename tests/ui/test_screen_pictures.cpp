@@ -181,7 +181,7 @@ private:
         QQuickItem* stack = _ui->navigator();
         QQmlContext context(qmlContext(stack));
         context.setContextProperty("routeProperties",
-                                   QVariantMap{{"link", QVariant::fromValue(link)},
+                                   QVariantMap{{"registrationKey", link.key()},
                                                {"firstName", link.firstName()},
                                                {"lastName", link.lastName()}});
         QQmlExpression push(&context, stack,

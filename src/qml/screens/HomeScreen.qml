@@ -15,7 +15,6 @@ GradientBackground {
     ScopedHolder {
         id: servers
         type: "ServersCubit"
-        onHolderChanged: if (holder) holder.reload()
     }
 
     HomePresenter {

@@ -13,7 +13,6 @@ Rectangle {
     ScopedHolder {
         id: profile
         type: "ProfileCubit"
-        onHolderChanged: if (holder) holder.reload()
     }
 
     ProfilePresenter {

@@ -75,7 +75,7 @@ GradientBackground {
     RegisterForm {
         id: form
         cubit: registration.holder
-        link: screen.link
+        registrationKey: screen.registrationKey
     }
 
     Flickable {

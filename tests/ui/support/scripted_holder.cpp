@@ -56,7 +56,8 @@ void ScriptedHolder::loggedInWith(QObject* login) {
 
 void ScriptedHolder::reload() {
     calls << QStringLiteral("reload");
-    publish(QStringLiteral("ServersLoading"));
+    publish(_type == u"ProfileCubit" ? QStringLiteral("ProfileLoading")
+                                     : QStringLiteral("ServersLoading"));
 }
 
 void ScriptedHolder::selectCode(const QString& code) {

@@ -29,7 +29,7 @@ public:
     Q_INVOKABLE void submitForm(const QString& username, const QString& password);
     // AuthBloc: signed in when the login holder reached its success.
     Q_INVOKABLE void loggedInWith(QObject* login);
-    // ServersCubit: a load publishes ServersLoading, as the real one does.
+    // ServersCubit, ProfileCubit: a load publishes the loading state, as the real ones do.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void selectCode(const QString& code);
     // VpnBloc

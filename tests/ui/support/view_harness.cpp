@@ -42,6 +42,9 @@ ViewHarness::ViewHarness() {
                 _servers = holder.get();
             else if (type == u"ProfileCubit")
                 _profile = holder.get();
+            // The first load starts with the holder, as in the application's holder table.
+            if (type == u"ServersCubit" || type == u"ProfileCubit")
+                holder->reload();
             else if (type == u"RegisterLinkCubit")
                 _registerLink = holder.get();
             else if (type == u"RegisterCubit")
