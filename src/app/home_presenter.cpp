@@ -72,11 +72,18 @@ HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversStat
         return loaded;
     }
     if (kind == u"ServersFailure")
-        return {QStringLiteral("retry"), QString(), QStringLiteral("تعذّر تحميل السيرفرات"),
-                serversState.value(QStringLiteral("message")).toString(), QStringLiteral("retry"),
+        return {QStringLiteral("retry"),
+                QString(),
+                QStringLiteral("تعذّر تحميل السيرفرات"),
+                serversState.value(QStringLiteral("message")).toString(),
+                QStringLiteral("retry"),
                 1.0};
-    return {QStringLiteral("spinner"), QString(), QStringLiteral("جاري تحميل السيرفرات..."),
-            QString(), QString(), 1.0};
+    return {QStringLiteral("spinner"),
+            QString(),
+            QStringLiteral("جاري تحميل السيرفرات..."),
+            QString(),
+            QString(),
+            1.0};
 }
 
 QString HomePresenter::selectorName() const {
@@ -84,7 +91,8 @@ QString HomePresenter::selectorName() const {
     // While loading the name says so in the form assistive readers announce as progress.
     if (shown.mark == u"spinner")
         return QStringLiteral("جارٍ تحميل السيرفرات");
-    return shown.subtitle.isEmpty() ? shown.title : shown.title + QStringLiteral("، ") + shown.subtitle;
+    return shown.subtitle.isEmpty() ? shown.title
+                                    : shown.title + QStringLiteral("، ") + shown.subtitle;
 }
 
 void HomePresenter::setVpn(QObject* vpn) {

@@ -53,7 +53,8 @@ QVariantList ProfilePresenter::rowsOf(const QVariantMap& profileState) {
     const std::optional<QDateTime> premiumUntil = dateIn(profileState, "premiumUntil");
     const std::optional<QDateTime> expiresAt = dateIn(profileState, "expiresAt");
     if (premiumUntil)
-        rows << row("calendar-check", QStringLiteral("ينتهي الاشتراك في"), formatDate(*premiumUntil));
+        rows << row("calendar-check", QStringLiteral("ينتهي الاشتراك في"),
+                    formatDate(*premiumUntil));
     if (expiresAt && !(premiumUntil && sameDate(*expiresAt, *premiumUntil)))
         rows << row("clock", QStringLiteral("صلاحية الحساب حتى"), formatDate(*expiresAt));
     return rows;

@@ -65,8 +65,7 @@ void RegisterForm::submit(const QString& firstName, const QString& lastName,
         qCWarning(lcRegisterForm) << "❌ submit without a registration key";
         return;
     }
-    QMetaObject::invokeMethod(_cubit, "submit", Q_ARG(QString, firstName),
-                              Q_ARG(QString, lastName), Q_ARG(QString, password),
-                              Q_ARG(QString, phone), Q_ARG(QString, _registrationKey),
-                              Q_ARG(QString, username));
+    QMetaObject::invokeMethod(_cubit, "submit", Q_ARG(QString, firstName), Q_ARG(QString, lastName),
+                              Q_ARG(QString, password), Q_ARG(QString, phone),
+                              Q_ARG(QString, _registrationKey), Q_ARG(QString, username));
 }

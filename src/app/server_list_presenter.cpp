@@ -52,9 +52,10 @@ QVariantList ServerListPresenter::groupsOf(const QVariantMap& serversState) {
         auto group = groups.find(location);
         if (group == groups.end()) {
             order << location;
-            group = groups.insert(location, {{QStringLiteral("title"), location},
-                                             {QStringLiteral("flag"), server.value(QStringLiteral("flag"))},
-                                             {QStringLiteral("servers"), QVariantList{}}});
+            group = groups.insert(location,
+                                  {{QStringLiteral("title"), location},
+                                   {QStringLiteral("flag"), server.value(QStringLiteral("flag"))},
+                                   {QStringLiteral("servers"), QVariantList{}}});
         }
         QVariantList tiles = group->value(QStringLiteral("servers")).toList();
         tiles << tileOf(server);
@@ -89,8 +90,9 @@ QString ServerListPresenter::view() const {
     if (kind == u"ServersFailure")
         return QStringLiteral("failure");
     if (kind == u"ServersLoaded")
-        return _state.value(QStringLiteral("servers")).toList().isEmpty() ? QStringLiteral("failure")
-                                                                           : QStringLiteral("list");
+        return _state.value(QStringLiteral("servers")).toList().isEmpty()
+                   ? QStringLiteral("failure")
+                   : QStringLiteral("list");
     return QStringLiteral("loading");
 }
 

@@ -11,7 +11,9 @@ class TestAccountScreens : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        AppVersionQuery::replace([] { return std::optional<AppVersion>(AppVersion{"1.2.0", "7"}); });
+        AppVersionQuery::replace([] {
+            return std::optional<AppVersion>(AppVersion{"1.2.0", "7"});
+        });
         _ui = std::make_unique<ViewHarness>();
         _ui->gate()->publish("AppGateOpen", {{"hasUpdate", false}, {"promptShown", false}});
         _ui->auth()->publish("AuthAuthenticated");
@@ -30,24 +32,36 @@ private slots:
         const QDateTime march4(QDate(2026, 3, 4), QTime(23, 30), Qt::UTC);
         const QDateTime june(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC);
         QTest::newRow("free without dates")
-            << QVariantMap{{"username", "sara"}, {"isPremium", false}} << "S" << "حساب مجاني"
-            << QStringList{"sara", "مجاني"};
-        QTest::newRow("empty name")
-            << QVariantMap{{"username", ""}, {"isPremium", false}} << "؟" << "حساب مجاني"
-            << QStringList{"", "مجاني"};
+            << QVariantMap{{"username", "sara"}, {"isPremium", false}} << "S"
+            << "حساب مجاني" << QStringList{"sara", "مجاني"};
+        QTest::newRow("empty name") << QVariantMap{{"username", ""}, {"isPremium", false}} << "؟"
+                                    << "حساب مجاني" << QStringList{"", "مجاني"};
         QTest::newRow("premium with both dates")
-            << QVariantMap{{"username", "ali"}, {"isPremium", true}, {"premiumUntil", march4}, {"expiresAt", june}}
-            << "A" << "اشتراك مدفوع" << QStringList{"ali", "مدفوع", "2026/03/04", "2026/06/01"};
+            << QVariantMap{{"username", "ali"},
+                           {"isPremium", true},
+                           {"premiumUntil", march4},
+                           {"expiresAt", june}}
+            << "A"
+            << "اشتراك مدفوع" << QStringList{"ali", "مدفوع", "2026/03/04", "2026/06/01"};
         QTest::newRow("equal dates show one row")
-            << QVariantMap{{"username", "ali"}, {"isPremium", true}, {"premiumUntil", march4}, {"expiresAt", march4}}
-            << "A" << "اشتراك مدفوع" << QStringList{"ali", "مدفوع", "2026/03/04"};
+            << QVariantMap{{"username", "ali"},
+                           {"isPremium", true},
+                           {"premiumUntil", march4},
+                           {"expiresAt", march4}}
+            << "A"
+            << "اشتراك مدفوع" << QStringList{"ali", "مدفوع", "2026/03/04"};
         QTest::newRow("same instant, one local")
-            << QVariantMap{{"username", "ali"}, {"isPremium", true}, {"premiumUntil", march4}, {"expiresAt", march4.toLocalTime()}}
-            << "A" << "اشتراك مدفوع"
+            << QVariantMap{{"username", "ali"},
+                           {"isPremium", true},
+                           {"premiumUntil", march4},
+                           {"expiresAt", march4.toLocalTime()}}
+            << "A"
+            << "اشتراك مدفوع"
             << QStringList{"ali", "مدفوع", "2026/03/04", profileDate(march4.toLocalTime())};
         QTest::newRow("ended premium tier")
             << QVariantMap{{"username", "ali"}, {"isPremium", false}, {"premiumUntil", march4}}
-            << "A" << "حساب مجاني" << QStringList{"ali", "مجاني", "2026/03/04"};
+            << "A"
+            << "حساب مجاني" << QStringList{"ali", "مجاني", "2026/03/04"};
     }
     void profileRows() {
         QFETCH(QVariantMap, profile);
@@ -70,9 +84,11 @@ private slots:
         openProfile();
         QCOMPARE(_ui->profile()->calls, QStringList{"reload"});
         QVERIFY(_ui->find("profileSpinner"));
-        _ui->profile()->publish("ProfileFailure", {{"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        _ui->profile()->publish("ProfileFailure",
+                                {{"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
         QTRY_VERIFY(_ui->find("profileFailure"));
-        QCOMPARE(text("failureMessage"), QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
+        QCOMPARE(text("failureMessage"),
+                 QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
         _ui->click("retryButton");
         QTRY_COMPARE(_ui->profile()->calls.size(), 2);
     }
@@ -84,9 +100,11 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("sent");
-        for (const auto& [screen, row] : {std::pair{"profile", "logoutRow"}, std::pair{"about", "logoutTile"}}) {
+        for (const auto& [screen, row] :
+             {std::pair{"profile", "logoutRow"}, std::pair{"about", "logoutTile"}}) {
             QTest::addRow("%s confirmed", screen) << screen << row << "dialogPrimaryButton" << true;
-            QTest::addRow("%s cancelled", screen) << screen << row << "dialogSecondaryButton" << false;
+            QTest::addRow("%s cancelled", screen)
+                << screen << row << "dialogSecondaryButton" << false;
             QTest::addRow("%s outside", screen) << screen << row << "outside" << false;
         }
     }
@@ -114,7 +132,8 @@ private slots:
 
         _ui->auth()->calls.clear();
         _ui->auth()->publish("AuthLoggingOut");
-        QTRY_COMPARE(_ui->find(row)->property("label").toString(), QStringLiteral("جارٍ تسجيل الخروج…"));
+        QTRY_COMPARE(_ui->find(row)->property("label").toString(),
+                     QStringLiteral("جارٍ تسجيل الخروج…"));
         QVERIFY(_ui->find("actionSpinner"));
         _ui->click(row);
         _ui->settle(200);
@@ -137,12 +156,17 @@ private slots:
     void updateChip() {
         openAbout();
         QVERIFY(!_ui->find("updateChip"));
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true}, {"promptShown", true},
-                                             {"latestVersionName", ""}, {"storeUrl", "https://zelmora.app/download"}});
+        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true},
+                                             {"promptShown", true},
+                                             {"latestVersionName", ""},
+                                             {"storeUrl", "https://zelmora.app/download"}});
         QTRY_VERIFY(_ui->find("updateChip"));
-        QCOMPARE(_ui->find("updateChip")->property("label").toString(), QStringLiteral("تحديث جديد متاح"));
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true}, {"promptShown", true},
-                                             {"latestVersionName", "1.4.0"}, {"storeUrl", "https://zelmora.app/download"}});
+        QCOMPARE(_ui->find("updateChip")->property("label").toString(),
+                 QStringLiteral("تحديث جديد متاح"));
+        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true},
+                                             {"promptShown", true},
+                                             {"latestVersionName", "1.4.0"},
+                                             {"storeUrl", "https://zelmora.app/download"}});
         QTRY_COMPARE(_ui->find("updateChip")->property("label").toString(),
                      QStringLiteral("الإصدار 1.4.0 متاح، اضغط للتحديث"));
         _ui->links().accept = false;
@@ -166,7 +190,8 @@ private slots:
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
         QCOMPARE(mail.query(QUrl::FullyEncoded),
                  QStringLiteral("subject=%D8%AF%D8%B9%D9%85%20Zelmora%20VPN"));
-        QCOMPARE(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("دعم Zelmora VPN"));
+        QCOMPARE(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded),
+                 QStringLiteral("دعم Zelmora VPN"));
         QCOMPARE(_ui->notices().shown(), !accept);
     }
 
@@ -175,7 +200,8 @@ private slots:
         openAbout();
         _ui->click("shareTile");
         const QString copied = QGuiApplication::clipboard()->text();
-        QVERIFY(copied.startsWith(QStringLiteral("حمّل تطبيق Zelmora VPN للحصول على تصفّح آمن وسريع:\n")));
+        QVERIFY(copied.startsWith(
+            QStringLiteral("حمّل تطبيق Zelmora VPN للحصول على تصفّح آمن وسريع:\n")));
         QVERIFY(_ui->notices().shown());
         QVERIFY(!_ui->notices().failure());
     }
@@ -183,8 +209,10 @@ private slots:
     void legalScreens_data() {
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("title");
-        QTest::newRow("privacy") << "privacyTile" << "سياسة الخصوصية";
-        QTest::newRow("terms") << "termsTile" << "شروط الاستخدام";
+        QTest::newRow("privacy") << "privacyTile"
+                                 << "سياسة الخصوصية";
+        QTest::newRow("terms") << "termsTile"
+                               << "شروط الاستخدام";
     }
     void legalScreens() {
         QFETCH(QString, tile);
@@ -194,8 +222,8 @@ private slots:
         QTRY_VERIFY(_ui->showsOnTop("legalScreen"));
         _ui->settle();
         QCOMPARE(text("topBarTitle"), title);
-        QCOMPARE(text("comingSoonText"),
-                 QStringLiteral("نعمل على إعداد ") + title + QStringLiteral(" وستكون متاحة في تحديث قادم."));
+        QCOMPARE(text("comingSoonText"), QStringLiteral("نعمل على إعداد ") + title +
+                                             QStringLiteral(" وستكون متاحة في تحديث قادم."));
         _ui->click("backButton");
         QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
     }

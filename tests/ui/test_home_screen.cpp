@@ -33,18 +33,31 @@ private slots:
         const auto connecting = [](const char* stage) {
             return QVariantMap{{"kind", "VpnConnecting"}, {"stage", stage}};
         };
-        QTest::newRow("error") << QVariantMap{{"kind", "VpnError"}, {"message", "انتهت مهلة الاتصال"}}
-                               << "انتهت مهلة الاتصال" << "#d46a6a";
-        QTest::newRow("disconnecting") << QVariantMap{{"kind", "VpnDisconnecting"}} << "جاري القطع..." << "#c9b46a";
-        QTest::newRow("connected") << vpnConnected("00:00:01", "0 B", "0 B") << "متصل" << "#3dbe7a";
-        QTest::newRow("stage connecting") << connecting("connecting") << "جاري الاتصال..." << "#c9b46a";
-        QTest::newRow("stage authenticating") << connecting("authenticating") << "جاري التحقق..." << "#c9b46a";
-        QTest::newRow("stage preparing") << connecting("preparing") << "جاري تجهيز الإعدادات..." << "#c9b46a";
-        QTest::newRow("stage reconnect") << connecting("reconnect") << "جاري إعادة الاتصال..." << "#c9b46a";
-        QTest::newRow("other stage") << connecting("noResponse") << "جاري..." << "#c9b46a";
-        QTest::newRow("loading") << QVariantMap{{"kind", "VpnLoading"}} << "جاري التهيئة..." << "#ad974f";
-        QTest::newRow("initial") << QVariantMap{{"kind", "VpnInitial"}} << "غير متصل" << "#7a7474";
-        QTest::newRow("disconnected") << QVariantMap{{"kind", "VpnDisconnected"}} << "غير متصل" << "#7a7474";
+        QTest::newRow("error") << QVariantMap{{"kind", "VpnError"},
+                                              {"message", "انتهت مهلة الاتصال"}}
+                               << "انتهت مهلة الاتصال"
+                               << "#d46a6a";
+        QTest::newRow("disconnecting")
+            << QVariantMap{{"kind", "VpnDisconnecting"}} << "جاري القطع..."
+            << "#c9b46a";
+        QTest::newRow("connected") << vpnConnected("00:00:01", "0 B", "0 B") << "متصل"
+                                   << "#3dbe7a";
+        QTest::newRow("stage connecting") << connecting("connecting") << "جاري الاتصال..."
+                                          << "#c9b46a";
+        QTest::newRow("stage authenticating") << connecting("authenticating") << "جاري التحقق..."
+                                              << "#c9b46a";
+        QTest::newRow("stage preparing") << connecting("preparing") << "جاري تجهيز الإعدادات..."
+                                         << "#c9b46a";
+        QTest::newRow("stage reconnect") << connecting("reconnect") << "جاري إعادة الاتصال..."
+                                         << "#c9b46a";
+        QTest::newRow("other stage") << connecting("noResponse") << "جاري..."
+                                     << "#c9b46a";
+        QTest::newRow("loading") << QVariantMap{{"kind", "VpnLoading"}} << "جاري التهيئة..."
+                                 << "#ad974f";
+        QTest::newRow("initial") << QVariantMap{{"kind", "VpnInitial"}} << "غير متصل"
+                                 << "#7a7474";
+        QTest::newRow("disconnected") << QVariantMap{{"kind", "VpnDisconnected"}} << "غير متصل"
+                                      << "#7a7474";
     }
     void statusLabel() {
         QFETCH(QVariantMap, state);
@@ -83,10 +96,14 @@ private slots:
     void tapConnectsOrDisconnects_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("call");
-        QTest::newRow("initial") << "VpnInitial" << "requestConnect:de-1";
-        QTest::newRow("disconnected") << "VpnDisconnected" << "requestConnect:de-1";
-        QTest::newRow("error") << "VpnError" << "requestConnect:de-1";
-        QTest::newRow("connected") << "VpnConnected" << "requestDisconnect";
+        QTest::newRow("initial") << "VpnInitial"
+                                 << "requestConnect:de-1";
+        QTest::newRow("disconnected") << "VpnDisconnected"
+                                      << "requestConnect:de-1";
+        QTest::newRow("error") << "VpnError"
+                               << "requestConnect:de-1";
+        QTest::newRow("connected") << "VpnConnected"
+                                   << "requestDisconnect";
     }
     void tapConnectsOrDisconnects() {
         QFETCH(QString, kind);
@@ -102,7 +119,8 @@ private slots:
     void connectWithoutServer_data() {
         QTest::addColumn<QVariantMap>("servers");
         QTest::newRow("loading") << QVariantMap{{"kind", "ServersLoading"}};
-        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"}, {"message", "تعذّر الاتصال بالخادم"}};
+        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"},
+                                               {"message", "تعذّر الاتصال بالخادم"}};
         QTest::newRow("empty") << serversLoaded({}, {}, false);
     }
     void connectWithoutServer() {
@@ -132,7 +150,8 @@ private slots:
         _ui->vpn()->publish(kind, {{"message", "x"}});
         _ui->settle(350);
         QCOMPARE(title(), QStringLiteral("ألمانيا - فرانكفورت"));
-        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(), QStringLiteral("Frankfurt 1"));
+        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
+                 QStringLiteral("Frankfurt 1"));
         QCOMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🇩🇪"));
         QCOMPARE(_ui->find("serverSelector")->opacity(), tappable ? 1.0 : 0.6);
         _ui->click("serverSelector");
@@ -148,7 +167,8 @@ private slots:
         _ui->vpn()->publish("VpnConnected");
         _ui->settle(350);
         QCOMPARE(title(), QStringLiteral("تعذّر تحميل السيرفرات"));
-        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(), QStringLiteral("تعذّر الاتصال بالخادم"));
+        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
+                 QStringLiteral("تعذّر الاتصال بالخادم"));
         QVERIFY(_ui->find("selectorRetryIcon"));
         QCOMPARE(_ui->find("serverSelector")->opacity(), 1.0);
         _ui->click("serverSelector");
@@ -163,7 +183,8 @@ private slots:
         _ui->settle(350);
         QCOMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🌐"));
         QCOMPARE(title(), QStringLiteral("لا توجد سيرفرات متاحة"));
-        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(), QStringLiteral("تواصل مع الدعم"));
+        QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
+                 QStringLiteral("تواصل مع الدعم"));
         QCOMPARE(_ui->find("serverSelector")->opacity(), 0.6);
         _ui->click("serverSelector");
         _ui->settle(300);
@@ -179,8 +200,10 @@ private slots:
         QQuickItem* stats = _ui->find("connectionStats");
         QVERIFY(stats);
         QCOMPARE(stats->parentItem()->opacity(), 1.0);
-        QCOMPARE(_ui->find("statDuration")->property("value").toString(), QStringLiteral("00:01:05"));
-        QCOMPARE(_ui->find("statDownload")->property("value").toString(), QStringLiteral("12.4 MB"));
+        QCOMPARE(_ui->find("statDuration")->property("value").toString(),
+                 QStringLiteral("00:01:05"));
+        QCOMPARE(_ui->find("statDownload")->property("value").toString(),
+                 QStringLiteral("12.4 MB"));
         QCOMPARE(_ui->find("statUpload")->property("value").toString(), QStringLiteral("1.1 MB"));
         _ui->vpn()->publish("VpnDisconnecting");
         _ui->settle(120);
@@ -224,8 +247,10 @@ private slots:
     void topBarOpensProfileAndAbout_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("profile") << "profileButton" << "profileScreen";
-        QTest::newRow("about") << "aboutButton" << "aboutScreen";
+        QTest::newRow("profile") << "profileButton"
+                                 << "profileScreen";
+        QTest::newRow("about") << "aboutButton"
+                               << "aboutScreen";
     }
     void topBarOpensProfileAndAbout() {
         QFETCH(QString, button);

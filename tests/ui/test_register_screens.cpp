@@ -38,12 +38,15 @@ private slots:
         _ui->click("telegramButton");
         QCOMPARE(_ui->registerLink()->calls.size(), 1);
 
-        _ui->registerLink()->publish("RegisterLinkReady", {{"link", "https://t.me/zelmora_bot?start=abc"}});
-        QTRY_COMPARE(_ui->registerLink()->calls,
-                     QStringList({"requestLink", "openLink:https://t.me/zelmora_bot?start=abc", "reset"}));
+        _ui->registerLink()->publish("RegisterLinkReady",
+                                     {{"link", "https://t.me/zelmora_bot?start=abc"}});
+        QTRY_COMPARE(
+            _ui->registerLink()->calls,
+            QStringList({"requestLink", "openLink:https://t.me/zelmora_bot?start=abc", "reset"}));
         QCOMPARE(_ui->notices().shown(), !opens);
         if (!opens)
-            QCOMPARE(_ui->notices().text(), QStringLiteral("تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته"));
+            QCOMPARE(_ui->notices().text(),
+                     QStringLiteral("تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته"));
         // Usable again at once.
         QVERIFY(_ui->find("introLoginButton")->isEnabled());
         _ui->click("telegramButton");
@@ -53,10 +56,12 @@ private slots:
     void linkFailureShowsItsMessage() {
         openIntro();
         _ui->click("telegramButton");
-        _ui->registerLink()->publish("RegisterLinkFailure", {{"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        _ui->registerLink()->publish(
+            "RegisterLinkFailure", {{"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
         QTRY_VERIFY(_ui->notices().shown());
         QVERIFY(_ui->notices().failure());
-        QCOMPARE(_ui->notices().text(), QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
+        QCOMPARE(_ui->notices().text(),
+                 QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
         QCOMPARE(_ui->registerLink()->calls.last(), QStringLiteral("reset"));
     }
 
@@ -73,8 +78,10 @@ private slots:
     void namesArePrefilledFromTheLink_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("names") << "أحمد" << "الخطيب";
-        QTest::newRow("no names") << "" << "";
+        QTest::newRow("names") << "أحمد"
+                               << "الخطيب";
+        QTest::newRow("no names") << ""
+                                  << "";
     }
     void namesArePrefilledFromTheLink() {
         QFETCH(QString, first);
@@ -92,7 +99,8 @@ private slots:
     void rulesFollowTyping() {
         openForm("أحمد", "الخطيب");
         _ui->typeInto("usernameField", "ab");
-        QTRY_COMPARE(errorOf("usernameField"), QStringLiteral("يجب أن يكون اسم المستخدم بين 3 و 20 حرفاً"));
+        QTRY_COMPARE(errorOf("usernameField"),
+                     QStringLiteral("يجب أن يكون اسم المستخدم بين 3 و 20 حرفاً"));
         QCOMPARE(errorOf("phoneField"), QString());
         QCOMPARE(errorOf("passwordField"), QString());
     }
@@ -140,7 +148,8 @@ private slots:
     void serverTextsStayUntilEdited() {
         fillValidForm();
         submitButton();
-        refuse({{"phone_number", "رقم الموبايل مستخدم مسبقاً"}, {"username", "اسم المستخدم محجوز"}}, "");
+        refuse({{"phone_number", "رقم الموبايل مستخدم مسبقاً"}, {"username", "اسم المستخدم محجوز"}},
+               "");
         QTRY_COMPARE(errorOf("phoneField"), QStringLiteral("رقم الموبايل مستخدم مسبقاً"));
         QCOMPARE(errorOf("usernameField"), QStringLiteral("اسم المستخدم محجوز"));
         QVERIFY(!_ui->find("registerErrorDialogCard"));
@@ -160,7 +169,10 @@ private slots:
         submitButton();
         refuse({{"username", "اسم المستخدم محجوز"}}, "رابط التسجيل منتهي الصلاحية");
         QTRY_VERIFY(_ui->find("registerErrorDialogCard"));
-        QCOMPARE(_ui->find("registerErrorDialogCard")->findChild<QQuickItem*>("dialogBody")->property("text").toString(),
+        QCOMPARE(_ui->find("registerErrorDialogCard")
+                     ->findChild<QQuickItem*>("dialogBody")
+                     ->property("text")
+                     .toString(),
                  QStringLiteral("رابط التسجيل منتهي الصلاحية"));
         QCOMPARE(errorOf("usernameField"), QStringLiteral("اسم المستخدم محجوز"));
         // A tap outside closes it.
@@ -215,12 +227,12 @@ private:
         const auto link = RegisterDeepLink(QStringLiteral("KEY-1"), first, last);
         QQuickItem* stack = _ui->navigator();
         QQmlContext context(qmlContext(stack));
-        context.setContextProperty("routeProperties",
-                                   QVariantMap{{"registrationKey", link.key()},
-                                               {"firstName", first},
-                                               {"lastName", last}});
-        QQmlExpression push(&context, stack,
-                            "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
+        context.setContextProperty(
+            "routeProperties",
+            QVariantMap{{"registrationKey", link.key()}, {"firstName", first}, {"lastName", last}});
+        QQmlExpression push(
+            &context, stack,
+            "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
         push.evaluate();
         QVERIFY2(!push.hasError(), qPrintable(push.error().toString()));
         QTRY_VERIFY(_ui->showsOnTop("registerScreen"));
@@ -240,9 +252,9 @@ private:
         QCoreApplication::processEvents();
     }
     void refuse(const QVariantMap& fields, const QString& message) {
-        _ui->registration()->publish("RegisterFailure", {{"message", message},
-                                                         {"hasMessage", !message.isEmpty()},
-                                                         {"fieldErrors", fields}});
+        _ui->registration()->publish(
+            "RegisterFailure",
+            {{"message", message}, {"hasMessage", !message.isEmpty()}, {"fieldErrors", fields}});
     }
     QString inputText(const QString& field) const {
         return _ui->find(field + "Input")->property("text").toString();

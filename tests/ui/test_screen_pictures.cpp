@@ -15,7 +15,9 @@ class TestScreenPictures : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        AppVersionQuery::replace([] { return std::optional<AppVersion>(AppVersion{"1.0.0", "12"}); });
+        AppVersionQuery::replace([] {
+            return std::optional<AppVersion>(AppVersion{"1.0.0", "12"});
+        });
         _ui = std::make_unique<ViewHarness>();
     }
     void cleanup() {
@@ -46,7 +48,8 @@ private slots:
 
     void homeError() {
         home();
-        _ui->vpn()->publish("VpnError", {{"message", "انتهت مهلة الاتصال بالسيرفر، حاول مرة أخرى"}});
+        _ui->vpn()->publish("VpnError",
+                            {{"message", "انتهت مهلة الاتصال بالسيرفر، حاول مرة أخرى"}});
         _ui->settle(900);
         QVERIFY(shot("home-error"));
     }
@@ -62,7 +65,8 @@ private slots:
     }
 
     void serversFailure() {
-        servers({{"kind", "ServersFailure"}, {"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        servers({{"kind", "ServersFailure"},
+                 {"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
         QVERIFY(shot("servers-failure"));
     }
 
@@ -86,10 +90,12 @@ private slots:
         _ui->typeInto("passwordField", "Secret123");
         _ui->typeInto("confirmField", "Secret123");
         QMetaObject::invokeMethod(_ui->find("registerScreen"), "submit");
-        _ui->registration()->publish("RegisterFailure",
-                                     {{"message", ""}, {"hasMessage", false},
-                                      {"fieldErrors", QVariantMap{{"username", "اسم المستخدم محجوز، اختر اسماً آخر"},
-                                                                  {"phone_number", "رقم الموبايل مستخدم مسبقاً"}}}});
+        _ui->registration()->publish(
+            "RegisterFailure",
+            {{"message", ""},
+             {"hasMessage", false},
+             {"fieldErrors", QVariantMap{{"username", "اسم المستخدم محجوز، اختر اسماً آخر"},
+                                         {"phone_number", "رقم الموبايل مستخدم مسبقاً"}}}});
         _ui->settle(400);
         scrollFormTo(260);
         QVERIFY(shot("register-server-errors"));
@@ -103,7 +109,9 @@ private slots:
     }
 
     void profilePremium() {
-        profile({{"kind", "ProfileLoaded"}, {"username", "ahmad_k"}, {"isPremium", true},
+        profile({{"kind", "ProfileLoaded"},
+                 {"username", "ahmad_k"},
+                 {"isPremium", true},
                  {"premiumUntil", QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC)},
                  {"expiresAt", QDateTime(QDate(2026, 9, 30), QTime(12, 0), Qt::UTC)}});
         QVERIFY(shot("profile-premium"));
@@ -115,7 +123,9 @@ private slots:
     }
 
     void about() {
-        signedIn({{"hasUpdate", true}, {"promptShown", true}, {"latestVersionName", "1.4.0"},
+        signedIn({{"hasUpdate", true},
+                  {"promptShown", true},
+                  {"latestVersionName", "1.4.0"},
                   {"storeUrl", "https://zelmora.app/download"}});
         _ui->click("aboutButton");
         QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
@@ -180,12 +190,12 @@ private:
                                            QStringLiteral("الخطيب"));
         QQuickItem* stack = _ui->navigator();
         QQmlContext context(qmlContext(stack));
-        context.setContextProperty("routeProperties",
-                                   QVariantMap{{"registrationKey", link.key()},
-                                               {"firstName", link.firstName()},
-                                               {"lastName", link.lastName()}});
-        QQmlExpression push(&context, stack,
-                            "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
+        context.setContextProperty("routeProperties", QVariantMap{{"registrationKey", link.key()},
+                                                                  {"firstName", link.firstName()},
+                                                                  {"lastName", link.lastName()}});
+        QQmlExpression push(
+            &context, stack,
+            "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
         push.evaluate();
         QTRY_VERIFY(_ui->showsOnTop("registerScreen"));
         _ui->settle(600);

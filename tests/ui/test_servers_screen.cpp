@@ -106,7 +106,8 @@ private slots:
     void failureViews_data() {
         QTest::addColumn<QVariantMap>("state");
         QTest::addColumn<QString>("message");
-        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"}, {"message", "انتهت مهلة الاتصال، حاول مرة أخرى"}}
+        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"},
+                                               {"message", "انتهت مهلة الاتصال، حاول مرة أخرى"}}
                                 << "انتهت مهلة الاتصال، حاول مرة أخرى";
         QTest::newRow("empty") << serversLoaded({}, {}, false) << "لا توجد سيرفرات متاحة حالياً";
     }
@@ -151,7 +152,9 @@ private:
         return nullptr;
     }
     QQuickItem* iconItem(const QString& code) const { return child(tile(code), "tileIcon"); }
-    QString iconOf(const QString& code) const { return iconItem(code)->property("name").toString(); }
+    QString iconOf(const QString& code) const {
+        return iconItem(code)->property("name").toString();
+    }
     QString badgeOf(const QString& code) const {
         return child(tile(code), "tileBadge")->property("text").toString();
     }
