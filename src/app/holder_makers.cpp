@@ -7,6 +7,7 @@
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
 #include "bloc/servers/servers_cubit.h"
+#include "bloc/vpn/vpn_bloc.h"
 #include "config/injection.h"
 
 namespace {
@@ -36,5 +37,7 @@ HolderProvider::Makers standardHolderMakers() {
          fromRegistry<ServersCubit>([](ServersCubit& servers) { servers.load(); })},
         {QStringLiteral("ProfileCubit"),
          fromRegistry<ProfileCubit>([](ProfileCubit& profile) { profile.load(); })},
+        // Made once, at the home screen's first lookup; the provider closes it on exit.
+        {QStringLiteral("VpnBloc"), fromRegistry<VpnBloc>([](VpnBloc& vpn) { vpn.start(); })},
     };
 }
