@@ -24,6 +24,14 @@ QVariantMap tileOf(const QVariantMap& server) {
     const QString icon = locked     ? QStringLiteral("lock")
                          : selected ? QStringLiteral("check")
                                     : QStringLiteral("rack");
+    const QString badge = free ? QStringLiteral("مجاني") : QStringLiteral("مدفوع");
+    // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
+    QString accessibleName =
+        server.value(QStringLiteral("name")).toString() + QStringLiteral("، ") + badge;
+    if (locked)
+        accessibleName += QStringLiteral("، مقفل");
+    if (selected)
+        accessibleName += QStringLiteral("، محدد");
     return {
         {QStringLiteral("code"), server.value(QStringLiteral("code"))},
         {QStringLiteral("name"), server.value(QStringLiteral("name"))},
@@ -31,8 +39,9 @@ QVariantMap tileOf(const QVariantMap& server) {
         {QStringLiteral("locked"), locked},
         {QStringLiteral("selected"), selected},
         {QStringLiteral("icon"), icon},
-        {QStringLiteral("badge"), free ? QStringLiteral("مجاني") : QStringLiteral("مدفوع")},
+        {QStringLiteral("badge"), badge},
         {QStringLiteral("badgeFree"), free},
+        {QStringLiteral("accessibleName"), accessibleName},
     };
 }
 

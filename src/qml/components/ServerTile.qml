@@ -17,7 +17,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     text: server.name || ""
     Accessible.role: Accessible.Button
-    Accessible.name: (server.name || "") + "، " + (server.badge || "") + (locked ? "، مقفل" : "") + (selected ? "، محدد" : "")
+    Accessible.name: server.accessibleName || ""
 
     background: Rectangle {
         color: tile.pressed ? Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.1)

@@ -53,8 +53,13 @@ FocusScope {
 
         Rectangle {
             id: box
+            objectName: field.objectName.length > 0 ? field.objectName + "Box" : ""
             width: parent.width
             height: 60
+            // The box carries the label for assistive technology: a password input never
+            // exposes a name of its own once it is marked as a password edit.
+            Accessible.role: Accessible.Grouping
+            Accessible.name: field.label
             radius: 14
             color: field.enabled ? Qt.rgba(0, 0, 0, 0.24) : Qt.rgba(0, 0, 0, 0.14)
             border.width: input.activeFocus || field.errorText.length > 0 ? 1.6 : 1
