@@ -5,11 +5,30 @@
 #include <QDateTime>
 #include <QList>
 
+#include <algorithm>
+
+namespace {
+// The first look comes after the engine's first handshake usually completes; each later one
+// waits half as long again, so an unanswered tunnel costs few `wg` runs.
+constexpr int firstAnswerFirstDelayMs = 5;
+constexpr int firstAnswerMaxDelayMs = 500;
+constexpr qint64 firstAnswerGiveUpMs = 20000;
+
+std::optional<std::pair<qint64, qint64>> readTransfer(const QString& interfaceName) {
+    const CommandResult result = CommandRunner::run(
+        QStringLiteral("wg"), {QStringLiteral("show"), interfaceName, QStringLiteral("transfer")});
+    return result.ok() ? TrafficSampler::parseTransfer(result.standardOutput) : std::nullopt;
+}
+} // namespace
+
 TrafficSampler::TrafficSampler(QString name, QObject* parent)
     : QObject(parent), interfaceName(std::move(name)) {
     timer.setInterval(1000);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &TrafficSampler::sample);
+    firstAnswerTimer.setSingleShot(true);
+    firstAnswerTimer.setTimerType(Qt::PreciseTimer);
+    connect(&firstAnswerTimer, &QTimer::timeout, this, &TrafficSampler::lookForFirstAnswer);
 }
 
 void TrafficSampler::start(qint64 startedAt) {
@@ -18,11 +37,29 @@ void TrafficSampler::start(qint64 startedAt) {
     // An adopted tunnel has counted for a while: its first reading is no rate.
     primed = QDateTime::currentMSecsSinceEpoch() - startedAt < 5000;
     sinceLast.start();
+    sinceStart.start();
     timer.start();
+    if (primed) // a fresh tunnel: nothing received yet
+        firstAnswerTimer.start(firstAnswerFirstDelayMs);
 }
 
 void TrafficSampler::stop() {
     timer.stop();
+    firstAnswerTimer.stop();
+}
+
+void TrafficSampler::lookForFirstAnswer() {
+    const auto totals = readTransfer(interfaceName);
+    if (totals && totals->first > 0) {
+        sample();
+        timer.start(); // the regular readings go on a second from this one
+        return;
+    }
+    // An unreadable counter is the regular reading's to report.
+    if (sinceStart.elapsed() >= firstAnswerGiveUpMs)
+        return;
+    const int next = std::min(firstAnswerTimer.interval() * 3 / 2 + 1, firstAnswerMaxDelayMs);
+    firstAnswerTimer.start(next);
 }
 
 std::optional<std::pair<qint64, qint64>> TrafficSampler::parseTransfer(const QByteArray& text) {
@@ -45,13 +82,13 @@ std::optional<std::pair<qint64, qint64>> TrafficSampler::parseTransfer(const QBy
 }
 
 void TrafficSampler::sample() {
-    const CommandResult result = CommandRunner::run(
-        QStringLiteral("wg"), {QStringLiteral("show"), interfaceName, QStringLiteral("transfer")});
-    const auto totals = result.ok() ? parseTransfer(result.standardOutput) : std::nullopt;
+    const auto totals = readTransfer(interfaceName);
     if (!totals) {
         emit unreadable();
         return;
     }
+    if (totals->first > 0)
+        firstAnswerTimer.stop();
     const qint64 elapsedMs = std::max<qint64>(sinceLast.restart(), 1);
     TrafficSample sample;
     sample.totalDownload = totals->first;

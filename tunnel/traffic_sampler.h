@@ -16,7 +16,9 @@ struct TrafficSample {
 };
 
 // Reads the interface's byte counters once a second while the tunnel is up and turns them into
-// totals, rates from the change since the last reading, and the time since bring-up.
+// totals, rates from the change since the last reading, and the time since bring-up. A fresh
+// tunnel is also read at short, growing intervals until its first received byte, so that the
+// server's first answer is reported at once rather than up to a second late.
 class TrafficSampler : public QObject {
     Q_OBJECT
 public:
@@ -35,9 +37,12 @@ signals:
 
 private:
     void sample();
+    void lookForFirstAnswer();
 
     QString interfaceName;
     QTimer timer;
+    QTimer firstAnswerTimer;
+    QElapsedTimer sinceStart;
     QElapsedTimer sinceLast;
     qint64 startedAtMs = 0;
     qint64 lastDownload = 0;
