@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace ScreenStates;
 
 // The home screen over scripted connection and catalogue holders: the status label table, the
@@ -89,6 +91,33 @@ private slots:
         _ui->vpn()->publish("VpnDisconnected");
         QTRY_COMPARE(button->property("pulseRound").toInt(), 3000);
         QVERIFY(_ui->find("powerIcon"));
+    }
+
+    // The face shrinks to 94 % while pressed and comes back on release; the two rings run half a
+    // round apart in every state.
+    void pressAndRings_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("disconnected") << "VpnDisconnected";
+        QTest::newRow("connecting") << "VpnConnecting";
+        QTest::newRow("connected") << "VpnConnected";
+    }
+    void pressAndRings() {
+        QFETCH(QString, kind);
+        _ui->vpn()->publish(kind, {{"stage", "connecting"}});
+        _ui->settle(100);
+        const qreal a = _ui->find("pulseRingA")->property("progress").toReal();
+        const qreal b = _ui->find("pulseRingB")->property("progress").toReal();
+        QVERIFY(qAbs(std::fmod(a + 0.5, 1.0) - b) < 1e-6);
+        _ui->settle(200);
+        QVERIFY(_ui->find("pulseRingA")->property("progress").toReal() != a);
+
+        QQuickItem* area = _ui->find("connectButtonArea");
+        const QPoint centre =
+            area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint();
+        QTest::mousePress(_ui->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE(_ui->find("centerButton")->scale(), 0.94);
+        QTest::mouseRelease(_ui->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE(_ui->find("centerButton")->scale(), 1.0);
     }
 
     // Connecting asks the state machine with the selected server; in VpnError too; connected,
