@@ -40,6 +40,10 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& config) {
         // Chosen while a userspace engine starts up.
         const RoutingPlan plan = planRouting(config);
         engine.waitUntilReady();
+        if (engine.userspacePid() != record.enginePid) { // started once more while waiting
+            record.enginePid = engine.userspacePid();
+            store.save(record);
+        }
         applyConfiguration(config, plan, record);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();

@@ -5,12 +5,15 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <cstring>
 #include <net/if.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcWireGuardEngine, "WireGuardEngine")
 
@@ -22,6 +25,24 @@ const QString userspaceTool = QStringLiteral("wireguard-go");
 
 QString uapiSocket(const QString& interfaceName) {
     return QStringLiteral("/run/wireguard/%1.sock").arg(interfaceName);
+}
+
+// True when something accepts connections on the control socket: the file alone may be left
+// over from the engine before.
+bool uapiAnswers(const QString& interfaceName) {
+    const QByteArray path = QFile::encodeName(uapiSocket(interfaceName));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answered =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answered;
 }
 
 } // namespace
@@ -97,6 +118,8 @@ void WireGuardEngine::startUserspace() {
     connect(process, &QProcess::finished, this, [this, process](int code) {
         qCWarning(lcWireGuardEngine).noquote() << "⏹️ wireguard-go ended with code" << code;
         process->deleteLater();
+        if (process != child)
+            return; // an earlier start that gave up
         pid = 0;
         if (!destroying && ready)
             emit lost();
@@ -109,8 +132,19 @@ void WireGuardEngine::waitUntilReady() {
         return;
     }
     const QDeadlineTimer deadline(startTimeoutMs);
-    while (!(interfaceExists() && QFileInfo::exists(uapiSocket(interfaceName)))) {
-        if (!child || child->state() == QProcess::NotRunning || deadline.hasExpired())
+    bool restarted = false;
+    while (!(interfaceExists() && uapiAnswers(interfaceName))) {
+        const bool ended = !child || child->state() == QProcess::NotRunning;
+        // Right after the engine before it, wireguard-go now and then loses the race for its
+        // control socket and gives up: one more start settles it.
+        if (ended && !restarted && !deadline.hasExpired()) {
+            qCWarning(lcWireGuardEngine).noquote()
+                << "⚠️ wireguard-go ended while starting; starting it once more";
+            restarted = true;
+            startUserspace();
+            continue;
+        }
+        if (ended || deadline.hasExpired())
             throw TunnelError(
                 QStringLiteral("wireguard-go did not bring up %1").arg(interfaceName));
         child->waitForFinished(1);

@@ -3,6 +3,7 @@
 // up, all inside the two namespaces of tests/support/netns/with_topology. In every case the
 // client must end in a state that is what the tunnel and the session really are, must not
 // crash, and must lose nothing it had stored.
+#include "bloc/login/login_cubit.h"
 #include "client_core.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
@@ -10,8 +11,12 @@
 #include "reference_backend.h"
 #include "task_runner.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QTest>
@@ -41,6 +46,65 @@ QString tunnelStageOf(LinuxTunnelPlugin& plugin) {
     return QCoro::waitFor(plugin.currentStage());
 }
 
+// The client started in a session without a Secret Service (run as a child process by
+// noSecretService): signs in, connects, and prints what it showed.
+int runWithoutSecretService(const QString& apiBase, const QString& caFile,
+                            const QString& tunnelSocket, const QString& probeHost) {
+    HttpClientSettings::defaults().baseUrl = QUrl(apiBase);
+    HttpClientSettings::defaults().extraCaCertificates = QSslCertificate::fromPath(caFile);
+    ClientCore client(tunnelSocket, probeHost);
+    std::cout << "restored: " << (runTask(client.auth->restoreSession()) ? "pair" : "none")
+              << std::endl;
+    LoginCubit login(client.auth);
+    runTask(login.submit(username, password));
+    std::cout << "login: " << login.projection().value("kind").toString().toStdString() << " "
+              << login.projection().value("message").toString().toStdString() << std::endl;
+    std::cout << "stored: " << (runTask(client.tokens->read()) ? "pair" : "none") << std::endl;
+
+    client.startVpn();
+    (void)QTest::qWaitFor([&] { return client.is<VpnDisconnected>(); }, 10000);
+    ServerInfo server;
+    server.code = QStringLiteral("free-1");
+    server.name = server.code;
+    server.isFree = true;
+    server.supportsWireguard = true;
+    client.seen.clear();
+    client.connectTo(server);
+    (void)QTest::qWaitFor([&] { return client.is<VpnDisconnected>() && !client.seen.isEmpty(); },
+                          30000);
+    std::cout << "vpn: " << describe(client.state()).toStdString() << " after "
+              << client.errorsSeen().toStdString() << std::endl;
+    std::cout << "interface: " << (interfaceExists() ? "up" : "down") << std::endl;
+    return 0;
+}
+
+// The client connected and then killed (run as a child process by clientKilledWhileConnected):
+// signs in, connects, says so and waits for its end.
+int runConnectedUntilKilled(const QString& apiBase, const QString& caFile,
+                            const QString& tunnelSocket, const QString& probeHost) {
+    HttpClientSettings::defaults().baseUrl = QUrl(apiBase);
+    HttpClientSettings::defaults().extraCaCertificates = QSslCertificate::fromPath(caFile);
+    ClientCore client(tunnelSocket, probeHost);
+    runTask(client.auth->login(username, password));
+    client.startVpn();
+    if (!QTest::qWaitFor([&] { return client.is<VpnDisconnected>(); }, 10000))
+        return 3;
+    ServerInfo chosen;
+    for (const ServerInfo& server : runTask(client.servers->listServers()))
+        if (server.code == "free-1")
+            chosen = server;
+    client.connectTo(chosen);
+    if (!QTest::qWaitFor([&] { return client.is<VpnConnected>(); }, connectWaitMs))
+        return 4;
+    // The record is written right after the state: let it land before saying so.
+    if (!QTest::qWaitFor([&] { return runTask(client.preferences->readConnection()).has_value(); },
+                         5000))
+        return 5;
+    std::cout << "connected" << std::endl;
+    QTest::qWait(120000);
+    return 6;
+}
+
 } // namespace
 
 class TestFaultsE2e : public QObject {
@@ -57,6 +121,8 @@ private slots:
     void preferencesCannotBeWritten();
     void backendStopsMidRequest_data();
     void backendStopsMidRequest();
+    void noSecretService();
+    void clientKilledWhileConnected();
 
 private:
     // Starts the backend (its own database and CA) and points the client's defaults at it.
@@ -348,6 +414,90 @@ void TestFaultsE2e::backendStopsMidRequest() {
     QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
 }
 
-QTEST_GUILESS_MAIN(TestFaultsE2e)
+void TestFaultsE2e::noSecretService() {
+    QVERIFY(startBackend());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runDir + "/no-bus");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--client-without-secret-service",
+                 HttpClientSettings::defaults().baseUrl.toString(), backend->caFile(),
+                 tunneld->socketPath(), NetnsTopology::hostBehind()});
+    QVERIFY(child.waitForFinished(90000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    std::cout << output.toStdString();
+    QVERIFY2(output.contains("restored: none"), qPrintable(output));
+    // Signing in fails with a message and keeps nothing: there is nowhere safe to keep it.
+    QVERIFY2(output.contains(QRegularExpression("login: LoginFailure \\S")), qPrintable(output));
+    QVERIFY2(output.contains("stored: none"), qPrintable(output));
+    // Without a session no key, no tunnel, and the client says so.
+    QVERIFY2(output.contains(QRegularExpression("vpn: VpnDisconnected after \\S")),
+             qPrintable(output));
+    QVERIFY2(output.contains("interface: down"), qPrintable(output));
+    QVERIFY(!interfaceExists());
+    // No fallback put the session into a plain file.
+    for (const char* place : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        QDirIterator files(qEnvironmentVariable(place), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.size() < 1024 * 1024 && file.open(QIODevice::ReadOnly))
+                QVERIFY2(!file.readAll().contains("refresh_token"), qPrintable(file.fileName()));
+        }
+    }
+}
+
+void TestFaultsE2e::clientKilledWhileConnected() {
+    QVERIFY(startBackend());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--connected-until-killed", HttpClientSettings::defaults().baseUrl.toString(),
+                 backend->caFile(), tunneld->socketPath(), NetnsTopology::hostBehind()});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("connected"));
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(interfaceExists()); // the tunnel does not depend on the client
+
+    // Started again, the client finds the tunnel, the server and the time it was made.
+    client = newClient();
+    const auto record = storedConnection(*client);
+    QVERIFY(record);
+    QCOMPARE(record->server.code, QString("free-1"));
+    client->startVpn();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnConnected>(); }, 10000));
+    QCOMPARE(std::get<VpnConnected>(client->state()).server, record->server);
+    QCOMPARE(storedConnection(*client)->connectedAt, record->connectedAt);
+    QVERIFY(runTask(client->tokens->read())); // still signed in
+
+    client->disconnect();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+    QVERIFY(!interfaceExists());
+    QVERIFY(!storedConnection(*client));
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 6 && QByteArray(argv[1]) == "--connected-until-killed") {
+        QCoreApplication app(argc, argv);
+        return runConnectedUntilKilled(
+            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    }
+    if (argc == 6 && QByteArray(argv[1]) == "--client-without-secret-service") {
+        QCoreApplication app(argc, argv);
+        return runWithoutSecretService(
+            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    }
+    QCoreApplication app(argc, argv);
+    TestFaultsE2e test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "test_faults_e2e.moc"

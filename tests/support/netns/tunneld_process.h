@@ -18,6 +18,7 @@ public:
     bool terminate();
     bool running() const { return process.state() != QProcess::NotRunning; }
     QString socketPath() const { return socket; }
+    qint64 processId() const { return process.processId(); }
 
 private:
     QString program;
