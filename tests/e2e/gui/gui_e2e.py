@@ -23,6 +23,7 @@ SIGN_IN_SUBMIT = "تسجيل دخول"
 USERNAME = "اسم المستخدم"
 PASSWORD = "كلمة المرور"
 CHOOSE_SERVER = "اختر السيرفر"
+WRONG_PASSWORD_NOTICE = "اسم المستخدم أو كلمة المرور غير صحيحة"
 LOCKED_NOTICE = "هذا السيرفر متاح للاشتراك المدفوع فقط"
 CONNECTED = "متصل"
 NOT_CONNECTED = "غير متصل"
@@ -107,16 +108,9 @@ class Walk:
     def wrong_then_right_password(self):
         self.driver.click_named(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON)
         self.driver.wait_for(SIGN_IN_SUBMIT, pyatspi.ROLE_PUSH_BUTTON, what="the login form")
-        before = set(self.driver.visible_texts())
         self.sign_in(self.password + "-wrong", expect_failure=True)
-        deadline = time.monotonic() + 30
-        notice = None
-        while time.monotonic() < deadline and notice is None:
-            fresh = [t for t in self.driver.visible_texts() if t not in before]
-            notice = next((t for t in fresh if t not in (self.options.username,)), None)
-            time.sleep(0.25)
-        if notice is None:
-            raise StepFailed("no notice after a wrong password")
+        self.driver.wait_for(WRONG_PASSWORD_NOTICE, exact=False,
+                             what="the notice after a wrong password")
         self.driver.screenshot("03-wrong-password")
         self.sign_in(self.password, expect_failure=False)
         self.driver.wait_for(MY_ACCOUNT, timeout=60, what="the home screen")

@@ -129,7 +129,9 @@ class WindowDriver:
             raise StepFailed("no visible zelmora window")
         return ids[0]
 
-    def screenshot(self, name):
+    def screenshot(self, name, settle=0.8):
+        # The screens cross-fade: what the tree already shows may still be fading in.
+        time.sleep(settle)
         path = os.path.join(self.screenshot_dir, f"e2e-{name}.png")
         subprocess.run(["import", "-window", "root", path], check=False,
                        stderr=subprocess.DEVNULL)
