@@ -241,10 +241,13 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(tunnelSocket))
         TunnelPlugin::setDefaultInstance(new LinuxTunnelPlugin(parser.value(tunnelSocket)));
     setupInjection();
+    int status = 1;
     try {
-        return measure(parser.value(username), password, roundCount);
+        status = measure(parser.value(username), password, roundCount);
     } catch (...) {
         note("connect_latency_bench: " + ErrorMessages::of(std::current_exception()));
-        return 1;
     }
+    // The services hold network objects: they go while the application still exists.
+    sl.reset();
+    return status;
 }

@@ -246,13 +246,17 @@ int main(int argc, char* argv[]) {
     setupInjection();
     say("demo check against " + settings.baseUrl.toString());
 
+    int status = 0;
     try {
         DemoCheck check(parser.value(username), password);
         runTask(check.run(), std::chrono::minutes(5));
+        say("✅ demo check passed");
     } catch (...) {
         say("❌ FAILED: " + describe(std::current_exception()));
-        return 1;
+        status = 1;
     }
-    say("✅ demo check passed");
-    return 0;
+    // The services hold network objects: they go while the application (and its TLS plug-in)
+    // still exists.
+    sl.reset();
+    return status;
 }
