@@ -36,7 +36,10 @@ Item {
         to: 1
         duration: 3000
         loops: Animation.Infinite
-        running: true
+        // Nothing to see while the window is minimized or hidden; an unseen pulse would keep
+        // the process waking up sixty times a second.
+        running: button.Window.visibility !== Window.Minimized
+                 && button.Window.visibility !== Window.Hidden
     }
     onPulsePeriodChanged: {
         if (pulseAnimation.duration !== pulsePeriod) {
