@@ -8,9 +8,9 @@
 #include <algorithm>
 
 namespace {
-// The first look comes after the engine's first handshake usually completes; each later one
-// waits half as long again, so an unanswered tunnel costs few `wg` runs.
-constexpr int firstAnswerFirstDelayMs = 5;
+// Each look waits a quarter longer than the one before: the answer is seen within about a fifth
+// of the time it took, and an unanswered tunnel soon costs only two `wg` runs a second.
+constexpr int firstAnswerFirstDelayMs = 2;
 constexpr int firstAnswerMaxDelayMs = 500;
 constexpr qint64 firstAnswerGiveUpMs = 20000;
 
@@ -58,7 +58,7 @@ void TrafficSampler::lookForFirstAnswer() {
     // An unreadable counter is the regular reading's to report.
     if (sinceStart.elapsed() >= firstAnswerGiveUpMs)
         return;
-    const int next = std::min(firstAnswerTimer.interval() * 3 / 2 + 1, firstAnswerMaxDelayMs);
+    const int next = std::min(firstAnswerTimer.interval() * 5 / 4 + 1, firstAnswerMaxDelayMs);
     firstAnswerTimer.start(next);
 }
 
