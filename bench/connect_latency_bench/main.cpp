@@ -206,7 +206,7 @@ int main(int argc, char* argv[]) {
                                      "password from standard input.");
     parser.addHelpOption();
     const QCommandLineOption username("username", "Account to sign in with.", "name");
-    const QCommandLineOption rounds("rounds", "Measurements of each side.", "n", "5");
+    const QCommandLineOption rounds("rounds", "Measurements of each side.", "n", "9");
     const QCommandLineOption apiBase("api-base", "Backend base address instead of the build's.",
                                      "url");
     const QCommandLineOption caFile("ca-file", "CA certificate to trust for the backend.", "file");

@@ -224,18 +224,20 @@ class Walk:
 
     def sign_out(self):
         self.driver.click_named(MY_ACCOUNT)
+        self.driver.wait_for(SIGN_OUT, what="the profile screen")
+        self.driver.screenshot("10-profile")
         self.driver.click_named(SIGN_OUT)
         self.driver.click_named(CONFIRM_SIGN_OUT, pyatspi.ROLE_PUSH_BUTTON)
         self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
                              what="the welcome screen after signing out")
-        self.driver.screenshot("10-signed-out")
+        self.driver.screenshot("11-signed-out")
 
     def start_again_welcome(self):
         self.stop_client()
         self.start_client()
         self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
                              what="the welcome screen on a fresh start")
-        self.driver.screenshot("11-welcome-again")
+        self.driver.screenshot("12-welcome-again")
 
     def run(self):
         steps = [

@@ -97,8 +97,23 @@ class WindowDriver:
         subprocess.run(["xdotool", *arguments], input=stdin, check=True,
                        stdout=subprocess.DEVNULL)
 
+    @staticmethod
+    def _settled_extents(node, timeout=5):
+        """The node's box once it has stopped moving (screens slide in)."""
+        component = node.queryComponent()
+        box = component.getExtents(pyatspi.DESKTOP_COORDS)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            again = component.getExtents(pyatspi.DESKTOP_COORDS)
+            if (again.x, again.y, again.width, again.height) == (box.x, box.y, box.width,
+                                                                  box.height):
+                return again
+            box = again
+        return box
+
     def click(self, node):
-        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        box = self._settled_extents(node)
         if box.width <= 0 or box.height <= 0:
             raise StepFailed(f"{node.name!r} has no area on screen")
         x, y = box.x + box.width // 2, box.y + box.height // 2
