@@ -109,9 +109,12 @@ class Walk:
         self.driver.click_named(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON)
         self.driver.wait_for(SIGN_IN_SUBMIT, pyatspi.ROLE_PUSH_BUTTON, what="the login form")
         self.sign_in(self.password + "-wrong", expect_failure=True)
-        self.driver.wait_for(WRONG_PASSWORD_NOTICE, exact=False,
-                             what="the notice after a wrong password")
-        self.driver.screenshot("03-wrong-password")
+        notice = self.driver.wait_for(WRONG_PASSWORD_NOTICE, exact=False,
+                                      what="the notice after a wrong password")
+        picture = self.driver.screenshot("03-wrong-password")
+        red, green, blue = self.driver.mean_colour(notice, picture)
+        if red < green + 40 or red < blue + 40:
+            raise StepFailed(f"the wrong-password notice is not red (mean {red},{green},{blue})")
         self.sign_in(self.password, expect_failure=False)
         self.driver.wait_for(MY_ACCOUNT, timeout=60, what="the home screen")
         self.driver.screenshot("04-home")

@@ -144,6 +144,15 @@ class WindowDriver:
             raise StepFailed("no visible zelmora window")
         return ids[0]
 
+    def mean_colour(self, node, picture):
+        """The average (red, green, blue) of the node's box in a picture of the screen."""
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        result = subprocess.run(
+            ["convert", picture, "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}",
+             "+repage", "-scale", "1x1!", "-format", "%[fx:int(255*r)] %[fx:int(255*g)] "
+             "%[fx:int(255*b)]", "info:"], capture_output=True, text=True, check=True)
+        return tuple(int(v) for v in result.stdout.split())
+
     def screenshot(self, name, settle=0.8):
         # The screens cross-fade: what the tree already shows may still be fading in.
         time.sleep(settle)
