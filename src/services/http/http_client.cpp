@@ -78,9 +78,11 @@ const QList<QSslCertificate>& systemCaCertificates() {
     return certificates;
 }
 
+// Never destroyed: clients held by the global service registry are destroyed at exit, after
+// function statics made later than the registry's contents would already be gone.
 std::vector<HttpClient*>& liveClients() {
-    static std::vector<HttpClient*> clients;
-    return clients;
+    static auto* clients = new std::vector<HttpClient*>;
+    return *clients;
 }
 
 // Deletes a manager once the replies still running on it (its children) are gone.
