@@ -1,5 +1,6 @@
 #include "app/about_presenter.h"
 
+#include "app/holder_follow.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
 #include "bloc/state_holder.h"
@@ -46,26 +47,18 @@ QString AboutPresenter::invitationText(const QString& storeUrl) {
 }
 
 void AboutPresenter::setGate(QObject* gate) {
-    if (gate == _gate)
+    if (!followHolder(_gate, gate, this, &AboutPresenter::changed))
         return;
-    if (_gate)
-        disconnect(_gate, nullptr, this, nullptr);
-    _gate = gate;
-    watch(gate);
+    announceInputs();
 }
 
 void AboutPresenter::setAuth(QObject* auth) {
-    if (auth == _auth)
+    if (!followHolder(_auth, auth, this, &AboutPresenter::changed))
         return;
-    if (_auth)
-        disconnect(_auth, nullptr, this, nullptr);
-    _auth = auth;
-    watch(auth);
+    announceInputs();
 }
 
-void AboutPresenter::watch(QObject* holder) {
-    if (auto* state = qobject_cast<StateHolder*>(holder))
-        connect(state, &StateHolder::stateChanged, this, &AboutPresenter::changed);
+void AboutPresenter::announceInputs() {
     emit inputsChanged();
     emit changed();
 }

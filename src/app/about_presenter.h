@@ -56,7 +56,7 @@ signals:
 
 private:
     QVariantMap gateState() const;
-    void watch(QObject* holder);
+    void announceInputs();
 
     QPointer<QObject> _gate;
     QPointer<QObject> _auth;

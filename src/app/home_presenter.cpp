@@ -1,5 +1,6 @@
 #include "app/home_presenter.h"
 
+#include "app/holder_follow.h"
 #include "app/notice_center.h"
 #include "app/status_colors.h"
 #include "bloc/state_holder.h"
@@ -96,25 +97,15 @@ QString HomePresenter::selectorName() const {
 }
 
 void HomePresenter::setVpn(QObject* vpn) {
-    if (vpn == _vpn)
+    if (!followHolder(_vpn, vpn, this, &HomePresenter::readVpn))
         return;
-    if (_vpn)
-        disconnect(_vpn, nullptr, this, nullptr);
-    _vpn = vpn;
-    if (auto* holder = qobject_cast<StateHolder*>(vpn))
-        connect(holder, &StateHolder::stateChanged, this, &HomePresenter::readVpn);
     emit inputsChanged();
     readVpn();
 }
 
 void HomePresenter::setServers(QObject* servers) {
-    if (servers == _servers)
+    if (!followHolder(_servers, servers, this, &HomePresenter::readServers))
         return;
-    if (_servers)
-        disconnect(_servers, nullptr, this, nullptr);
-    _servers = servers;
-    if (auto* holder = qobject_cast<StateHolder*>(servers))
-        connect(holder, &StateHolder::stateChanged, this, &HomePresenter::readServers);
     emit inputsChanged();
     readServers();
 }

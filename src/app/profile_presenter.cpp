@@ -1,5 +1,6 @@
 #include "app/profile_presenter.h"
 
+#include "app/holder_follow.h"
 #include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
@@ -69,25 +70,15 @@ QString ProfilePresenter::initialOf(const QString& username) {
 }
 
 void ProfilePresenter::setProfile(QObject* profile) {
-    if (profile == _profile)
+    if (!followHolder(_profile, profile, this, &ProfilePresenter::read))
         return;
-    if (_profile)
-        disconnect(_profile, nullptr, this, nullptr);
-    _profile = profile;
-    if (auto* holder = qobject_cast<StateHolder*>(profile))
-        connect(holder, &StateHolder::stateChanged, this, &ProfilePresenter::read);
     emit inputsChanged();
     read();
 }
 
 void ProfilePresenter::setAuth(QObject* auth) {
-    if (auth == _auth)
+    if (!followHolder(_auth, auth, this, &ProfilePresenter::read))
         return;
-    if (_auth)
-        disconnect(_auth, nullptr, this, nullptr);
-    _auth = auth;
-    if (auto* holder = qobject_cast<StateHolder*>(auth))
-        connect(holder, &StateHolder::stateChanged, this, &ProfilePresenter::read);
     emit inputsChanged();
     read();
 }

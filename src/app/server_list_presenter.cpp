@@ -1,5 +1,6 @@
 #include "app/server_list_presenter.h"
 
+#include "app/holder_follow.h"
 #include "app/notice_center.h"
 #include "bloc/state_holder.h"
 
@@ -77,13 +78,8 @@ QVariantList ServerListPresenter::groupsOf(const QVariantMap& serversState) {
 }
 
 void ServerListPresenter::setServers(QObject* servers) {
-    if (servers == _servers)
+    if (!followHolder(_servers, servers, this, &ServerListPresenter::read))
         return;
-    if (_servers)
-        disconnect(_servers, nullptr, this, nullptr);
-    _servers = servers;
-    if (auto* holder = qobject_cast<StateHolder*>(servers))
-        connect(holder, &StateHolder::stateChanged, this, &ServerListPresenter::read);
     emit serversChanged();
     read();
 }

@@ -1,5 +1,6 @@
 #include "app/session_route_watcher.h"
 
+#include "app/holder_follow.h"
 #include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
@@ -16,14 +17,9 @@ QString kindOf(const QObject* holder) {
 SessionRouteWatcher::SessionRouteWatcher(QObject* parent) : QObject(parent) {}
 
 void SessionRouteWatcher::setAuth(QObject* auth) {
-    if (auth == _auth)
+    if (!followHolder(_auth, auth, this, &SessionRouteWatcher::onStateChanged))
         return;
-    if (_auth)
-        disconnect(_auth, nullptr, this, nullptr);
-    _auth = auth;
     _previous = kindOf(auth);
-    if (auto* holder = qobject_cast<StateHolder*>(auth))
-        connect(holder, &StateHolder::stateChanged, this, &SessionRouteWatcher::onStateChanged);
     emit authChanged();
 }
 
