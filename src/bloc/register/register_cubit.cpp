@@ -3,7 +3,7 @@
 #include "services/register_service.h"
 #include "utils/api_exception.h"
 #include "utils/error_messages.h"
-#include "utils/exception_text.h"
+#include "utils/error_text.h"
 #include "utils/register_error_messages.h"
 
 #include <QLoggingCategory>
@@ -54,7 +54,7 @@ QCoro::Task<void> RegisterCubit::_submit(QString firstName, QString lastName, QS
         outcome = _failureFrom(e);
     } catch (...) {
         const auto error = std::current_exception();
-        qCWarning(lcRegisterCubit).noquote() << "❌ register failed: " + exceptionText(error);
+        qCWarning(lcRegisterCubit).noquote() << "❌ register failed: " + errorText(error);
         outcome = RegisterFailure{ErrorMessages::of(error), {}};
     }
     if (!self)

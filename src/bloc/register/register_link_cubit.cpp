@@ -2,7 +2,7 @@
 
 #include "services/register_service.h"
 #include "utils/error_messages.h"
-#include "utils/exception_text.h"
+#include "utils/error_text.h"
 #include "utils/telegram_launcher.h"
 
 #include <QLoggingCategory>
@@ -32,7 +32,7 @@ QCoro::Task<void> RegisterLinkCubit::_fetch() {
     } catch (...) {
         const auto error = std::current_exception();
         qCWarning(lcRegisterLinkCubit).noquote()
-            << "❌ generate link failed: " + exceptionText(error);
+            << "❌ generate link failed: " + errorText(error);
         outcome = RegisterLinkFailure{ErrorMessages::of(error)};
     }
     if (!self)
