@@ -64,16 +64,19 @@ void TunnelController::recover() {
 void TunnelController::initialize(const QString& requestedInterface) {
     if (requestedInterface != interfaceName)
         throw TunnelError(QStringLiteral("this tunnel service manages the interface %1, not %2")
-                              .arg(interfaceName, requestedInterface.left(64)));
+                              .arg(interfaceName, requestedInterface.left(64)),
+                          TunnelFailure::BadRequest);
     if (const QString missing = WireGuardEngine::missingTools(); !missing.isEmpty())
         throw TunnelError(
-            QStringLiteral("the tunnel service cannot run WireGuard: %1 not found").arg(missing));
+            QStringLiteral("the tunnel service cannot run WireGuard: %1 not found").arg(missing),
+            TunnelFailure::Engine);
 }
 
 void TunnelController::start(const QString& configText) {
     const WgQuickParseResult parsed = parseWgQuickConfig(configText);
     if (!parsed.config)
-        throw TunnelError(QStringLiteral("the configuration was refused: ") + parsed.error);
+        throw TunnelError(QStringLiteral("the configuration was refused: ") + parsed.error,
+                          TunnelFailure::ConfigRefused);
     if (record)
         stop();
     if (engine.interfaceExists())

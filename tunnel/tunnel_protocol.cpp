@@ -69,8 +69,9 @@ QByteArray answer(const QJsonValue& id, const QJsonObject& extra) {
     return line(object);
 }
 
-QByteArray errorAnswer(const QJsonValue& id, const QString& message) {
-    return line(QJsonObject{{"id", id}, {"ok", false}, {"error", message}});
+QByteArray errorAnswer(const QJsonValue& id, const QString& message, TunnelFailure failure) {
+    return line(
+        QJsonObject{{"id", id}, {"ok", false}, {"error", message}, {"code", failureCode(failure)}});
 }
 
 QByteArray stageEvent(const QString& stage) {

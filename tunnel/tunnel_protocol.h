@@ -1,6 +1,7 @@
 #pragma once
 
 #include "traffic_sampler.h"
+#include "tunnel_error.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -11,7 +12,8 @@
 #include <optional>
 
 // The service's wire format: one JSON object per line. Requests carry "id" and "op"; answers
-// echo the id with "ok" and, on failure, "error"; events carry "event".
+// echo the id with "ok" and, on failure, "error" (English, for logs) and "code" (a TunnelFailure);
+// events carry "event".
 namespace TunnelProtocol {
 
 constexpr qsizetype maxLineLength = 128 * 1024;
@@ -48,7 +50,8 @@ struct ParsedRequest {
 ParsedRequest parseRequest(const QByteArray& line);
 
 QByteArray answer(const QJsonValue& id, const QJsonObject& extra = {});
-QByteArray errorAnswer(const QJsonValue& id, const QString& message);
+QByteArray errorAnswer(const QJsonValue& id, const QString& message,
+                       TunnelFailure failure = TunnelFailure::BadRequest);
 QByteArray stageEvent(const QString& stage);
 QByteArray trafficEvent(const TrafficSample& sample);
 

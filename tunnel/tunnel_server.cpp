@@ -70,7 +70,7 @@ void TunnelServer::listen() {
 }
 
 void TunnelServer::turnAway(QLocalSocket* socket, const QString& reason) {
-    socket->write(TunnelProtocol::errorAnswer(QJsonValue(), reason));
+    socket->write(TunnelProtocol::errorAnswer(QJsonValue(), reason, TunnelFailure::AccessDenied));
     socket->flush();
     // Half-close: the client still reads the reason after its own first write, which a full
     // close would have turned into a broken pipe. Its input is never read.
@@ -134,7 +134,7 @@ void TunnelServer::handle(Client* client, const QByteArray& line) {
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelServer).noquote()
             << "❌" << parsed.request->op << "failed:" << error.message();
-        reply = TunnelProtocol::errorAnswer(parsed.id, error.message());
+        reply = TunnelProtocol::errorAnswer(parsed.id, error.message(), error.failure());
     }
     if (clients.contains(client))
         send(client, reply);
@@ -151,7 +151,8 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
     if (op == u"start") {
         const QJsonValue config = request.body.value("config");
         if (!config.isString())
-            throw TunnelError(QStringLiteral("start needs the configuration text in \"config\""));
+            throw TunnelError(QStringLiteral("start needs the configuration text in \"config\""),
+                              TunnelFailure::BadRequest);
         qCInfo(lcTunnelServer).noquote()
             << "▶️ start for server"
             << request.body.value("serverAddress").toString().left(256);
@@ -164,7 +165,8 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
     }
     if (op == u"stage")
         return answer(request.id, {{"stage", controller.stage()}});
-    throw TunnelError(QStringLiteral("unknown operation \"%1\"").arg(op.left(32)));
+    throw TunnelError(QStringLiteral("unknown operation \"%1\"").arg(op.left(32)),
+                      TunnelFailure::BadRequest);
 }
 
 void TunnelServer::send(Client* client, const QByteArray& line) {

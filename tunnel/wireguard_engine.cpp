@@ -101,7 +101,8 @@ void WireGuardEngine::startUserspace() {
     const QString program = CommandRunner::locate(userspaceTool);
     if (program.isEmpty())
         throw TunnelError(QStringLiteral("no WireGuard engine: the kernel has no WireGuard and "
-                                         "wireguard-go is not installed"));
+                                         "wireguard-go is not installed"),
+                          TunnelFailure::Engine);
     auto* process = new QProcess(this);
     // The child writes straight to our standard streams: a pipe to us would break when the
     // service dies and take the tunnel with it.
@@ -110,7 +111,7 @@ void WireGuardEngine::startUserspace() {
     process->start(program, {QStringLiteral("-f"), interfaceName});
     if (!process->waitForStarted(startTimeoutMs)) {
         delete process;
-        throw TunnelError(QStringLiteral("could not start wireguard-go"));
+        throw TunnelError(QStringLiteral("could not start wireguard-go"), TunnelFailure::Engine);
     }
     child = process;
     engineKind = Kind::Userspace;
@@ -145,8 +146,8 @@ void WireGuardEngine::waitUntilReady() {
             continue;
         }
         if (ended || deadline.hasExpired())
-            throw TunnelError(
-                QStringLiteral("wireguard-go did not bring up %1").arg(interfaceName));
+            throw TunnelError(QStringLiteral("wireguard-go did not bring up %1").arg(interfaceName),
+                              TunnelFailure::Engine);
         child->waitForFinished(1);
     }
     ready = true;
