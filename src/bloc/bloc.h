@@ -16,10 +16,8 @@
 Q_DECLARE_LOGGING_CATEGORY(lcBloc)
 
 namespace detail {
-template <typename T, typename Variant>
-struct VariantIndex;
-template <typename T, typename... Ts>
-struct VariantIndex<T, std::variant<Ts...>> {
+template <typename T, typename Variant> struct VariantIndex;
+template <typename T, typename... Ts> struct VariantIndex<T, std::variant<Ts...>> {
     static constexpr std::size_t value = [] {
         constexpr bool matches[] = {std::is_same_v<T, Ts>...};
         for (std::size_t i = 0; i < sizeof...(Ts); ++i)
@@ -33,8 +31,7 @@ struct VariantIndex<T, std::variant<Ts...>> {
 
 // Publishes states on behalf of one running handler; dead once that handler finished or the
 // bloc was closed, after which its publications are dropped.
-template <typename State>
-class Emitter {
+template <typename State> class Emitter {
 public:
     Emitter(std::function<void(State)> publish, std::shared_ptr<bool> alive)
         : _publish(std::move(publish)), _alive(std::move(alive)) {}
@@ -53,8 +50,7 @@ private:
 // An event-driven state holder: add() starts the event's handler at once, without waiting for
 // handlers of earlier events; handlers interleave at their waits and re-read state() after each.
 // Event is a std::variant of event structs; one handler per alternative.
-template <typename State, typename Event>
-class Bloc : public Cubit<State> {
+template <typename State, typename Event> class Bloc : public Cubit<State> {
 public:
     using Cubit<State>::Cubit;
     using StateEmitter = Emitter<State>;

@@ -7,8 +7,7 @@
 // A state holder that changes state in its own methods.
 // A state equal to the current one is not published again, except the very first publication;
 // onChange runs before each publication; nothing is published after close().
-template <typename State>
-class Cubit : public StateHolder {
+template <typename State> class Cubit : public StateHolder {
 public:
     explicit Cubit(State initial, QObject* parent = nullptr)
         : StateHolder(parent), _state(std::move(initial)) {}

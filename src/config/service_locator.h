@@ -12,19 +12,16 @@
 // first lookup and kept; a factory makes a new instance at every lookup, owned by the caller.
 class ServiceLocator {
 public:
-    template <typename T>
-    void registerLazySingleton(std::function<std::shared_ptr<T>()> make) {
+    template <typename T> void registerLazySingleton(std::function<std::shared_ptr<T>()> make) {
         _entries[typeid(T)] = Entry{true, [make = std::move(make)] { return make(); }, nullptr};
     }
 
-    template <typename T>
-    void registerFactory(std::function<std::shared_ptr<T>()> make) {
+    template <typename T> void registerFactory(std::function<std::shared_ptr<T>()> make) {
         _entries[typeid(T)] = Entry{false, [make = std::move(make)] { return make(); }, nullptr};
     }
 
     // Looking up a type without an entry is a programming error.
-    template <typename T>
-    std::shared_ptr<T> get() {
+    template <typename T> std::shared_ptr<T> get() {
         auto found = _entries.find(typeid(T));
         if (found == _entries.end())
             throw std::logic_error(std::string("no registration for ") + typeid(T).name());
@@ -36,10 +33,7 @@ public:
         return std::static_pointer_cast<T>(entry.instance);
     }
 
-    template <typename T>
-    bool isRegistered() const {
-        return _entries.contains(typeid(T));
-    }
+    template <typename T> bool isRegistered() const { return _entries.contains(typeid(T)); }
 
     std::size_t size() const { return _entries.size(); }
     // Empties the table; singletons made so far are released by their last holder.

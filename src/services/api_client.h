@@ -28,8 +28,7 @@ private:
     QCoro::Task<ApiResponse> _send(QByteArray method, QString path, bool requiresAuth,
                                    std::optional<std::chrono::milliseconds> timeout,
                                    std::optional<QJsonValue> body, HttpHeaders headers,
-                                   QueryParameters query,
-                                   std::shared_ptr<CancelToken> cancelToken);
+                                   QueryParameters query, std::shared_ptr<CancelToken> cancelToken);
 
     HttpClient _http;
 };

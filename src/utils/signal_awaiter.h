@@ -9,8 +9,7 @@
 // Awaits one emission of a signal without arguments. Unlike qCoro(obj, &signal) it connects
 // with Qt::SingleShotConnection, so a signal that fires twice before the coroutine resumes
 // cannot resume it twice. If the sender is destroyed first, the coroutine resumes too.
-template <typename Sender, typename Signal>
-class SignalOnce {
+template <typename Sender, typename Signal> class SignalOnce {
 public:
     SignalOnce(Sender* sender, Signal signal) : _sender(sender), _signal(signal) {}
 

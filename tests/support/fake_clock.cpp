@@ -47,7 +47,9 @@ FakeClock::~FakeClock() {
         timer->detach();
 }
 
-std::unique_ptr<Timer> FakeClock::createTimer() { return std::make_unique<FakeTimer>(this); }
+std::unique_ptr<Timer> FakeClock::createTimer() {
+    return std::make_unique<FakeTimer>(this);
+}
 
 void FakeClock::advance(std::chrono::milliseconds by) {
     const QDateTime target = _now.addMSecs(by.count());

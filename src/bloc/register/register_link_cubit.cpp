@@ -31,8 +31,7 @@ QCoro::Task<void> RegisterLinkCubit::_fetch() {
         outcome = RegisterLinkReady{std::move(link)};
     } catch (...) {
         const auto error = std::current_exception();
-        qCWarning(lcRegisterLinkCubit).noquote()
-            << "❌ generate link failed: " + errorText(error);
+        qCWarning(lcRegisterLinkCubit).noquote() << "❌ generate link failed: " + errorText(error);
         outcome = RegisterLinkFailure{ErrorMessages::of(error)};
     }
     if (!self)

@@ -83,7 +83,9 @@ void VpnBloc::requestConnect(const QVariantMap& server) {
     }
 }
 
-void VpnBloc::start() { add(VpnInitialized{}); }
+void VpnBloc::start() {
+    add(VpnInitialized{});
+}
 
 void VpnBloc::requestDisconnect() {
     add(VpnDisconnectRequested{});

@@ -111,9 +111,10 @@ bool ScriptedHolder::openLink(const QString& link) {
 void ScriptedHolder::submit(const QString& firstName, const QString& lastName,
                             const QString& password, const QString& phone,
                             const QString& registrationKey, const QString& username) {
-    calls << QStringList{QStringLiteral("register"), firstName, lastName, password, phone,
-                         registrationKey, username}
-                 .join(u'|');
+    QStringList fields;
+    fields << QStringLiteral("register") << firstName << lastName << password << phone
+           << registrationKey << username;
+    calls << fields.join(u'|');
     if (_state.value("kind").toString() != u"RegisterSubmitting")
         publish(QStringLiteral("RegisterSubmitting"));
 }

@@ -31,12 +31,10 @@ protected:
 };
 
 // Records every published state.
-template <typename Holder>
-auto record(Holder& holder) {
+template <typename Holder> auto record(Holder& holder) {
     auto seen = std::make_shared<std::vector<std::decay_t<decltype(holder.state())>>>();
-    QObject::connect(&holder, &StateHolder::stateChanged, [&holder, seen] {
-        seen->push_back(holder.state());
-    });
+    QObject::connect(&holder, &StateHolder::stateChanged,
+                     [&holder, seen] { seen->push_back(holder.state()); });
     return seen;
 }
 
@@ -112,7 +110,7 @@ private slots:
         CountBloc bloc(clock);
         auto seen = record(bloc);
         bloc.add(Slow{1000, 10});
-        bloc.add(Slow{500, 20});  // starts while the first one waits
+        bloc.add(Slow{500, 20}); // starts while the first one waits
         bloc.add(Fast{30});
         QCOMPARE(*seen, (std::vector<CounterState>{Count{10}, Count{20}, Count{30}}));
         clock.advance(std::chrono::milliseconds(500));
