@@ -170,4 +170,4 @@ int main(int argc, char* argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_backend_wireguard.moc"
+#include "test_backend_wireguard.moc"

@@ -260,4 +260,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBackendAuth)
-#include "tst_backend_auth.moc"
+#include "test_backend_auth.moc"

@@ -370,4 +370,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBackendCatalogue)
-#include "tst_backend_catalogue.moc"
+#include "test_backend_catalogue.moc"

@@ -84,4 +84,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBackendOptions)
-#include "tst_backend_options.moc"
+#include "test_backend_options.moc"

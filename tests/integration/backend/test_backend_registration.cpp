@@ -304,4 +304,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBackendRegistration)
-#include "tst_backend_registration.moc"
+#include "test_backend_registration.moc"

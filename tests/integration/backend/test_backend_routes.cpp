@@ -104,4 +104,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBackendRoutes)
-#include "tst_backend_routes.moc"
+#include "test_backend_routes.moc"
