@@ -8,17 +8,22 @@ as_root() {
     if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
 
-# Configures (once) and builds the tree in $1 with any extra CMake arguments after it.
-build_tree() {
+# Configures (once) the tree in $1 from the CMake preset "default" (CMakePresets.json, the one
+# place that holds the build options), with any extra CMake arguments after it.
+configure_tree() {
     local dir=$1; shift
     export CCACHE_BASEDIR="$ZELMORA_ROOT" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
     if [[ ! -f "$dir/build.ninja" ]]; then
-        cmake -S "$ZELMORA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+        (cd "$ZELMORA_ROOT" && cmake --preset default -B "$dir" "$@" >/dev/null)
     elif (($#)); then
-        cmake "$dir" "$@"
+        cmake "$dir" "$@" >/dev/null
     fi
-    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Configures (once) and builds the tree in $1 with any extra CMake arguments after it.
+build_tree() {
+    configure_tree "$@"
+    cmake --build "$1" --parallel "$(nproc)"
 }
 
 # Configures (once) and builds the CMake preset $1 (CMakePresets.json), in build-$1/.
@@ -29,4 +34,9 @@ build_preset() {
         (cd "$ZELMORA_ROOT" && cmake --preset "$preset" >/dev/null)
     fi
     (cd "$ZELMORA_ROOT" && cmake --build --preset "$preset" --parallel "$(nproc)")
+}
+
+# Checks every tracked C++ file against .clang-format without changing any.
+check_format() {
+    (cd "$ZELMORA_ROOT" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
 }

@@ -17,7 +17,7 @@ Item {
     signal tapped()
 
     // The two controllers' values, 0…1 and 0…0.06.
-    property real pulse: 0
+    property real pulse
     property real press: 0
     readonly property int pulseRound: pulseAnimation.duration
 

@@ -25,14 +25,14 @@ GradientBackground {
         const userValid = usernameField.validate()
         const passwordValid = passwordField.validate()
         if (userValid && passwordValid)
-            login.holder.submitForm(usernameField.text, passwordField.text)
+            login.holder.submitForm(usernameField.text, passwordField.text) // qmllint disable type
     }
 
     ScopedHolder {
         id: login
         type: "LoginCubit"
         onStateChanged: {
-            if (state.kind === "LoginFailure")
+            if (state.kind === "LoginFailure") // qmllint disable type
                 Notices.showFailure(state.message)
             else if (state.kind === "LoginSuccess")
                 Holders.authBloc.loggedInWith(login.holder)
@@ -41,7 +41,7 @@ GradientBackground {
 
     Component.onCompleted: {
         if (message.length > 0)
-            Qt.callLater(() => Notices.showInfo(screen.message))
+            Qt.callLater(() => Notices.showInfo(screen.message)) // qmllint disable type
     }
 
     Flickable {

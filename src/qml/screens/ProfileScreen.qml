@@ -123,6 +123,7 @@ Rectangle {
                                 Accessible.name: text
                             }
                             Rectangle {
+                                id: tierBadge
                                 objectName: "tierBadge"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 readonly property color tone: presenter.premium ? Theme.gold : Theme.secondaryText
@@ -142,14 +143,14 @@ Rectangle {
                                     AppIcon {
                                         anchors.verticalCenter: parent.verticalCenter
                                         name: presenter.premium ? "premium" : "person"
-                                        color: parent.parent.tone
+                                        color: tierBadge.tone
                                         size: 16
                                     }
                                     Text {
                                         objectName: "tierBadgeText"
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: presenter.badgeText
-                                        color: parent.parent.tone
+                                        color: tierBadge.tone
                                         font.family: Theme.fontFamily
                                         font.pixelSize: 14
                                         font.weight: Font.Bold
@@ -178,7 +179,7 @@ Rectangle {
                                     id: entry
                                     required property var modelData
                                     required property int index
-                                    width: rows.width
+                                    width: parent.width
                                     Rectangle {
                                         visible: entry.index > 0
                                         x: 16

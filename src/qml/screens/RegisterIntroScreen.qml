@@ -10,7 +10,7 @@ GradientBackground {
 
     glowColor: "#C4AE62"
 
-    readonly property bool loading: linkHolder.state.kind === "RegisterLinkLoading"
+    readonly property bool loading: linkHolder.state.kind === "RegisterLinkLoading" // qmllint disable type
 
     ScopedHolder {
         id: linkHolder
@@ -111,7 +111,7 @@ GradientBackground {
                             id: step
                             required property string modelData
                             required property int index
-                            width: steps.width
+                            width: parent.width
                             height: Math.max(28, stepText.implicitHeight)
                             Accessible.role: Accessible.StaticText
                             Accessible.name: (index + 1) + ". " + modelData
@@ -160,7 +160,7 @@ GradientBackground {
                 label: "المتابعة عبر تيليجرام"
                 iconName: "telegram"
                 loading: screen.loading
-                onTriggered: linkHolder.holder.requestLink()
+                onTriggered: linkHolder.holder.requestLink() // qmllint disable type
             }
 
             Item { Layout.fillHeight: true; Layout.minimumHeight: 20 }

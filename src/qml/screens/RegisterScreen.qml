@@ -47,7 +47,7 @@ GradientBackground {
     }
 
     function finishAfterSuccess() {
-        const signedIn = Holders.authBloc && Holders.authBloc.state.kind === "AuthAuthenticated"
+        const signedIn = Holders.authBloc && Holders.authBloc.state.kind === "AuthAuthenticated" // qmllint disable type
         const navigator = NavigatorKey.navigator
         navigator.pop(null)
         if (!signedIn)

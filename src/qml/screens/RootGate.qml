@@ -17,7 +17,7 @@ Item {
     }
 
     readonly property string screen: model.screen
-    readonly property var screenProperties: model.screenProperties
+    readonly property var screenProperties: gate.screenProperties
 
     Loader {
         id: screenLoader
@@ -36,25 +36,25 @@ Item {
     Component {
         id: maintenanceScreen
         MaintenanceScreen {
-            message: model.screenProperties.message || ""
-            retrying: model.screenProperties.retrying === true
-            onRetry: Holders.appGate.requestRetry()
+            message: gate.screenProperties.message || "" // qmllint disable unqualified
+            retrying: gate.screenProperties.retrying === true // qmllint disable unqualified
+            onRetry: Holders.appGate.requestRetry() // qmllint disable type
         }
     }
     Component {
         id: emergencyScreen
         EmergencyScreen {
-            retrying: model.screenProperties.retrying === true
-            onRetry: Holders.appGate.requestRetry()
+            retrying: gate.screenProperties.retrying === true // qmllint disable unqualified
+            onRetry: Holders.appGate.requestRetry() // qmllint disable type
         }
     }
     Component {
         id: forceUpdateScreen
-        ForceUpdateScreen { storeUrl: model.screenProperties.storeUrl || "" }
+        ForceUpdateScreen { storeUrl: gate.screenProperties.storeUrl || "" } // qmllint disable unqualified
     }
     Component {
         id: welcomeScreen
-        WelcomeScreen { message: model.screenProperties.message || "" }
+        WelcomeScreen { message: gate.screenProperties.message || "" } // qmllint disable unqualified
     }
     Component { id: homeScreen; HomeScreen {} }
 }

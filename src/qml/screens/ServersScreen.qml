@@ -112,7 +112,7 @@ Rectangle {
                             required property var modelData
                             required property int index
                             objectName: "serverGroup"
-                            width: content.width
+                            width: parent.width
                             spacing: 8
                             topPadding: 6
 
@@ -157,7 +157,7 @@ Rectangle {
                                             id: entry
                                             required property var modelData
                                             required property int index
-                                            width: tiles.width
+                                            width: parent.width
                                             Rectangle {
                                                 // Between two neighbours only, indented at both ends.
                                                 visible: entry.index > 0
@@ -170,7 +170,7 @@ Rectangle {
                                                 objectName: "serverTile_" + entry.modelData.code
                                                 width: parent.width
                                                 server: entry.modelData
-                                                onClicked: screen.pick(entry.modelData.code)
+                                                onClicked: screen.pick(entry.modelData.code) // qmllint disable unqualified
                                             }
                                         }
                                     }

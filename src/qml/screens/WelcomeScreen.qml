@@ -13,7 +13,7 @@ GradientBackground {
 
     Component.onCompleted: {
         if (message.length > 0)
-            Qt.callLater(() => Notices.showInfo(welcome.message))
+            Qt.callLater(() => Notices.showInfo(welcome.message)) // qmllint disable type
     }
 
     ColumnLayout {

@@ -8,7 +8,7 @@ import Zelmora
 T.AbstractButton {
     id: button
 
-    readonly property Item navigator: NavigatorKey.navigator
+    readonly property StackView navigator: NavigatorKey.navigator
     readonly property bool canGoBack: navigator !== null && navigator.depth > 1
 
     visible: canGoBack

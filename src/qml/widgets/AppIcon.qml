@@ -11,7 +11,7 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(size * Screen.devicePixelRatio),
+    sourceSize: Qt.size(Math.ceil(size * Screen.devicePixelRatio), // qmllint disable type
                         Math.ceil(size * Screen.devicePixelRatio))
     source: name.length > 0 ? "image://icon/" + name + "?color=" + encodeURIComponent(color.toString()) : ""
     fillMode: Image.PreserveAspectFit

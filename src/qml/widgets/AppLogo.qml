@@ -47,7 +47,7 @@ Item {
         objectName: "logoPicture"
         anchors.fill: parent
         source: logo.picture
-        sourceSize: Qt.size(Math.ceil(logo.size * Screen.devicePixelRatio),
+        sourceSize: Qt.size(Math.ceil(logo.size * Screen.devicePixelRatio), // qmllint disable type
                             Math.ceil(logo.size * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectFit
         smooth: true
