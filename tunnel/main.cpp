@@ -32,15 +32,43 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption stateOption(QStringLiteral("state-dir"),
                                          QStringLiteral("Folder of the tunnel record."),
                                          QStringLiteral("path"), QStringLiteral("/run/zelmora"));
-    parser.addOptions({socketOption, groupOption, stateOption});
+    const QCommandLineOption staleOption(
+        QStringLiteral("stale-handshake-seconds"),
+        QStringLiteral("Seconds after the server's last handshake until the tunnel counts as "
+                       "reconnecting."),
+        QStringLiteral("seconds"), QStringLiteral("180"));
+    const QCommandLineOption tearDownOption(
+        QStringLiteral("tear-down"),
+        QStringLiteral("Remove a tunnel left by an earlier run and exit (package removal)."));
+    parser.addOptions({socketOption, groupOption, stateOption, staleOption, tearDownOption});
     parser.process(app);
+
+    bool staleValid = false;
+    const int staleSeconds = parser.value(staleOption).toInt(&staleValid);
+    if (!staleValid || staleSeconds < 1 || staleSeconds > 24 * 3600) {
+        qCCritical(lcTunnelDaemon) << "❌ --stale-handshake-seconds takes a number of seconds "
+                                      "from 1 to 86400";
+        return 2;
+    }
+    TunnelController controller(QStringLiteral("zelmora_wg"), parser.value(stateOption),
+                                std::chrono::seconds(staleSeconds));
+
+    if (parser.isSet(tearDownOption)) {
+        try {
+            if (controller.tearDownLeftovers())
+                qCInfo(lcTunnelDaemon) << "✅ removed the tunnel of an earlier run";
+        } catch (const TunnelError& error) {
+            qCCritical(lcTunnelDaemon).noquote() << "❌" << error.message();
+            return 1;
+        }
+        return 0;
+    }
 
     const auto group = PeerAccess::groupId(parser.value(groupOption));
     if (!group)
         qCWarning(lcTunnelDaemon).noquote() << "⚠️ group" << parser.value(groupOption)
                                             << "does not exist; only root is admitted";
 
-    TunnelController controller(QStringLiteral("zelmora_wg"), parser.value(stateOption));
     TunnelServer server(controller, parser.value(socketOption), group);
     try {
         controller.recover();
@@ -50,11 +78,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // A clean stop takes the tunnel down; only a crash leaves it for the next run to adopt.
+    // A stop is a restart or an upgrade: the tunnel and its firewall stay, and traffic stays
+    // inside the tunnel or blocked, until the next run adopts them. Only the user's disconnect
+    // or the package's removal (--tear-down) takes them down.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [&] {
         qCInfo(lcTunnelDaemon) << "⏹️ stopping";
-        controller.stop();
+        controller.leaveInPlace();
         QCoreApplication::quit();
     });
     return app.exec();

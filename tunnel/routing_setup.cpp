@@ -4,6 +4,7 @@
 #include "tunnel_error.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -61,6 +62,28 @@ void removeRule(const TunnelRecord::Rule& rule) {
             << "⚠️ could not remove a routing rule:" << result.describe(ip);
 }
 
+bool rulesPresent(const QList<TunnelRecord::Rule>& rules) {
+    QHash<int, QString> listings;
+    for (const TunnelRecord::Rule& rule : rules) {
+        if (!listings.contains(rule.family)) {
+            const CommandResult result = CommandRunner::run(
+                ip, {familyFlag(rule.family), QStringLiteral("rule"), QStringLiteral("show")});
+            if (!result.ok())
+                return false;
+            listings.insert(rule.family, QString::fromLatin1(result.standardOutput));
+        }
+        const QString pattern =
+            rule.kind == TunnelRecord::Rule::Kind::NotFwmark
+                ? QStringLiteral("not from all fwmark 0x%1 lookup %2\\b")
+                      .arg(rule.fwMark, 0, 16)
+                      .arg(rule.table)
+                : QStringLiteral("from all lookup main suppress_prefixlength 0\\b");
+        if (!QRegularExpression(pattern).match(listings.value(rule.family)).hasMatch())
+            return false;
+    }
+    return true;
+}
+
 std::optional<QByteArray> srcValidMark() {
     QFile file(srcValidMarkPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -83,6 +106,14 @@ void IpBatch::add(const QStringList& arguments) {
 void IpBatch::addRule(const TunnelRecord::Rule& rule) {
     lines.append(RoutingSetup::ruleArguments(rule, QStringLiteral("add")).join(u' '));
     rules.append(rule);
+}
+
+QList<TunnelRecord::Rule> IpBatch::plannedRules() const {
+    QList<TunnelRecord::Rule> planned;
+    for (const auto& rule : rules)
+        if (rule)
+            planned.append(*rule);
+    return planned;
 }
 
 void IpBatch::run(QList<TunnelRecord::Rule>& added) const {

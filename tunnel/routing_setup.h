@@ -24,6 +24,8 @@ quint32 freeTable(const QList<int>& families, quint32 from = firstAutoTable);
 QStringList ruleArguments(const TunnelRecord::Rule& rule, const QString& verb);
 // Best effort; a rule that is already gone is fine.
 void removeRule(const TunnelRecord::Rule& rule);
+// True when every one of the rules is in place.
+bool rulesPresent(const QList<TunnelRecord::Rule>& rules);
 
 // net.ipv4.conf.all.src_valid_mark, which fwmark routing needs for reverse-path checks.
 std::optional<QByteArray> srcValidMark();
@@ -40,6 +42,8 @@ public:
     void add(const QStringList& arguments);
     void addRule(const TunnelRecord::Rule& rule);
     bool isEmpty() const { return lines.isEmpty(); }
+    // The rules the batch adds when every line takes effect.
+    QList<TunnelRecord::Rule> plannedRules() const;
     // Appends the rules of the lines that took effect to `added`, also when a line fails; then
     // throws TunnelError naming what failed.
     void run(QList<TunnelRecord::Rule>& added) const;

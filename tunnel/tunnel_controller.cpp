@@ -1,11 +1,14 @@
 #include "tunnel_controller.h"
 
 #include "command_runner.h"
+#include "routing_setup.h"
+#include "running_config.h"
 #include "tunnel_error.h"
-#include "wg_quick_config.h"
 
 #include <QFile>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcTunnelController, "TunnelController")
 
@@ -13,24 +16,38 @@ namespace {
 const QString stageDisconnected = QStringLiteral("disconnected");
 const QString stageConnecting = QStringLiteral("connecting");
 const QString stageConnected = QStringLiteral("connected");
+const QString stageReconnect = QStringLiteral("reconnect");
 const QString stageDisconnecting = QStringLiteral("disconnecting");
-const QString stageError = QStringLiteral("error");
+
+constexpr int firstRestartDelayMs = 500;
+constexpr int longestRestartDelayMs = 10000;
 } // namespace
 
-TunnelController::TunnelController(QString name, QString stateDir, QObject* parent)
+TunnelController::TunnelController(QString name, QString stateDir,
+                                   std::chrono::seconds staleHandshake, QObject* parent)
     : QObject(parent), interfaceName(name), store(std::move(stateDir)), engine(name),
-      setup(name, engine, store), sampler(name), currentStage(stageDisconnected) {
-    connect(&engine, &WireGuardEngine::lost, this, &TunnelController::tunnelLost);
+      setup(name, engine, store), sampler(name), health(name, staleHandshake),
+      currentStage(stageDisconnected) {
+    restartTimer.setSingleShot(true);
+    connect(&restartTimer, &QTimer::timeout, this, &TunnelController::restartEngine);
+    connect(&engine, &WireGuardEngine::lost, this, &TunnelController::engineLost);
+    connect(&health, &TunnelHealth::interfaceGone, this, &TunnelController::engineLost);
+    connect(&health, &TunnelHealth::answered, this, [this] {
+        answeredOnce = true;
+        setStage(stageConnected);
+    });
+    connect(&health, &TunnelHealth::silent, this,
+            [this] { setStage(answeredOnce ? stageReconnect : stageConnecting); });
     connect(&sampler, &TrafficSampler::unreadable, this, [this] {
-        // A slow `wg` on a busy machine is no reason to drop a tunnel whose interface is there.
-        if (engine.interfaceExists() && ++unreadableSamples < 3) {
+        if (!engine.interfaceExists())
+            engineLost();
+        else // a slow `wg` on a busy machine is no reason to give up a tunnel
             qCWarning(lcTunnelController) << "⚠️ could not read the traffic counters";
-            return;
-        }
-        tunnelLost();
     });
     connect(&sampler, &TrafficSampler::sampled, this, [this](const TrafficSample& sample) {
-        unreadableSamples = 0;
+        // Received bytes follow a handshake: no need to wait for the next regular reading.
+        if (sample.totalDownload > 0 && !health.answering())
+            health.recheck();
         emit trafficSampled(sample);
     });
 }
@@ -47,18 +64,35 @@ void TunnelController::recover() {
         return;
     }
     engine.adopt(record->engine, record->enginePid);
-    const bool alive =
-        record->interfaceName == interfaceName && engine.interfaceExists() &&
-        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName}).ok();
-    if (!alive) {
-        qCInfo(lcTunnelController) << "🧹 cleaning up after a tunnel of an earlier run";
+    if (const QString missing = missingPart(*record); !missing.isEmpty()) {
+        qCInfo(lcTunnelController).noquote()
+            << "🧹 removing a tunnel of an earlier run:" << missing;
         setup.tearDown(*record);
         record.reset();
         return;
     }
     qCInfo(lcTunnelController).noquote() << "✅ adopted the running tunnel" << interfaceName;
-    currentStage = stageConnected;
-    startSampling();
+    config = RunningConfig::read(interfaceName, record->settings);
+    if (!config)
+        qCWarning(lcTunnelController)
+            << "⚠️ no new engine can be started for the adopted tunnel";
+    answeredOnce = true;
+    currentStage = stageReconnect;
+    watch();
+    health.recheck();
+}
+
+QString TunnelController::missingPart(const TunnelRecord& found) const {
+    if (found.phase != TunnelRecord::Phase::Up)
+        return QStringLiteral("it was %1").arg(TunnelRecord::phaseName(found.phase));
+    if (found.interfaceName != interfaceName)
+        return QStringLiteral("another interface");
+    if (!engine.interfaceExists() ||
+        !CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName}).ok())
+        return QStringLiteral("the interface is gone");
+    if (!RoutingSetup::rulesPresent(found.rules))
+        return QStringLiteral("routing rules are gone");
+    return {};
 }
 
 void TunnelController::initialize(const QString& requestedInterface) {
@@ -73,7 +107,7 @@ void TunnelController::initialize(const QString& requestedInterface) {
 }
 
 void TunnelController::start(const QString& configText) {
-    const WgQuickParseResult parsed = parseWgQuickConfig(configText);
+    WgQuickParseResult parsed = parseWgQuickConfig(configText);
     if (!parsed.config)
         throw TunnelError(QStringLiteral("the configuration was refused: ") + parsed.error,
                           TunnelFailure::ConfigRefused);
@@ -91,36 +125,94 @@ void TunnelController::start(const QString& configText) {
         setStage(stageDisconnected);
         throw;
     }
-    setStage(stageConnected);
-    startSampling();
+    config = std::move(parsed.config);
+    answeredOnce = false;
+    watch();
 }
 
 void TunnelController::stop() {
+    unwatch();
+    config.reset();
     if (!record) {
         setStage(stageDisconnected);
         return;
     }
     qCInfo(lcTunnelController) << "⏹️ taking the tunnel down";
-    sampler.stop();
     setStage(stageDisconnecting);
     setup.tearDown(*record);
     record.reset();
     setStage(stageDisconnected);
 }
 
-void TunnelController::tunnelLost() {
-    if (!record)
-        return;
-    qCWarning(lcTunnelController) << "❌ the tunnel went away; cleaning up";
-    sampler.stop();
-    setStage(stageError);
-    setup.tearDown(*record);
-    record.reset();
-    setStage(stageDisconnected);
+void TunnelController::recheck() {
+    if (record)
+        health.recheck();
 }
 
-void TunnelController::startSampling() {
+void TunnelController::leaveInPlace() {
+    unwatch();
+    if (record)
+        qCInfo(lcTunnelController).noquote()
+            << "⏸️ leaving" << interfaceName << "up for the next run of the service";
+}
+
+bool TunnelController::tearDownLeftovers() {
+    store.prepare();
+    const bool recordFileExists = QFile::exists(store.path());
+    const std::optional<TunnelRecord> found = store.load();
+    if (!found) {
+        store.remove();
+        return recordFileExists;
+    }
+    engine.adopt(found->engine, found->enginePid);
+    setup.tearDown(*found);
+    return true;
+}
+
+void TunnelController::watch() {
     sampler.start(record->startedAtMs);
+    health.watch();
+}
+
+void TunnelController::unwatch() {
+    restartTimer.stop();
+    sampler.stop();
+    health.stop();
+}
+
+void TunnelController::engineLost() {
+    if (!record || restartTimer.isActive())
+        return;
+    qCWarning(lcTunnelController) << "❌ the engine ended; starting a new one, traffic stays "
+                                     "blocked meanwhile";
+    unwatch();
+    setStage(stageReconnect);
+    failedRestarts = 0;
+    restartEngine();
+}
+
+void TunnelController::restartEngine() {
+    if (!record)
+        return;
+    if (!config) {
+        qCWarning(lcTunnelController) << "❌ the configuration of the adopted tunnel is not "
+                                         "known; it stays blocked until disconnected";
+        return;
+    }
+    try {
+        setup.restartEngine(*config, *record);
+    } catch (const TunnelError& error) {
+        const int delay =
+            std::min(firstRestartDelayMs << std::min(failedRestarts, 5), longestRestartDelayMs);
+        ++failedRestarts;
+        qCWarning(lcTunnelController).noquote()
+            << "⚠️ the new engine failed:" << error.message() << "- trying again in" << delay
+            << "ms";
+        restartTimer.start(delay);
+        return;
+    }
+    failedRestarts = 0;
+    watch();
 }
 
 void TunnelController::setStage(const QString& stage) {

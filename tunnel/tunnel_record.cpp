@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -16,6 +17,8 @@ Q_LOGGING_CATEGORY(lcTunnelRecordStore, "TunnelRecordStore")
 namespace {
 
 constexpr qint64 maxRecordSize = 64 * 1024;
+constexpr qsizetype maxSettingLines = 64;
+constexpr qsizetype maxSettingLength = 1024;
 
 bool isInterfaceName(const QString& name) {
     if (name.isEmpty() || name.size() > 15)
@@ -37,6 +40,18 @@ std::optional<quint32> readU32(const QJsonValue& value) {
 
 } // namespace
 
+QString TunnelRecord::phaseName(Phase phase) {
+    switch (phase) {
+    case Phase::BringingUp:
+        return QStringLiteral("bringing-up");
+    case Phase::Up:
+        return QStringLiteral("up");
+    case Phase::TearingDown:
+        return QStringLiteral("tearing-down");
+    }
+    return {};
+}
+
 QJsonObject TunnelRecord::toJson() const {
     QJsonArray ruleArray;
     for (const Rule& rule : rules)
@@ -45,11 +60,16 @@ QJsonObject TunnelRecord::toJson() const {
             {"kind", rule.kind == Rule::Kind::NotFwmark ? "not-fwmark" : "suppress-main"},
             {"table", qint64(rule.table)},
             {"fwmark", qint64(rule.fwMark)}});
-    QJsonObject json{{"interface", interfaceName}, {"engine", WireGuardEngine::kindName(engine)},
-                     {"enginePid", enginePid},     {"startedAtMs", startedAtMs},
-                     {"rules", ruleArray},         {"dns", dnsTool}};
+    QJsonObject json{{"phase", phaseName(phase)},
+                     {"interface", interfaceName},
+                     {"engine", WireGuardEngine::kindName(engine)},
+                     {"enginePid", enginePid},
+                     {"startedAtMs", startedAtMs},
+                     {"rules", ruleArray},
+                     {"dns", dnsTool}};
     if (srcValidMarkBefore)
         json.insert("srcValidMarkBefore", QString::fromLatin1(*srcValidMarkBefore));
+    json.insert("settings", QJsonArray::fromStringList(settings));
     return json;
 }
 
@@ -59,6 +79,15 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
         return std::nullopt;
     };
     TunnelRecord record;
+    if (json.contains("phase")) {
+        const QString phase = json.value("phase").toString();
+        const auto known = {Phase::BringingUp, Phase::Up, Phase::TearingDown};
+        const auto match = std::find_if(known.begin(), known.end(),
+                                        [&phase](Phase p) { return phaseName(p) == phase; });
+        if (match == known.end())
+            return fail("bad phase");
+        record.phase = *match;
+    }
     record.interfaceName = json.value("interface").toString();
     if (!isInterfaceName(record.interfaceName))
         return fail("bad interface name");
@@ -95,6 +124,17 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
         if (before != u"0" && before != u"1")
             return fail("bad src_valid_mark");
         record.srcValidMarkBefore = before.toLatin1();
+    }
+    // Read back through the configuration reader before use; here only their shape is checked.
+    const QJsonArray settings = json.value("settings").toArray();
+    if (settings.size() > maxSettingLines)
+        return fail("too many settings");
+    for (const QJsonValue& value : settings) {
+        const QString line = value.toString();
+        if (!value.isString() || line.size() > maxSettingLength || line.contains(u'\n') ||
+            line.contains(u'['))
+            return fail("bad setting");
+        record.settings.append(line);
     }
     record.dnsTool = json.value("dns").toString();
     if (!record.dnsTool.isEmpty() && record.dnsTool != u"resolvectl" &&

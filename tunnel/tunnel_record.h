@@ -6,12 +6,16 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // What a bring-up has added to the system, written before or right after each addition so that
-// a tear-down - also by a restarted service after a crash - removes exactly that.
+// a tear-down - also by a restarted service after a crash - removes exactly that. The phase is
+// saved before each step, so a restarted service knows whether the tunnel was complete.
 struct TunnelRecord {
+    enum class Phase { BringingUp, Up, TearingDown };
+
     struct Rule {
         enum class Kind { NotFwmark, SuppressMain };
         int family = 4;
@@ -21,6 +25,7 @@ struct TunnelRecord {
         bool operator==(const Rule&) const = default;
     };
 
+    Phase phase = Phase::BringingUp;
     QString interfaceName;
     WireGuardEngine::Kind engine = WireGuardEngine::Kind::Kernel;
     qint64 enginePid = 0;
@@ -29,9 +34,15 @@ struct TunnelRecord {
     // The value of net.ipv4.conf.all.src_valid_mark before bring-up changed it.
     std::optional<QByteArray> srcValidMarkBefore;
     QString dnsTool; // "resolvectl", "resolvconf" or empty
+    // The configuration's [Interface] lines without secrets (addresses, MTU, table, DNS), so
+    // that a later run of the service can start a new engine for an adopted tunnel.
+    QStringList settings;
+
+    static QString phaseName(Phase phase);
 
     QJsonObject toJson() const;
-    // Refuses a record that does not have exactly the expected shape.
+    // Refuses a record that does not have exactly the expected shape. A record without a phase
+    // was written before phases existed and counts as unfinished.
     static std::optional<TunnelRecord> fromJson(const QJsonObject& json, QString* error);
 };
 

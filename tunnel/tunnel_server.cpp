@@ -165,6 +165,10 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
     }
     if (op == u"stage")
         return answer(request.id, {{"stage", controller.stage()}});
+    if (op == u"recheck") {
+        controller.recheck();
+        return answer(request.id);
+    }
     throw TunnelError(QStringLiteral("unknown operation \"%1\"").arg(op.left(32)),
                       TunnelFailure::BadRequest);
 }

@@ -3,6 +3,7 @@
 #include "command_runner.h"
 #include "dns_setup.h"
 #include "routing_setup.h"
+#include "running_config.h"
 #include "tunnel_error.h"
 
 #include <QDateTime>
@@ -28,23 +29,21 @@ TunnelSetup::TunnelSetup(QString name, WireGuardEngine& wireGuardEngine,
 
 TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& config) {
     TunnelRecord record;
+    record.phase = TunnelRecord::Phase::BringingUp;
     record.interfaceName = interfaceName;
     record.startedAtMs = QDateTime::currentMSecsSinceEpoch();
+    record.settings = RunningConfig::settingLines(config);
     try {
         // Written first, so that even an interface created right before a crash is found again.
         store.save(record);
         engine.start();
-        record.engine = engine.kind();
-        record.enginePid = engine.userspacePid();
-        store.save(record);
+        recordEngine(record);
         // Chosen while a userspace engine starts up.
         const RoutingPlan plan = planRouting(config);
-        engine.waitUntilReady();
-        if (engine.userspacePid() != record.enginePid) { // started once more while waiting
-            record.enginePid = engine.userspacePid();
-            store.save(record);
-        }
+        waitForEngine(record);
         applyConfiguration(config, plan, record);
+        record.phase = TunnelRecord::Phase::Up;
+        store.save(record);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();
         tearDown(record);
@@ -54,7 +53,45 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& config) {
     return record;
 }
 
-TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config) {
+void TunnelSetup::recordEngine(TunnelRecord& record) {
+    record.engine = engine.kind();
+    record.enginePid = engine.userspacePid();
+    store.save(record);
+}
+
+// Recorded once more when the engine had to be started again while waiting.
+void TunnelSetup::waitForEngine(TunnelRecord& record) {
+    engine.waitUntilReady();
+    if (engine.userspacePid() != record.enginePid) {
+        record.enginePid = engine.userspacePid();
+        store.save(record);
+    }
+}
+
+void TunnelSetup::restartEngine(const WgQuickConfig& config, TunnelRecord& record) {
+    // Whatever is left of the engine before goes first: a wireguard-go without its interface,
+    // an interface without its engine.
+    engine.destroy();
+    try {
+        engine.start();
+        recordEngine(record);
+        waitForEngine(record);
+        const RoutingPlan plan = planRouting(
+            config, record.rules.isEmpty() ? std::nullopt : std::optional(record.rules[0].table));
+        setKeys(config, plan);
+        addAddressesAndRoutes(config, plan, nullptr);
+        // systemd-resolved forgets a link's servers with the link.
+        if (record.dnsTool == u"resolvectl")
+            DnsSetup::apply(record.dnsTool, interfaceName, config.dnsServers, config.dnsSearch);
+    } catch (const TunnelError&) {
+        engine.destroy();
+        throw;
+    }
+    qCInfo(lcTunnelSetup).noquote() << "✅" << interfaceName << "is up again with a new engine";
+}
+
+TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
+                                                  std::optional<quint32> knownPolicyTable) {
     RoutingPlan plan;
     if (config.tableMode != WgQuickConfig::TableMode::Off)
         plan.prefixes = config.routedPrefixes();
@@ -63,7 +100,9 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config) {
                         [family](const auto& p) { return p.family() == family; }))
             plan.families.append(family);
     if (config.tableMode == WgQuickConfig::TableMode::Auto && !plan.prefixes.isEmpty())
-        plan.policyTable = config.fwMark ? *config.fwMark : RoutingSetup::freeTable(plan.families);
+        plan.policyTable = knownPolicyTable ? knownPolicyTable
+                           : config.fwMark  ? *config.fwMark
+                                            : RoutingSetup::freeTable(plan.families);
     plan.routeTable = config.tableMode == WgQuickConfig::TableMode::Fixed
                           ? std::optional(config.table)
                           : plan.policyTable;
@@ -72,17 +111,9 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config) {
 
 void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
                                      TunnelRecord& record) {
-    const QList<NetValues::IpPrefix>& prefixes = plan.prefixes;
-    const QList<int>& routedFamilies = plan.families;
-    const std::optional<quint32>& policyTable = plan.policyTable;
-    const std::optional<quint32>& routeTable = plan.routeTable;
+    setKeys(config, plan);
 
-    const WipedBytes setconf{config.setconfText(policyTable)};
-    CommandRunner::runOrThrow(
-        QStringLiteral("apply the WireGuard configuration"), QStringLiteral("wg"),
-        {QStringLiteral("setconf"), interfaceName, QStringLiteral("/dev/stdin")}, setconf.bytes);
-
-    if (policyTable && routedFamilies.contains(4)) {
+    if (plan.policyTable && plan.families.contains(4)) {
         const auto before = RoutingSetup::srcValidMark();
         if (before && *before != "1") {
             record.srcValidMarkBefore = *before;
@@ -91,50 +122,7 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
         }
     }
 
-    // Per family, in this order: addresses, the link up (routes need it), routes, rules.
-    QList<IpBatch> batches;
-    bool linkUp = false;
-    for (const int family : {4, 6}) {
-        IpBatch batch(family);
-        for (const NetValues::IpPrefix& address : config.addresses)
-            if (address.family() == family)
-                batch.add({QStringLiteral("address"), QStringLiteral("add"), address.toString(),
-                           QStringLiteral("dev"), interfaceName});
-        const bool routed = routedFamilies.contains(family);
-        if (!linkUp && (!batch.isEmpty() || routed || family == 6)) {
-            batch.add({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("mtu"),
-                       QString::number(config.mtu.value_or(defaultMtu)), QStringLiteral("up"),
-                       QStringLiteral("dev"), interfaceName});
-            linkUp = true;
-        }
-        for (const NetValues::IpPrefix& prefix : prefixes) {
-            if (prefix.family() != family)
-                continue;
-            QStringList route{QStringLiteral("route"), QStringLiteral("add"), prefix.toString(),
-                              QStringLiteral("dev"), interfaceName};
-            if (routeTable)
-                route << QStringLiteral("table") << QString::number(*routeTable);
-            batch.add(route);
-        }
-        if (policyTable && routed) {
-            using Kind = TunnelRecord::Rule::Kind;
-            for (const Kind kind : {Kind::NotFwmark, Kind::SuppressMain})
-                batch.addRule({family, kind, *policyTable, *policyTable});
-        }
-        batches.append(batch);
-    }
-    for (const IpBatch& batch : std::as_const(batches)) {
-        const qsizetype rulesBefore = record.rules.size();
-        try {
-            batch.run(record.rules);
-        } catch (const TunnelError&) {
-            if (record.rules.size() != rulesBefore)
-                store.save(record);
-            throw;
-        }
-        if (record.rules.size() != rulesBefore)
-            store.save(record);
-    }
+    addAddressesAndRoutes(config, plan, &record);
 
     if (!config.dnsServers.isEmpty() || !config.dnsSearch.isEmpty()) {
         const QString tool = DnsSetup::availableTool();
@@ -149,7 +137,78 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
     }
 }
 
-void TunnelSetup::tearDown(const TunnelRecord& record) {
+void TunnelSetup::setKeys(const WgQuickConfig& config, const RoutingPlan& plan) {
+    const WipedBytes setconf{config.setconfText(plan.policyTable)};
+    CommandRunner::runOrThrow(
+        QStringLiteral("apply the WireGuard configuration"), QStringLiteral("wg"),
+        {QStringLiteral("setconf"), interfaceName, QStringLiteral("/dev/stdin")}, setconf.bytes);
+}
+
+void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const RoutingPlan& plan,
+                                        TunnelRecord* record) {
+    // Per family, in this order: addresses, the link up (routes need it), routes, rules.
+    QList<IpBatch> batches;
+    bool linkUp = false;
+    for (const int family : {4, 6}) {
+        IpBatch batch(family);
+        for (const NetValues::IpPrefix& address : config.addresses)
+            if (address.family() == family)
+                batch.add({QStringLiteral("address"), QStringLiteral("add"), address.toString(),
+                           QStringLiteral("dev"), interfaceName});
+        const bool routed = plan.families.contains(family);
+        if (!linkUp && (!batch.isEmpty() || routed || family == 6)) {
+            batch.add({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("mtu"),
+                       QString::number(config.mtu.value_or(defaultMtu)), QStringLiteral("up"),
+                       QStringLiteral("dev"), interfaceName});
+            linkUp = true;
+        }
+        for (const NetValues::IpPrefix& prefix : plan.prefixes) {
+            if (prefix.family() != family)
+                continue;
+            QStringList route{QStringLiteral("route"), QStringLiteral("add"), prefix.toString(),
+                              QStringLiteral("dev"), interfaceName};
+            if (plan.routeTable)
+                route << QStringLiteral("table") << QString::number(*plan.routeTable);
+            batch.add(route);
+        }
+        if (record && plan.policyTable && routed) {
+            using Kind = TunnelRecord::Rule::Kind;
+            for (const Kind kind : {Kind::NotFwmark, Kind::SuppressMain})
+                batch.addRule({family, kind, *plan.policyTable, *plan.policyTable});
+        }
+        batches.append(batch);
+    }
+    for (const IpBatch& batch : std::as_const(batches)) {
+        QList<TunnelRecord::Rule> added;
+        const QList<TunnelRecord::Rule> planned = batch.plannedRules();
+        if (!record || planned.isEmpty()) {
+            batch.run(added);
+            continue;
+        }
+        // Listed before they are added: after a crash in the middle a tear-down removes them
+        // too (a rule that never came is no error there).
+        const qsizetype rulesBefore = record->rules.size();
+        record->rules += planned;
+        store.save(*record);
+        try {
+            batch.run(added);
+        } catch (const TunnelError&) {
+            record->rules.resize(rulesBefore);
+            record->rules += added;
+            store.save(*record);
+            throw;
+        }
+    }
+}
+
+void TunnelSetup::tearDown(TunnelRecord record) {
+    record.phase = TunnelRecord::Phase::TearingDown;
+    try {
+        store.save(record);
+    } catch (const TunnelError& error) {
+        // Removing goes on: a record left in an earlier phase is torn down after a crash too.
+        qCWarning(lcTunnelSetup).noquote() << "⚠️" << error.message();
+    }
     for (auto it = record.rules.crbegin(); it != record.rules.crend(); ++it)
         RoutingSetup::removeRule(*it);
     if (record.srcValidMarkBefore)

@@ -12,8 +12,12 @@ public:
 
     // On failure removes what it had added and throws TunnelError.
     TunnelRecord bringUp(const WgQuickConfig& config);
+    // Starts a new engine for a tunnel whose engine ended and gives the interface its keys,
+    // addresses and routes again; rules, firewall and DNS stay as they are. Throws TunnelError
+    // with the new engine removed again.
+    void restartEngine(const WgQuickConfig& config, TunnelRecord& record);
     // Removes exactly what the record lists, then the record. Never throws.
-    void tearDown(const TunnelRecord& record);
+    void tearDown(TunnelRecord record);
 
 private:
     struct RoutingPlan {
@@ -23,9 +27,17 @@ private:
         std::optional<quint32> routeTable;   // where the routes go; none: main
     };
 
-    static RoutingPlan planRouting(const WgQuickConfig& config);
+    // A tunnel that has rules already keeps their table.
+    static RoutingPlan planRouting(const WgQuickConfig& config,
+                                   std::optional<quint32> knownPolicyTable = std::nullopt);
     void applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
                             TunnelRecord& record);
+    void setKeys(const WgQuickConfig& config, const RoutingPlan& plan);
+    // Addresses, the link, routes and, when `record` is given, the rules it then lists.
+    void addAddressesAndRoutes(const WgQuickConfig& config, const RoutingPlan& plan,
+                               TunnelRecord* record);
+    void recordEngine(TunnelRecord& record);
+    void waitForEngine(TunnelRecord& record);
 
     QString interfaceName;
     WireGuardEngine& engine;

@@ -6,12 +6,15 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cerrno>
 #include <cstring>
 #include <net/if.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -51,6 +54,7 @@ WireGuardEngine::WireGuardEngine(QString name, QObject* parent)
     : QObject(parent), interfaceName(std::move(name)) {}
 
 WireGuardEngine::~WireGuardEngine() {
+    unwatchAdopted();
     // A running child is left alone: the tunnel outlives the service object only on purpose.
     if (child) {
         child->disconnect(this);
@@ -77,6 +81,7 @@ bool WireGuardEngine::interfaceExists() const {
 }
 
 void WireGuardEngine::start() {
+    unwatchAdopted();
     destroying = false;
     ready = false;
     if (!kernelRefused) {
@@ -160,6 +165,35 @@ void WireGuardEngine::adopt(Kind kind, qint64 userspacePid) {
     ready = true;
     engineKind = kind;
     pid = kind == Kind::Userspace ? userspacePid : 0;
+    watchAdopted();
+}
+
+void WireGuardEngine::watchAdopted() {
+    unwatchAdopted();
+    if (engineKind != Kind::Userspace || !userspaceRunning())
+        return;
+    // A pidfd becomes readable when the process ends, also when it is not our child.
+    adoptedDescriptor = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (adoptedDescriptor < 0) {
+        qCWarning(lcWireGuardEngine)
+            << "⚠️ cannot watch the adopted wireguard-go:" << std::strerror(errno);
+        return;
+    }
+    adoptedWatch = std::make_unique<QSocketNotifier>(adoptedDescriptor, QSocketNotifier::Read);
+    connect(adoptedWatch.get(), &QSocketNotifier::activated, this, [this] {
+        qCWarning(lcWireGuardEngine) << "⏹️ the adopted wireguard-go ended";
+        unwatchAdopted();
+        pid = 0;
+        if (!destroying && ready)
+            emit lost();
+    });
+}
+
+void WireGuardEngine::unwatchAdopted() {
+    adoptedWatch.reset();
+    if (adoptedDescriptor >= 0)
+        ::close(adoptedDescriptor);
+    adoptedDescriptor = -1;
 }
 
 bool WireGuardEngine::userspaceRunning() const {
@@ -174,6 +208,7 @@ bool WireGuardEngine::userspaceRunning() const {
 
 void WireGuardEngine::destroy() {
     destroying = true;
+    unwatchAdopted();
     if (interfaceExists()) {
         const CommandResult result =
             CommandRunner::run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("del"),

@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QString>
 
+#include <memory>
+
+class QSocketNotifier;
+
 // Creates and removes the WireGuard interface: in the kernel where it offers WireGuard, else
 // through a wireguard-go child that the service supervises. A userspace engine survives a crash
 // of the service on purpose, so that a restarted service can adopt the tunnel.
@@ -23,7 +27,8 @@ public:
     void start();
     // Throws TunnelError when the interface does not come up; destroy() then cleans up.
     void waitUntilReady();
-    // Takes over an interface left by an earlier run of the service.
+    // Takes over an interface left by an earlier run of the service; an adopted userspace engine
+    // is watched for its end like a child.
     void adopt(Kind kind, qint64 userspacePid);
     // Deletes the interface and waits for a userspace engine to end. Never throws.
     void destroy();
@@ -41,11 +46,15 @@ private:
     void startUserspace();
     void waitForUserspaceEnd();
     bool userspaceRunning() const;
+    void watchAdopted();
+    void unwatchAdopted();
 
     QString interfaceName;
     Kind engineKind = Kind::Kernel;
     qint64 pid = 0;
     QPointer<QProcess> child;
+    int adoptedDescriptor = -1; // a pidfd of an adopted userspace engine
+    std::unique_ptr<QSocketNotifier> adoptedWatch;
     bool destroying = false;
     bool ready = false;
     static inline bool kernelRefused = false;

@@ -145,7 +145,7 @@ private slots:
     void privateKeyNeverLeavesThePipe();
     void adoptsTheTunnelAfterACrash_data();
     void adoptsTheTunnelAfterACrash();
-    void engineEndingIsReportedAndCleanedUp();
+    void engineEndingIsReplaced();
     void fullTunnelReachesTheHostBehindTheServer();
     void unreachableServiceFailsClearly();
 
@@ -217,10 +217,11 @@ void TestTunnelE2e::connectsThroughTheClientCore() {
                                        NetnsTopology::clientConfig(keys, "10.88.0.1/32"))),
              QString());
 
-    // The plug-in says connected as soon as the interface is up ...
+    // The tunnel service says connected once the server shook hands (the probe's traffic
+    // brings that) ...
     QVERIFY(waitForStage(plugged, "connected"));
-    // ... the service waits for the server: the probe's traffic brings the first received
-    // bytes, and only then does it report connected, followed by that first report.
+    // ... the client core waits for the first received bytes, and only then reports connected,
+    // followed by that first report.
     QVERIFY(
         QTest::qWaitFor([&] { return core.stages.contains(VpnStage::connected); }, connectWaitMs));
     const qsizetype connectedAt = core.stages.indexOf(VpnStage::connected);
@@ -262,11 +263,12 @@ void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
                  NetnsTopology::serverEndpoint(),
                  NetnsTopology::clientConfig(keys, "10.88.0.1/32", stranger.publicKey))),
              QString());
-    // The interface comes up - WireGuard cannot know better - but nothing ever comes back.
-    QVERIFY(waitForStage(plugged, "connected"));
+    // The interface comes up, but without a handshake the service never says connected.
+    QVERIFY(waitForStage(plugged, "connecting"));
     QVERIFY(QTest::qWaitFor([&] { return core.stages.contains(VpnStage::noResponse); },
                             std::chrono::milliseconds(VpnService::defaultHandshakeWait).count() +
                                 5000));
+    QVERIFY(!plugged.stages.contains("connected"));
     QVERIFY(core.traffic.isEmpty());
     QVERIFY(!plugged.traffic.isEmpty());
     QCOMPARE(plugged.received(), 0);
@@ -305,10 +307,11 @@ void TestTunnelE2e::stopRestoresTheNetworkExactly() {
     QFETCH(QStringList, whileUp);
     QFETCH(QStringList, neverUp);
     Reports reports(plugin);
+    // The start is answered once everything is in place; no handshake is needed for that.
     QCOMPARE(start(NetnsTopology::clientConfig(keys, allowedIps, NetnsTopology::serverPublicKey(),
                                                extraInterfaceLines)),
              QString());
-    QVERIFY(waitForStage(reports, "connected"));
+    QVERIFY(reports.stages.contains("connecting"));
     const QString during = networkSnapshot() + runTool("ip", {"link", "show", "zelmora_wg"}).output;
     for (const QString& expected : whileUp)
         QVERIFY2(during.contains(expected), qPrintable(expected + "\n" + during));
@@ -425,8 +428,9 @@ void TestTunnelE2e::privateKeyNeverLeavesThePipe() {
     Reports reports(plugin);
     QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
              QString());
-    QVERIFY(waitForStage(reports, "connected"));
+    // The service says connected after the server's handshake, which the first packet brings.
     poke(NetnsTopology::hostBehind());
+    QVERIFY(waitForStage(reports, "connected"));
     QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
     QCOMPARE(failureOf(plugin->stopVpn()), QString());
     scan.end();
@@ -447,6 +451,7 @@ void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
     Reports reports(plugin);
     QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
              QString());
+    poke(NetnsTopology::hostBehind());
     QVERIFY(waitForStage(reports, "connected"));
 
     tunneld->kill();
@@ -470,22 +475,31 @@ void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
     QVERIFY(!interfaceExists());
 }
 
-void TestTunnelE2e::engineEndingIsReportedAndCleanedUp() {
+void TestTunnelE2e::engineEndingIsReplaced() {
     Reports reports(plugin);
     QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    poke(NetnsTopology::hostBehind());
     QVERIFY(waitForStage(reports, "connected"));
     const QList<pid_t> engines = localEngines();
     QCOMPARE(engines.size(), 1);
+    reports.stages.clear();
     ::kill(engines.first(), SIGKILL);
-    // The service notices, says so, and removes its rules although the interface is gone.
-    QVERIFY(waitForStage(reports, "error", 5000));
-    QVERIFY(waitForStage(reports, "disconnected", 5000));
-    QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("disconnected"));
+    // The service keeps the tunnel, starts a new engine and says so until the server answers.
+    QVERIFY(waitForStage(reports, "reconnect", 5000));
+    QTimer traffic;
+    connect(&traffic, &QTimer::timeout, [] { poke(NetnsTopology::hostBehind()); });
+    traffic.start(300);
+    QVERIFY(waitForStage(reports, "connected"));
+    QVERIFY(!reports.stages.contains("disconnected"));
+    QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("connected"));
+    QCOMPARE(localEngines().size(), 1);
+    QVERIFY(localEngines().first() != engines.first());
 }
 
 void TestTunnelE2e::fullTunnelReachesTheHostBehindTheServer() {
     Reports reports(plugin);
     QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    poke(NetnsTopology::hostBehind());
     QVERIFY(waitForStage(reports, "connected"));
 
     const ToolResult route = runTool("ip", {"route", "get", NetnsTopology::hostBehind()});

@@ -16,7 +16,9 @@ TunneldProcess::~TunneldProcess() {
 }
 
 bool TunneldProcess::start() {
-    process.start(program, {"--socket", socket, "--state-dir", stateDir, "--group", group});
+    process.start(program,
+                  QStringList{"--socket", socket, "--state-dir", stateDir, "--group", group} +
+                      extraArguments);
     if (!process.waitForStarted())
         return false;
     const QDeadlineTimer deadline(15000);

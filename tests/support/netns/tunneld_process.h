@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // A zelmora-tunneld run by a test, in the test's own network namespace.
 class TunneldProcess {
@@ -10,6 +11,11 @@ public:
                    QString group = QStringLiteral("users"));
     ~TunneldProcess();
 
+    // For the next start: more arguments, and the environment (PATH, for instance).
+    void setExtraArguments(const QStringList& arguments) { extraArguments = arguments; }
+    void setEnvironment(const QProcessEnvironment& environment) {
+        process.setProcessEnvironment(environment);
+    }
     // Starts the service and waits until it listens.
     bool start();
     // SIGKILL, as a crash would.
@@ -25,5 +31,6 @@ private:
     QString socket;
     QString stateDir;
     QString group;
+    QStringList extraArguments;
     QProcess process;
 };

@@ -1,5 +1,6 @@
 #include "command_runner.h"
 #include "traffic_sampler.h"
+#include "tunnel_health.h"
 #include "tunnel_protocol.h"
 #include "tunnel_record.h"
 
@@ -19,7 +20,11 @@ private slots:
     void formatsEvents();
     void readsTransferCounters_data();
     void readsTransferCounters();
+    void readsLatestHandshakes_data();
+    void readsLatestHandshakes();
     void recordRoundTripsAndRefusesOddShapes();
+    void recordPhase_data();
+    void recordPhase();
     void failureMessagesMaskKeys();
 };
 
@@ -121,6 +126,25 @@ void TestTunnelProtocol::readsTransferCounters() {
     }
 }
 
+void TestTunnelProtocol::readsLatestHandshakes_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::optional<qint64>>("newest");
+    QTest::newRow("the newest of two peers")
+        << QByteArray("k1=\t1700000100\nk2=\t1700000300\n") << std::optional<qint64>(1700000300);
+    QTest::newRow("never") << QByteArray("k1=\t0\n") << std::optional<qint64>(0);
+    QTest::newRow("no peers") << QByteArray("") << std::optional<qint64>(0);
+    QTest::newRow("an error text")
+        << QByteArray("Unable to access interface: No such device\n") << std::optional<qint64>();
+    QTest::newRow("not a number") << QByteArray("k1=\tsoon\n") << std::optional<qint64>();
+    QTest::newRow("negative") << QByteArray("k1=\t-5\n") << std::optional<qint64>();
+}
+
+void TestTunnelProtocol::readsLatestHandshakes() {
+    QFETCH(QByteArray, text);
+    QFETCH(std::optional<qint64>, newest);
+    QCOMPARE(TunnelHealth::parseLatestHandshakes(text), newest);
+}
+
 void TestTunnelProtocol::recordRoundTripsAndRefusesOddShapes() {
     TunnelRecord record;
     record.interfaceName = "zelmora_wg";
@@ -149,6 +173,39 @@ void TestTunnelProtocol::recordRoundTripsAndRefusesOddShapes() {
         QJsonObject json = record.toJson();
         json.insert(key, value);
         QVERIFY2(!TunnelRecord::fromJson(json, &error), qPrintable(key));
+    }
+}
+
+void TestTunnelProtocol::recordPhase_data() {
+    QTest::addColumn<QJsonValue>("written"); // undefined: no "phase" key at all
+    QTest::addColumn<std::optional<TunnelRecord::Phase>>("read");
+    using Phase = TunnelRecord::Phase;
+    QTest::newRow("bringing up") << QJsonValue("bringing-up") << std::optional(Phase::BringingUp);
+    QTest::newRow("up") << QJsonValue("up") << std::optional(Phase::Up);
+    QTest::newRow("tearing down") << QJsonValue("tearing-down")
+                                  << std::optional(Phase::TearingDown);
+    // A record from before phases were written never counts as complete.
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined)
+                            << std::optional(Phase::BringingUp);
+    QTest::newRow("unknown") << QJsonValue("done") << std::optional<Phase>();
+    QTest::newRow("not a text") << QJsonValue(2) << std::optional<Phase>();
+}
+
+void TestTunnelProtocol::recordPhase() {
+    QFETCH(QJsonValue, written);
+    QFETCH(std::optional<TunnelRecord::Phase>, read);
+    TunnelRecord record;
+    record.interfaceName = "zelmora_wg";
+    QJsonObject json = record.toJson();
+    json.remove("phase");
+    if (!written.isUndefined())
+        json.insert("phase", written);
+    QString error;
+    const auto back = TunnelRecord::fromJson(json, &error);
+    QCOMPARE(back.has_value(), read.has_value());
+    if (back) {
+        QCOMPARE(back->phase, *read);
+        QCOMPARE(TunnelRecord::fromJson(back->toJson(), &error)->phase, *read);
     }
 }
 

@@ -1,0 +1,434 @@
+// How zelmora-tunneld keeps a full tunnel closed while it recovers: a new engine after the
+// engine ends, a silent server, the service itself stopped or killed, and the service killed in
+// the middle of each step of bring-up and tear-down. Runs through
+// tests/support/netns/with_topology, talking to the service over its socket.
+#include "netns/netns_topology.h"
+#include "netns/network_snapshot.h"
+#include "netns/tunneld_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+#include <net/if.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString interfaceName = QStringLiteral("zelmora_wg");
+const QString tunnelAddress6 = QStringLiteral("fd77::2");
+const QString serverAllowedIps = QStringLiteral("10.77.0.2/32,fd77::2/128");
+constexpr int answerWaitMs = 20000;
+// Long enough for a first handshake to count as fresh while the test looks, short enough to
+// see a silent server without waiting minutes.
+constexpr int staleSeconds = 10;
+
+bool interfaceExists() {
+    return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
+}
+
+QByteArray netNamespaceOf(const QString& pid) {
+    char target[128] = {};
+    const ssize_t size = ::readlink(QFile::encodeName("/proc/" + pid + "/ns/net").constData(),
+                                    target, sizeof(target));
+    return size > 0 ? QByteArray(target, int(size)) : QByteArray();
+}
+
+// wireguard-go processes in this test's network namespace (the server's runs next door).
+QList<pid_t> localEngines() {
+    const QByteArray ownNamespace = netNamespaceOf("self");
+    QList<pid_t> pids;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/" + pid + "/comm");
+        if (pid.toInt() > 0 && comm.open(QIODevice::ReadOnly) &&
+            comm.readAll().trimmed() == "wireguard-go" && netNamespaceOf(pid) == ownNamespace)
+            pids.append(pid_t(pid.toInt()));
+    }
+    return pids;
+}
+
+// Gives the tunnel something to carry, so that WireGuard shakes hands: a TCP connection attempt
+// to the host behind the server.
+void poke() {
+    auto* socket = new QTcpSocket;
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QAbstractSocket::connected, socket, &QObject::deleteLater);
+    socket->connectToHost(NetnsTopology::hostBehind(), 443);
+    QTimer::singleShot(3000, socket, &QObject::deleteLater);
+}
+
+// Pokes the tunnel every 300 ms while it lives.
+struct Traffic {
+    QTimer timer;
+    Traffic() {
+        QObject::connect(&timer, &QTimer::timeout, [] { poke(); });
+        timer.start(300);
+    }
+};
+
+// The service's socket seen the way the client's plug-in sees it: one JSON object per line,
+// answers matched by id, stage events collected as they come.
+class ServiceClient {
+public:
+    explicit ServiceClient(const QString& path) {
+        socket.connectToServer(path);
+        connected = socket.waitForConnected(5000);
+        QObject::connect(&socket, &QLocalSocket::readyRead, [this] { readLines(); });
+        if (connected)
+            connected =
+                request("initialize", {{"interfaceName", interfaceName}}).value("ok").toBool();
+    }
+
+    bool isConnected() const { return connected; }
+    void send(const QString& op, const QJsonObject& body = {}) {
+        QJsonObject object = body;
+        object.insert("id", ++lastId);
+        object.insert("op", op);
+        socket.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+        socket.flush();
+    }
+    QJsonObject request(const QString& op, const QJsonObject& body = {},
+                        int timeoutMs = answerWaitMs) {
+        send(op, body);
+        const int id = lastId;
+        if (!QTest::qWaitFor([&] { return answers.contains(id) || !alive(); }, timeoutMs))
+            return {};
+        return answers.take(id);
+    }
+    QString stage() { return request("stage").value("stage").toString(); }
+    bool waitForStage(const QString& stage, int timeoutMs = answerWaitMs) {
+        return QTest::qWaitFor([&] { return stages.contains(stage); }, timeoutMs);
+    }
+    bool alive() const { return socket.state() == QLocalSocket::ConnectedState; }
+
+    QStringList stages;
+
+private:
+    void readLines() {
+        while (socket.canReadLine()) {
+            const QJsonObject object = QJsonDocument::fromJson(socket.readLine()).object();
+            if (object.value("event") == QJsonValue("stage"))
+                stages.append(object.value("stage").toString());
+            else if (object.contains("id"))
+                answers.insert(object.value("id").toInt(), object);
+        }
+    }
+
+    QLocalSocket socket;
+    bool connected = false;
+    int lastId = 0;
+    QHash<int, QJsonObject> answers;
+};
+
+// ip, wg and nft as the service finds them in PATH, stopping once where a pattern says
+// (tests/e2e/recovery/blocking_tool).
+class ToolBlocker {
+public:
+    explicit ToolBlocker(const QString& dir) : folder(dir) {
+        QDir().mkpath(folder + "/bin");
+        for (const char* tool : {"ip", "wg", "nft"})
+            QFile::link(ZELMORA_BLOCKING_TOOL, folder + "/bin/" + tool);
+    }
+    ~ToolBlocker() { release(); }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", folder + "/bin:" + environment.value("PATH"));
+        environment.insert("ZELMORA_BLOCK_DIR", folder);
+        return environment;
+    }
+    // The next command whose "tool arguments" text matches stops after it has run.
+    void stopAt(const QString& pattern) {
+        QFile::remove(folder + "/blocked");
+        QFile file(folder + "/pattern");
+        file.open(QIODevice::WriteOnly);
+        file.write(pattern.toUtf8());
+    }
+    bool waitUntilStopped() {
+        return QTest::qWaitFor([&] { return QFile::exists(folder + "/blocked"); }, answerWaitMs);
+    }
+    // Lets a stopped tool end, and forgets the pattern.
+    void release() {
+        QFile::remove(folder + "/pattern");
+        QFile pidFile(folder + "/blocked");
+        if (pidFile.open(QIODevice::ReadOnly))
+            if (const int pid = pidFile.readAll().trimmed().toInt(); pid > 0)
+                ::kill(pid, SIGUSR1);
+        QFile::remove(folder + "/blocked");
+    }
+
+private:
+    QString folder;
+};
+
+} // namespace
+
+class TestRecoveryE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void engineEndingIsReplacedWhileBlocked();
+    void silentServerReportsReconnect();
+    void serviceStopLeavesTheTunnelForTheNextRun_data();
+    void serviceStopLeavesTheTunnelForTheNextRun();
+    void crashInAPhaseIsNeverAdopted_data();
+    void crashInAPhaseIsNeverAdopted();
+    void tearDownRemovesWhatAStopLeft();
+
+private:
+    QString fullTunnel() const;
+    bool startService();
+    bool connectThroughTheTunnel(ServiceClient& client);
+
+    QString baseline;
+    WireGuardKeyPair keys;
+    QString runDir;
+    std::unique_ptr<ToolBlocker> blocker;
+    std::unique_ptr<TunneldProcess> tunneld;
+    int run = 0;
+};
+
+void TestRecoveryE2e::initTestCase() {
+    if (geteuid() != 0)
+        QSKIP("needs root");
+    QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
+    QVERIFY(!interfaceExists());
+}
+
+void TestRecoveryE2e::init() {
+    runDir = QDir::tempPath() + QStringLiteral("/recovery-%1").arg(++run);
+    QVERIFY(QDir().mkpath(runDir));
+    ::chmod(QFile::encodeName(runDir).constData(), 0755);
+    baseline = networkSnapshot();
+    blocker = std::make_unique<ToolBlocker>(runDir + "/tools");
+    tunneld = std::make_unique<TunneldProcess>(ZELMORA_TUNNELD_PATH, runDir + "/tunnel.sock",
+                                               runDir + "/state");
+    tunneld->setExtraArguments({"--stale-handshake-seconds", QString::number(staleSeconds)});
+    tunneld->setEnvironment(blocker->environment());
+    QVERIFY(startService());
+    keys = WireGuardKeyPair::generate();
+    QVERIFY(NetnsTopology::addServerPeer(keys.publicKey, serverAllowedIps));
+}
+
+void TestRecoveryE2e::cleanup() {
+    blocker->release();
+    if (tunneld->running()) {
+        ServiceClient client(tunneld->socketPath());
+        client.request("stop");
+        QVERIFY(tunneld->terminate());
+    }
+    tunneld.reset();
+    // Whatever a failed case left goes, as the package's removal would take it away.
+    const ToolResult sweep =
+        runTool(ZELMORA_TUNNELD_PATH, {"--tear-down", "--state-dir", runDir + "/state"});
+    QCOMPARE(sweep.exitCode, 0);
+    blocker.reset();
+    NetnsTopology::removeServerPeer(keys.publicKey);
+    QVERIFY(!interfaceExists());
+    QCOMPARE(localEngines().size(), 0);
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+// Both families, so that every step of bring-up runs.
+QString TestRecoveryE2e::fullTunnel() const {
+    return NetnsTopology::clientConfig(keys, "0.0.0.0/0, ::/0", NetnsTopology::serverPublicKey(),
+                                       "Address = " + tunnelAddress6 + "/128\n");
+}
+
+bool TestRecoveryE2e::startService() {
+    return tunneld->start();
+}
+
+bool TestRecoveryE2e::connectThroughTheTunnel(ServiceClient& client) {
+    if (!client.request("start", {{"config", fullTunnel()}}).value("ok").toBool())
+        return false;
+    // The service says connected only once the server has answered.
+    Traffic traffic;
+    return client.waitForStage("connected");
+}
+
+void TestRecoveryE2e::engineEndingIsReplacedWhileBlocked() {
+    ServiceClient client(tunneld->socketPath());
+    QVERIFY(client.isConnected());
+    QVERIFY(connectThroughTheTunnel(client));
+    const QList<pid_t> engines = localEngines();
+    QCOMPARE(engines.size(), 1);
+
+    // The new engine is held before it gets its keys, so the gap can be looked at.
+    blocker->stopAt("^wg setconf");
+    client.stages.clear();
+    ::kill(engines.first(), SIGKILL);
+    QVERIFY(client.waitForStage("reconnect"));
+    QVERIFY(blocker->waitUntilStopped());
+    QVERIFY(!localEngines().contains(engines.first()));
+    // The routing rules stayed: the tunnel was not taken down.
+    QVERIFY(runTool("ip", {"-4", "rule", "show"}).output.contains("suppress_prefixlength 0"));
+
+    blocker->release();
+    {
+        Traffic traffic;
+        QVERIFY(client.waitForStage("connected"));
+    }
+    QCOMPARE(client.stages.first(), QString("reconnect"));
+    QVERIFY(!client.stages.contains("disconnected"));
+    QCOMPARE(localEngines().size(), 1);
+    QCOMPARE(client.stage(), QString("connected"));
+
+    QVERIFY(client.request("stop").value("ok").toBool());
+    QCOMPARE(client.stages.last(), QString("disconnected"));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::silentServerReportsReconnect() {
+    ServiceClient client(tunneld->socketPath());
+    QVERIFY(connectThroughTheTunnel(client));
+
+    // The server forgets the client: nothing it sends is answered any more.
+    QVERIFY(NetnsTopology::removeServerPeer(keys.publicKey));
+    client.stages.clear();
+    {
+        Traffic traffic;
+        QVERIFY(client.waitForStage("reconnect", (staleSeconds + 10) * 1000));
+    }
+    QCOMPARE(client.stage(), QString("reconnect"));
+    QVERIFY(interfaceExists());
+    QVERIFY(client.request("recheck").value("ok").toBool());
+    QCOMPARE(client.stage(), QString("reconnect"));
+
+    // Once the server knows it again, WireGuard's next handshake brings connected back.
+    QVERIFY(NetnsTopology::addServerPeer(keys.publicKey, serverAllowedIps));
+    {
+        Traffic traffic;
+        QVERIFY(client.waitForStage("connected", 40000));
+    }
+    QVERIFY(!client.stages.contains("disconnected"));
+}
+
+void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun_data() {
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("SIGKILL") << true;
+    QTest::newRow("SIGTERM, as a restart or an upgrade does") << false;
+}
+
+void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
+    QFETCH(bool, crash);
+    {
+        ServiceClient client(tunneld->socketPath());
+        QVERIFY(connectThroughTheTunnel(client));
+        const QString up = networkSnapshot();
+        const QList<pid_t> engines = localEngines();
+        if (crash)
+            tunneld->kill();
+        else
+            QVERIFY(tunneld->terminate());
+        // Tunnel, engine and rules stay while no service runs.
+        QVERIFY(interfaceExists());
+        QCOMPARE(localEngines(), engines);
+        QVERIFY2(networkSnapshot() == up, qPrintable(snapshotDifference(up, networkSnapshot())));
+        QVERIFY(QFile::exists(runDir + "/state/tunnel.json"));
+    }
+
+    // The next run, with the usual stale time: its handshake is fresh.
+    tunneld->setExtraArguments({});
+    QVERIFY(startService());
+    ServiceClient client(tunneld->socketPath());
+    QVERIFY(client.isConnected());
+    QCOMPARE(client.stage(), QString("connected"));
+    // Still carrying traffic, and still the user's to end.
+    const ToolResult ping = runTool("ping", {"-c", "1", "-W", "5", NetnsTopology::hostBehind()});
+    QVERIFY2(ping.ok(), ping.output.constData());
+    // The adopted tunnel gets a new engine too, from the configuration read back from the engine.
+    const QList<pid_t> engines = localEngines();
+    QCOMPARE(engines.size(), 1);
+    ::kill(engines.first(), SIGKILL);
+    QVERIFY(client.waitForStage("reconnect"));
+    {
+        Traffic traffic;
+        QVERIFY(client.waitForStage("connected"));
+    }
+    QVERIFY(client.request("stop").value("ok").toBool());
+    QVERIFY(!interfaceExists());
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::crashInAPhaseIsNeverAdopted_data() {
+    QTest::addColumn<bool>("duringStop");
+    QTest::addColumn<QString>("pattern"); // of the step the service is killed right after
+    QTest::newRow("bring-up: the interface is created") << false << "^ip link add";
+    QTest::newRow("bring-up: the keys are set") << false << "^wg setconf";
+    QTest::newRow("bring-up: addresses, routes and rules of IPv4") << false << "^ip -4 -batch";
+    QTest::newRow("bring-up: the last step before up") << false << "^ip -6 -batch";
+    QTest::newRow("bring-up: the firewall") << false << "^nft ";
+    QTest::newRow("tear-down: the first rule goes") << true << "^ip -4 rule del";
+    QTest::newRow("tear-down: the interface goes") << true << "^ip link del";
+}
+
+void TestRecoveryE2e::crashInAPhaseIsNeverAdopted() {
+    QFETCH(bool, duringStop);
+    QFETCH(QString, pattern);
+    {
+        ServiceClient client(tunneld->socketPath());
+        QVERIFY(client.isConnected());
+        if (duringStop) {
+            QVERIFY(connectThroughTheTunnel(client));
+            blocker->stopAt(pattern);
+            client.send("stop");
+        } else {
+            blocker->stopAt(pattern);
+            client.send("start", {{"config", fullTunnel()}});
+        }
+        if (!blocker->waitUntilStopped()) {
+            if (pattern.startsWith("^nft"))
+                QSKIP("this service runs no nft");
+            QFAIL("the step was never reached");
+        }
+        tunneld->kill();
+        blocker->release();
+    }
+
+    QVERIFY(startService());
+    ServiceClient client(tunneld->socketPath());
+    QVERIFY(client.isConnected());
+    QCOMPARE(client.stage(), QString("disconnected"));
+    QVERIFY(!interfaceExists());
+    QCOMPARE(localEngines().size(), 0);
+    QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::tearDownRemovesWhatAStopLeft() {
+    {
+        ServiceClient client(tunneld->socketPath());
+        QVERIFY(connectThroughTheTunnel(client));
+    }
+    QVERIFY(tunneld->terminate());
+    QVERIFY(interfaceExists());
+    // What the package's removal runs once the service has stopped.
+    const ToolResult result =
+        runTool(ZELMORA_TUNNELD_PATH, {"--tear-down", "--state-dir", runDir + "/state"});
+    QVERIFY2(result.ok(), result.error.constData());
+    QVERIFY(!interfaceExists());
+    QCOMPARE(localEngines().size(), 0);
+    QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+QTEST_GUILESS_MAIN(TestRecoveryE2e)
+#include "test_recovery_e2e.moc"

@@ -1,0 +1,94 @@
+#include "tunnel_health.h"
+
+#include "command_runner.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <net/if.h>
+
+Q_LOGGING_CATEGORY(lcTunnelHealth, "TunnelHealth")
+
+namespace {
+// While the server answers a reading every quarter of the stale time is enough to notice
+// silence in time; while it does not, the first answer should show within a second.
+constexpr std::chrono::milliseconds longestInterval{5000};
+constexpr std::chrono::milliseconds silentInterval{1000};
+constexpr std::chrono::milliseconds shortestInterval{200};
+} // namespace
+
+TunnelHealth::TunnelHealth(QString name, std::chrono::seconds staleAfter, QObject* parent)
+    : QObject(parent), interfaceName(std::move(name)), staleTime(staleAfter) {
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &TunnelHealth::read);
+}
+
+void TunnelHealth::watch() {
+    fresh.reset();
+    timer.start(0);
+}
+
+void TunnelHealth::stop() {
+    timer.stop();
+    fresh.reset();
+}
+
+void TunnelHealth::recheck() {
+    if (timer.isActive())
+        read();
+}
+
+std::optional<qint64> TunnelHealth::parseLatestHandshakes(const QByteArray& text) {
+    qint64 newest = 0;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> columns = line.split('\t');
+        if (columns.size() != 2)
+            return std::nullopt;
+        bool ok = false;
+        const qint64 seconds = columns[1].trimmed().toLongLong(&ok);
+        if (!ok || seconds < 0)
+            return std::nullopt;
+        newest = std::max(newest, seconds);
+    }
+    return newest;
+}
+
+void TunnelHealth::read() {
+    const CommandResult result =
+        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName,
+                                                  QStringLiteral("latest-handshakes")});
+    const auto newest = result.ok() ? parseLatestHandshakes(result.standardOutput) : std::nullopt;
+    if (!newest) {
+        if (if_nametoindex(interfaceName.toLatin1().constData()) == 0) {
+            timer.stop();
+            qCWarning(lcTunnelHealth).noquote() << "❌ the interface" << interfaceName << "is gone";
+            emit interfaceGone();
+            return;
+        }
+        // A slow `wg` on a busy machine says nothing about the server.
+        qCWarning(lcTunnelHealth).noquote()
+            << "⚠️ could not read the handshakes:" << result.describe(QStringLiteral("wg"));
+        timer.start(silentInterval);
+        return;
+    }
+    const qint64 age = QDateTime::currentSecsSinceEpoch() - *newest;
+    const bool nowFresh = *newest > 0 && age < staleTime.count();
+    const auto quarter = std::clamp<std::chrono::milliseconds>(
+        std::chrono::milliseconds(staleTime) / 4, shortestInterval, longestInterval);
+    timer.start(nowFresh ? quarter : std::min(quarter, silentInterval));
+    if (fresh == nowFresh)
+        return;
+    fresh = nowFresh;
+    if (nowFresh) {
+        qCInfo(lcTunnelHealth) << "🤝 the server answers";
+        emit answered();
+    } else {
+        if (*newest > 0)
+            qCWarning(lcTunnelHealth).noquote() << "⚠️ no handshake for" << age << "s";
+        emit silent();
+    }
+}
