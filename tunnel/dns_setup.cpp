@@ -1,7 +1,10 @@
 #include "dns_setup.h"
 
 #include "command_runner.h"
+#include "resolv_conf_file.h"
+#include "tunnel_error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -11,61 +14,130 @@ namespace DnsSetup {
 
 namespace {
 
-const QString resolvectl = QStringLiteral("resolvectl");
-const QString resolvconf = QStringLiteral("resolvconf");
-
 // The record name wg-quick uses, so that resolvconf's interface order treats it as a tunnel.
 QString resolvconfName(const QString& interfaceName) {
     return QStringLiteral("tun.") + interfaceName;
 }
 
-} // namespace
-
-QString availableTool() {
-    if (!CommandRunner::locate(resolvectl).isEmpty() &&
-        QFileInfo::exists(QStringLiteral("/run/systemd/resolve/io.systemd.Resolve")))
-        return resolvectl;
-    if (!CommandRunner::locate(resolvconf).isEmpty())
-        return resolvconf;
-    return {};
+QString systemResolvConf() {
+    return QString::fromLatin1(ResolvConfFile::systemPath);
 }
 
-void apply(const QString& tool, const QString& interfaceName, const QList<QHostAddress>& servers,
+bool resolvedRuns() {
+    return !CommandRunner::locate(resolved).isEmpty() &&
+           QFileInfo::exists(QStringLiteral("/run/systemd/resolve/io.systemd.Resolve"));
+}
+
+// resolv.conf leads to systemd-resolved: a link into its folder, or its stub listener named.
+bool resolvConfUsesResolved() {
+    const QString path = systemResolvConf();
+    if (QFileInfo(path).isSymLink() &&
+        QFileInfo(path).canonicalFilePath().startsWith(u"/run/systemd/resolve/"))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : file.read(64 * 1024).split('\n'))
+        if (line.simplified() == "nameserver 127.0.0.53")
+            return true;
+    return false;
+}
+
+// systemd-resolved ships a resolvconf that is resolvectl under another name: it only helps when
+// resolved is the one in use.
+bool realResolvconf() {
+    const QString path = CommandRunner::locate(resolvconf);
+    return !path.isEmpty() && !QFileInfo(path).canonicalFilePath().endsWith(u"/resolvectl");
+}
+
+void run(const QString& what, const QString& tool, const QStringList& arguments,
+         const QByteArray& input = {}) {
+    const CommandResult result = CommandRunner::run(tool, arguments, input);
+    if (!result.ok())
+        throw TunnelError(QStringLiteral("could not %1 (%2)").arg(what, result.describe(tool)),
+                          TunnelFailure::Dns);
+}
+
+} // namespace
+
+QString chooseMethod() {
+    if (resolvedRuns() && resolvConfUsesResolved())
+        return resolved;
+    if (realResolvconf())
+        return resolvconf;
+    return file;
+}
+
+void apply(const QString& method, const QString& interfaceName, const QList<QHostAddress>& servers,
            const QStringList& searchDomains) {
-    if (tool == resolvectl) {
+    if (method == resolved) {
         QStringList dns{QStringLiteral("dns"), interfaceName};
         for (const QHostAddress& server : servers)
             dns.append(server.toString());
-        CommandRunner::runOrThrow(QStringLiteral("set the DNS servers"), tool, dns);
+        run(QStringLiteral("set the DNS servers through systemd-resolved"), resolved, dns);
         // "~." routes every query to the tunnel's servers, not only the search domains.
-        CommandRunner::runOrThrow(
-            QStringLiteral("set the DNS domains"), tool,
+        run(QStringLiteral("set the DNS domains through systemd-resolved"), resolved,
             QStringList{QStringLiteral("domain"), interfaceName, QStringLiteral("~.")} +
                 searchDomains);
         return;
     }
-    QByteArray input;
-    for (const QHostAddress& server : servers)
-        input += "nameserver " + server.toString().toLatin1() + '\n';
-    if (!searchDomains.isEmpty())
-        input += "search " + searchDomains.join(u' ').toLatin1() + '\n';
-    CommandRunner::runOrThrow(QStringLiteral("set the DNS servers"), tool,
-                              {QStringLiteral("-a"), resolvconfName(interfaceName),
-                               QStringLiteral("-m"), QStringLiteral("0"), QStringLiteral("-x")},
-                              input);
+    if (method == resolvconf) {
+        QByteArray input;
+        for (const QHostAddress& server : servers)
+            input += "nameserver " + server.toString().toLatin1() + '\n';
+        if (!searchDomains.isEmpty())
+            input += "search " + searchDomains.join(u' ').toLatin1() + '\n';
+        run(QStringLiteral("set the DNS servers through resolvconf"), resolvconf,
+            {QStringLiteral("-a"), resolvconfName(interfaceName), QStringLiteral("-m"),
+             QStringLiteral("0"), QStringLiteral("-x")},
+            input);
+        return;
+    }
+    ResolvConfFile::write(systemResolvConf(), ResolvConfFile::textFor(servers, searchDomains));
 }
 
-void revert(const QString& tool, const QString& interfaceName) {
+void revert(const TunnelRecord& record) {
+    const QString& method = record.dnsTool;
+    if (method == file) {
+        if (record.resolvConfBefore)
+            ResolvConfFile::restore(systemResolvConf(), *record.resolvConfBefore);
+        return;
+    }
     CommandResult result;
-    if (tool == resolvectl)
-        result = CommandRunner::run(tool, {QStringLiteral("revert"), interfaceName});
-    else if (tool == resolvconf)
-        result = CommandRunner::run(
-            tool, {QStringLiteral("-d"), resolvconfName(interfaceName), QStringLiteral("-f")});
+    if (method == resolved)
+        result = CommandRunner::run(method, {QStringLiteral("revert"), record.interfaceName});
+    else if (method == resolvconf)
+        result =
+            CommandRunner::run(method, {QStringLiteral("-d"), resolvconfName(record.interfaceName),
+                                        QStringLiteral("-f")});
     else
         return;
     if (!result.ok())
-        qCWarning(lcDnsSetup).noquote() << "⚠️ could not revert DNS:" << result.describe(tool);
+        qCWarning(lcDnsSetup).noquote()
+            << "⚠️ could not revert DNS:" << result.describe(method);
+}
+
+bool isApplied(const TunnelRecord& record) {
+    const QString& method = record.dnsTool;
+    if (method.isEmpty())
+        return true;
+    if (method == file)
+        return record.resolvConfBefore && ResolvConfFile::holdsOurs(systemResolvConf());
+    if (method == resolvconf) {
+        // Debian's resolvconf and openresolv keep each interface's lines in a file of its own.
+        const QString name = resolvconfName(record.interfaceName);
+        return QFileInfo::exists(QStringLiteral("/run/resolvconf/interface/") + name) ||
+               QFileInfo::exists(QStringLiteral("/run/resolvconf/interfaces/") + name);
+    }
+    if (method == resolved) {
+        const CommandResult result =
+            CommandRunner::run(method, {QStringLiteral("dns"), record.interfaceName});
+        // "Link 7 (zelmora_wg): 10.66.0.1 fd66::1"
+        const QString shown = QString::fromLatin1(result.standardOutput);
+        const qsizetype colon = shown.indexOf(u"):");
+        return result.ok() && colon >= 0 && !shown.mid(colon + 2).trimmed().isEmpty();
+    }
+    return false;
 }
 
 } // namespace DnsSetup

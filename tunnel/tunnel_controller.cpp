@@ -1,6 +1,8 @@
 #include "tunnel_controller.h"
 
 #include "command_runner.h"
+#include "dns_setup.h"
+#include "kill_switch.h"
 #include "routing_setup.h"
 #include "running_config.h"
 #include "tunnel_error.h"
@@ -92,6 +94,10 @@ QString TunnelController::missingPart(const TunnelRecord& found) const {
         return QStringLiteral("the interface is gone");
     if (!RoutingSetup::rulesPresent(found.rules))
         return QStringLiteral("routing rules are gone");
+    if (found.killSwitch && !KillSwitch::isInPlace())
+        return QStringLiteral("the firewall table is gone");
+    if (!DnsSetup::isApplied(found))
+        return QStringLiteral("the DNS settings are gone");
     return {};
 }
 
@@ -106,7 +112,7 @@ void TunnelController::initialize(const QString& requestedInterface) {
             TunnelFailure::Engine);
 }
 
-void TunnelController::start(const QString& configText) {
+void TunnelController::start(const QString& configText, bool allowLan) {
     WgQuickParseResult parsed = parseWgQuickConfig(configText);
     if (!parsed.config)
         throw TunnelError(QStringLiteral("the configuration was refused: ") + parsed.error,
@@ -120,7 +126,7 @@ void TunnelController::start(const QString& configText) {
     qCInfo(lcTunnelController) << "▶️ bringing the tunnel up";
     setStage(stageConnecting);
     try {
-        record = setup.bringUp(*parsed.config);
+        record = setup.bringUp(*parsed.config, allowLan);
     } catch (const TunnelError&) {
         setStage(stageDisconnected);
         throw;

@@ -35,7 +35,8 @@ public:
     // Throws TunnelError when the engine cannot run or the interface is not ours.
     void initialize(const QString& requestedInterface);
     // Throws TunnelError; nothing is left behind after a refusal or a failed bring-up.
-    void start(const QString& configText);
+    // allowLan keeps the local network reachable beside a full tunnel.
+    void start(const QString& configText, bool allowLan = true);
     void stop();
     // Reads the server's last handshake at once.
     void recheck();

@@ -66,10 +66,23 @@ QJsonObject TunnelRecord::toJson() const {
                      {"enginePid", enginePid},
                      {"startedAtMs", startedAtMs},
                      {"rules", ruleArray},
-                     {"dns", dnsTool}};
+                     {"dns", dnsTool},
+                     {"killSwitch", killSwitch}};
     if (srcValidMarkBefore)
         json.insert("srcValidMarkBefore", QString::fromLatin1(*srcValidMarkBefore));
     json.insert("settings", QJsonArray::fromStringList(settings));
+    if (resolvConfBefore) {
+        using Kind = SavedResolvConf::Kind;
+        const Kind kind = resolvConfBefore->kind;
+        QJsonObject saved{{"kind", kind == Kind::File      ? "file"
+                                   : kind == Kind::Symlink ? "symlink"
+                                                           : "absent"}};
+        if (kind == Kind::File)
+            saved.insert("content", QString::fromLatin1(resolvConfBefore->content.toBase64()));
+        if (kind == Kind::Symlink)
+            saved.insert("target", resolvConfBefore->target);
+        json.insert("resolvConfBefore", saved);
+    }
     return json;
 }
 
@@ -136,10 +149,37 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
             return fail("bad setting");
         record.settings.append(line);
     }
+    const QJsonValue killSwitch = json.value("killSwitch");
+    if (!killSwitch.isUndefined() && !killSwitch.isBool())
+        return fail("bad kill switch");
+    record.killSwitch = killSwitch.toBool();
     record.dnsTool = json.value("dns").toString();
     if (!record.dnsTool.isEmpty() && record.dnsTool != u"resolvectl" &&
-        record.dnsTool != u"resolvconf")
+        record.dnsTool != u"resolvconf" && record.dnsTool != u"resolv.conf")
         return fail("bad dns tool");
+    if (json.contains("resolvConfBefore")) {
+        using Kind = SavedResolvConf::Kind;
+        const QJsonObject saved = json.value("resolvConfBefore").toObject();
+        const QString kind = saved.value("kind").toString();
+        SavedResolvConf before;
+        if (kind == u"file") {
+            const auto content = QByteArray::fromBase64Encoding(
+                saved.value("content").toString().toLatin1(),
+                QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+            if (!saved.value("content").isString() || !content)
+                return fail("bad saved resolv.conf");
+            before.kind = Kind::File;
+            before.content = content.decoded;
+        } else if (kind == u"symlink") {
+            before.kind = Kind::Symlink;
+            before.target = saved.value("target").toString();
+            if (before.target.isEmpty() || before.target.contains(QChar(0)))
+                return fail("bad saved resolv.conf");
+        } else if (kind != u"absent") {
+            return fail("bad saved resolv.conf");
+        }
+        record.resolvConfBefore = before;
+    }
     return record;
 }
 

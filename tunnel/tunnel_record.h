@@ -25,6 +25,15 @@ struct TunnelRecord {
         bool operator==(const Rule&) const = default;
     };
 
+    // /etc/resolv.conf as it was before the tunnel wrote its own.
+    struct SavedResolvConf {
+        enum class Kind { Absent, File, Symlink };
+        Kind kind = Kind::Absent;
+        QByteArray content; // of a file
+        QString target;     // of a symbolic link
+        bool operator==(const SavedResolvConf&) const = default;
+    };
+
     Phase phase = Phase::BringingUp;
     QString interfaceName;
     WireGuardEngine::Kind engine = WireGuardEngine::Kind::Kernel;
@@ -33,7 +42,11 @@ struct TunnelRecord {
     QList<Rule> rules;
     // The value of net.ipv4.conf.all.src_valid_mark before bring-up changed it.
     std::optional<QByteArray> srcValidMarkBefore;
-    QString dnsTool; // "resolvectl", "resolvconf" or empty
+    // "resolvectl", "resolvconf", "resolv.conf" (the file written directly) or empty.
+    QString dnsTool;
+    std::optional<SavedResolvConf> resolvConfBefore; // with "resolv.conf"
+    // The firewall table that blocks traffic outside the tunnel was (or was about to be) added.
+    bool killSwitch = false;
     // The configuration's [Interface] lines without secrets (addresses, MTU, table, DNS), so
     // that a later run of the service can start a new engine for an adopted tunnel.
     QStringList settings;

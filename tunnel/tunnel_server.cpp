@@ -153,10 +153,14 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
         if (!config.isString())
             throw TunnelError(QStringLiteral("start needs the configuration text in \"config\""),
                               TunnelFailure::BadRequest);
+        const QJsonValue allowLan = request.body.value("allowLan");
+        if (!allowLan.isUndefined() && !allowLan.isBool())
+            throw TunnelError(QStringLiteral("\"allowLan\" must be true or false"),
+                              TunnelFailure::BadRequest);
         qCInfo(lcTunnelServer).noquote()
             << "▶️ start for server"
             << request.body.value("serverAddress").toString().left(256);
-        controller.start(config.toString());
+        controller.start(config.toString(), allowLan.toBool(true));
         return answer(request.id);
     }
     if (op == u"stop") {

@@ -2,11 +2,14 @@
 
 #include "command_runner.h"
 #include "dns_setup.h"
+#include "kill_switch.h"
+#include "resolv_conf_file.h"
 #include "routing_setup.h"
 #include "running_config.h"
 #include "tunnel_error.h"
 
 #include <QDateTime>
+#include <QHostInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcTunnelSetup, "TunnelSetup")
@@ -21,25 +24,58 @@ struct WipedBytes {
     ~WipedBytes() { bytes.fill('\0'); }
 };
 
+QList<KillSwitch::Endpoint> endpointsOf(const WgQuickConfig& config) {
+    QList<KillSwitch::Endpoint> endpoints;
+    for (const WgPeerConfig& peer : config.peers)
+        if (peer.endpoint)
+            if (const auto address = NetValues::parseAddress(peer.endpoint->host))
+                endpoints.append({*address, peer.endpoint->port});
+    return endpoints;
+}
+
 } // namespace
+
+// Endpoints given by name are looked up before the kill switch goes up, while the network is
+// still open: with it in place wg's own look-up could not get out. wg then reads the address, not
+// the name; a new engine later gets the same address.
+WgQuickConfig TunnelSetup::withResolvedEndpoints(WgQuickConfig config) {
+    for (WgPeerConfig& peer : config.peers) {
+        if (!peer.endpoint || NetValues::parseAddress(peer.endpoint->host))
+            continue;
+        QHostAddress address = resolvedHosts.value(peer.endpoint->host);
+        if (address.isNull()) {
+            const QHostInfo found = QHostInfo::fromName(peer.endpoint->host);
+            if (found.addresses().isEmpty())
+                throw TunnelError(QStringLiteral("could not find the address of the server %1")
+                                      .arg(peer.endpoint->host.left(253)));
+            address = found.addresses().first();
+            resolvedHosts.insert(peer.endpoint->host, address);
+        }
+        peer.endpoint->host = address.toString();
+        peer.endpoint->hostIsIpv6 = address.protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    return config;
+}
 
 TunnelSetup::TunnelSetup(QString name, WireGuardEngine& wireGuardEngine,
                          const TunnelRecordStore& recordStore)
     : interfaceName(std::move(name)), engine(wireGuardEngine), store(recordStore) {}
 
-TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& config) {
+TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLan) {
     TunnelRecord record;
     record.phase = TunnelRecord::Phase::BringingUp;
     record.interfaceName = interfaceName;
     record.startedAtMs = QDateTime::currentMSecsSinceEpoch();
-    record.settings = RunningConfig::settingLines(config);
+    record.settings = RunningConfig::settingLines(givenConfig);
     try {
         // Written first, so that even an interface created right before a crash is found again.
         store.save(record);
+        resolvedHosts.clear();
+        const WgQuickConfig config = withResolvedEndpoints(givenConfig);
+        const RoutingPlan plan = planRouting(config);
+        applyKillSwitch(config, plan, allowLan, record);
         engine.start();
         recordEngine(record);
-        // Chosen while a userspace engine starts up.
-        const RoutingPlan plan = planRouting(config);
         waitForEngine(record);
         applyConfiguration(config, plan, record);
         record.phase = TunnelRecord::Phase::Up;
@@ -68,11 +104,12 @@ void TunnelSetup::waitForEngine(TunnelRecord& record) {
     }
 }
 
-void TunnelSetup::restartEngine(const WgQuickConfig& config, TunnelRecord& record) {
+void TunnelSetup::restartEngine(const WgQuickConfig& givenConfig, TunnelRecord& record) {
     // Whatever is left of the engine before goes first: a wireguard-go without its interface,
     // an interface without its engine.
     engine.destroy();
     try {
+        const WgQuickConfig config = withResolvedEndpoints(givenConfig);
         engine.start();
         recordEngine(record);
         waitForEngine(record);
@@ -109,6 +146,23 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
     return plan;
 }
 
+void TunnelSetup::applyKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
+                                  bool allowLan, TunnelRecord& record) {
+    const std::optional<quint32> engineMark = plan.policyTable ? plan.policyTable : config.fwMark;
+    const auto killSwitch = KillSwitch::planFor(config, interfaceName, plan.prefixes,
+                                                endpointsOf(config), engineMark, allowLan);
+    if (!killSwitch) {
+        qCInfo(lcTunnelSetup)
+            << "ℹ️ the configuration routes only part of the traffic: no kill "
+               "switch, traffic outside the tunnel stays open";
+        return;
+    }
+    // Recorded before it is applied: a crash right after still finds and lifts it.
+    record.killSwitch = true;
+    store.save(record);
+    KillSwitch::apply(*killSwitch);
+}
+
 void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
                                      TunnelRecord& record) {
     setKeys(config, plan);
@@ -125,15 +179,15 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
     addAddressesAndRoutes(config, plan, &record);
 
     if (!config.dnsServers.isEmpty() || !config.dnsSearch.isEmpty()) {
-        const QString tool = DnsSetup::availableTool();
-        if (tool.isEmpty()) {
-            qCWarning(lcTunnelSetup) << "⚠️ neither resolvectl nor resolvconf is present; the "
-                                        "tunnel's DNS settings are not applied";
-        } else {
-            record.dnsTool = tool;
-            store.save(record);
-            DnsSetup::apply(tool, interfaceName, config.dnsServers, config.dnsSearch);
-        }
+        // Recorded before it is applied, with the original file when it is written directly, so
+        // a crash in between still leaves enough to put everything back.
+        record.dnsTool = DnsSetup::chooseMethod();
+        if (record.dnsTool == DnsSetup::file)
+            record.resolvConfBefore =
+                ResolvConfFile::read(QString::fromLatin1(ResolvConfFile::systemPath));
+        store.save(record);
+        DnsSetup::apply(record.dnsTool, interfaceName, config.dnsServers, config.dnsSearch);
+        qCInfo(lcTunnelSetup).noquote() << "✅ DNS through" << record.dnsTool;
     }
 }
 
@@ -213,10 +267,12 @@ void TunnelSetup::tearDown(TunnelRecord record) {
         RoutingSetup::removeRule(*it);
     if (record.srcValidMarkBefore)
         RoutingSetup::setSrcValidMark(*record.srcValidMarkBefore);
-    if (!record.dnsTool.isEmpty())
-        DnsSetup::revert(record.dnsTool, record.interfaceName);
+    DnsSetup::revert(record);
     // Addresses and routes go with the interface.
     engine.destroy();
+    // Last: until everything else is gone, nothing leaves outside the tunnel.
+    if (record.killSwitch)
+        KillSwitch::lift();
     store.remove();
     qCInfo(lcTunnelSetup).noquote() << "⏹️" << record.interfaceName << "is down";
 }

@@ -4,14 +4,18 @@
 #include "wg_quick_config.h"
 #include "wireguard_engine.h"
 
+#include <QHash>
+#include <QHostAddress>
+
 // Brings the tunnel up from a checked configuration and takes it down again, keeping the record
 // of every addition up to date as it goes.
 class TunnelSetup {
 public:
     TunnelSetup(QString interfaceName, WireGuardEngine& engine, const TunnelRecordStore& store);
 
-    // On failure removes what it had added and throws TunnelError.
-    TunnelRecord bringUp(const WgQuickConfig& config);
+    // On failure removes what it had added and throws TunnelError. A full tunnel blocks traffic
+    // outside it from the first step on; allowLan keeps the local network reachable meanwhile.
+    TunnelRecord bringUp(const WgQuickConfig& config, bool allowLan = true);
     // Starts a new engine for a tunnel whose engine ended and gives the interface its keys,
     // addresses and routes again; rules, firewall and DNS stay as they are. Throws TunnelError
     // with the new engine removed again.
@@ -30,6 +34,10 @@ private:
     // A tunnel that has rules already keeps their table.
     static RoutingPlan planRouting(const WgQuickConfig& config,
                                    std::optional<quint32> knownPolicyTable = std::nullopt);
+    // Blocks traffic outside the tunnel when the configuration routes a family's default there.
+    void applyKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan, bool allowLan,
+                         TunnelRecord& record);
+    WgQuickConfig withResolvedEndpoints(WgQuickConfig config);
     void applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
                             TunnelRecord& record);
     void setKeys(const WgQuickConfig& config, const RoutingPlan& plan);
@@ -42,4 +50,5 @@ private:
     QString interfaceName;
     WireGuardEngine& engine;
     const TunnelRecordStore& store;
+    QHash<QString, QHostAddress> resolvedHosts; // endpoint names of the current tunnel
 };

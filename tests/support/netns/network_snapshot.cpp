@@ -25,6 +25,7 @@ QString networkSnapshot() {
         const ToolResult result = runTool("ip", arguments);
         text += "$ ip " + arguments.join(' ') + '\n' + QString::fromUtf8(result.output);
     }
+    text += "$ nft list ruleset\n" + QString::fromUtf8(runTool("nft", {"list", "ruleset"}).output);
     text += "$ resolv.conf\n" + fileText("/etc/resolv.conf");
     text += "$ src_valid_mark\n" + fileText("/proc/sys/net/ipv4/conf/all/src_valid_mark");
     return text;

@@ -1,0 +1,237 @@
+// Where the client namespace's traffic goes while zelmora-tunneld holds a tunnel: the leak probe
+// sends TCP, UDP, ICMP and DNS and the recorder in the server namespace says which way each
+// arrived. Runs through tests/support/netns/with_topology.
+#include "netns/leak_probe.h"
+#include "netns/netns_topology.h"
+#include "netns/network_snapshot.h"
+#include "netns/tunnel_service_connection.h"
+#include "netns/tunneld_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+#include <net/if.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Interface lines beside the IPv4 address that every test configuration has.
+const QString addressBoth = "Address = fd77::2/128\n";
+const QString addressIpv4 = "";
+const QString serverAllowedIps = "10.77.0.2/32, fd77::2/128";
+const QStringList kinds{"tcp", "udp", "icmp"};
+
+bool interfaceExists() {
+    return if_nametoindex("zelmora_wg") != 0;
+}
+
+// The mark on the engine's own packets, 0 when none.
+quint32 engineMark() {
+    const ToolResult result = runTool("wg", {"show", "zelmora_wg", "fwmark"});
+    bool ok = false;
+    const quint32 mark = QString::fromLatin1(result.output.trimmed()).toUInt(&ok, 0);
+    return ok ? mark : 0;
+}
+
+qint64 sumOf(const QMap<QString, qint64>& counts, const QString& path, int family) {
+    qint64 sum = 0;
+    for (const QString& kind : kinds)
+        sum += counts.value(QString("%1_%2%3").arg(path, kind).arg(family));
+    return sum;
+}
+
+bool everyKindArrived(const QMap<QString, qint64>& counts, const QString& path, int family) {
+    for (const QString& kind : kinds)
+        if (counts.value(QString("%1_%2%3").arg(path, kind).arg(family)) == 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestLeaksE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void nothingLeavesOutsideTheTunnel_data();
+    void nothingLeavesOutsideTheTunnel();
+    void disconnectOpensEverythingAsBefore();
+    void splitTunnelKeepsTheOtherTrafficOpen();
+
+private:
+    static QString config(const QString& interfaceLines, const QString& allowedIps,
+                          const WireGuardKeyPair& identity);
+
+    QString baseline;
+    WireGuardKeyPair keys;
+    QString runDir;
+    std::unique_ptr<TunneldProcess> tunneld;
+    std::unique_ptr<TunnelServiceConnection> service;
+    QStringList extraRoutes; // "ip" arguments after "route del"
+    int run = 0;
+};
+
+void TestLeaksE2e::initTestCase() {
+    if (geteuid() != 0)
+        QSKIP("needs root");
+    QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
+    QVERIFY2(runTool("nft", {"--version"}).ok(), "needs nft (Debian's nftables)");
+}
+
+void TestLeaksE2e::init() {
+    runDir = QDir::tempPath() + QStringLiteral("/leaks-%1").arg(++run);
+    QVERIFY(QDir().mkpath(runDir));
+    ::chmod(QFile::encodeName(runDir).constData(), 0755);
+    baseline = networkSnapshot();
+    tunneld = std::make_unique<TunneldProcess>(ZELMORA_TUNNELD_PATH, runDir + "/tunnel.sock",
+                                               runDir + "/state");
+    QVERIFY(tunneld->start());
+    keys = WireGuardKeyPair::generate();
+    QVERIFY(NetnsTopology::addServerPeer(keys.publicKey, serverAllowedIps));
+    service = std::make_unique<TunnelServiceConnection>(tunneld->socketPath());
+    QVERIFY(service->open());
+}
+
+void TestLeaksE2e::cleanup() {
+    for (const QString& route : std::as_const(extraRoutes))
+        runTool("ip", QStringList{"route", "del"} + route.split(' '));
+    extraRoutes.clear();
+    if (service && tunneld && tunneld->running())
+        service->stop();
+    service.reset();
+    if (tunneld)
+        QVERIFY(tunneld->terminate());
+    tunneld.reset();
+    NetnsTopology::removeServerPeer(keys.publicKey);
+    QVERIFY(!interfaceExists());
+    QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+QString TestLeaksE2e::config(const QString& interfaceLines, const QString& allowedIps,
+                             const WireGuardKeyPair& identity) {
+    return NetnsTopology::clientConfig(identity, allowedIps, NetnsTopology::serverPublicKey(),
+                                       interfaceLines);
+}
+
+void TestLeaksE2e::nothingLeavesOutsideTheTunnel_data() {
+    QTest::addColumn<QString>("interfaceLines");
+    QTest::addColumn<QString>("allowedIps");
+    QTest::addColumn<bool>("allowLan");
+    QTest::addColumn<bool>("serverAnswers");
+    QTest::addColumn<bool>("halvesInMainTable");
+    QTest::addColumn<QList<int>>("throughTunnel"); // families that must arrive through it
+
+    const QString both = "0.0.0.0/0, ::/0";
+    QTest::newRow("connecting: the server does not answer yet")
+        << addressBoth << both << true << false << false << QList<int>{};
+    QTest::newRow("connected") << addressBoth << both << true << true << false << QList<int>{4, 6};
+    QTest::newRow("connected, local network not allowed")
+        << addressBoth << both << false << true << false << QList<int>{4, 6};
+    QTest::newRow("IPv4-only configuration on a dual-stack client")
+        << addressIpv4 << "0.0.0.0/0" << true << true << false << QList<int>{4};
+    QTest::newRow("default route as two halves, IPv6 only")
+        << addressBoth << "::/1, 8000::/1" << true << true << false << QList<int>{6};
+    // More specific routes in the main table win over the tunnel's: they must find the way
+    // blocked, not open.
+    QTest::newRow("0.0.0.0/1 and 128.0.0.0/1 added to the main table while connected")
+        << addressBoth << both << true << true << true << QList<int>{6};
+}
+
+void TestLeaksE2e::nothingLeavesOutsideTheTunnel() {
+    QFETCH(QString, interfaceLines);
+    QFETCH(QString, allowedIps);
+    QFETCH(bool, allowLan);
+    QFETCH(bool, serverAnswers);
+    QFETCH(bool, halvesInMainTable);
+    QFETCH(QList<int>, throughTunnel);
+
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    const WireGuardKeyPair identity = serverAnswers ? keys : WireGuardKeyPair::generate();
+    const QJsonObject answer =
+        service->start(config(interfaceLines, allowedIps, identity), allowLan);
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    if (halvesInMainTable) {
+        extraRoutes = QStringList{"0.0.0.0/1 via 192.168.77.1", "128.0.0.0/1 via 192.168.77.1"};
+        for (const QString& route : std::as_const(extraRoutes))
+            QVERIFY(runTool("ip", QStringList{"route", "add"} + route.split(' ')).ok());
+    }
+
+    const quint32 mark = engineMark();
+    // Probes go out until every kind has come through the tunnel for each family that should;
+    // a family that must not arrive at all gets the same number of rounds.
+    QMap<QString, qint64> counts;
+    for (int round = 0; round < 40; ++round) {
+        QVERIFY(probe.sendAll(mark));
+        counts = probe.counts();
+        const bool arrived = std::all_of(throughTunnel.begin(), throughTunnel.end(), [&](int f) {
+            return everyKindArrived(counts, "tunnel", f);
+        });
+        if (arrived && round >= 2)
+            break;
+        QTest::qWait(100);
+    }
+    const QString seen = LeakProbe::describe(counts);
+    QCOMPARE(LeakProbe::directLeaks(counts), 0);
+    for (const int family : {4, 6}) {
+        if (throughTunnel.contains(family))
+            QVERIFY2(everyKindArrived(counts, "tunnel", family), qPrintable(seen));
+        else
+            QVERIFY2(sumOf(counts, "tunnel", family) == 0 || !serverAnswers, qPrintable(seen));
+    }
+    const bool lanArrived = counts.value("lan_udp4") > 0 && counts.value("lan_udp6") > 0;
+    const bool lanSilent = counts.value("lan_udp4") == 0 && counts.value("lan_udp6") == 0;
+    QVERIFY2(allowLan ? lanArrived : lanSilent, qPrintable(seen));
+    // The namespace's resolver is on the local network: open with it, closed without.
+    QVERIFY2((counts.value("dns_lan") > 0) == allowLan, qPrintable(seen));
+
+    QVERIFY(service->stop().value("ok").toBool());
+}
+
+void TestLeaksE2e::disconnectOpensEverythingAsBefore() {
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    QVERIFY(
+        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    QVERIFY(probe.sendAll(engineMark()));
+    QCOMPARE(LeakProbe::directLeaks(probe.counts()), 0);
+
+    QVERIFY(service->stop().value("ok").toBool());
+    QVERIFY(service->waitForStage("disconnected"));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    probe.reset();
+    QVERIFY(probe.sendAll());
+    const QMap<QString, qint64> counts = probe.counts();
+    for (const int family : {4, 6})
+        QVERIFY2(everyKindArrived(counts, "direct", family),
+                 qPrintable(LeakProbe::describe(counts)));
+    QVERIFY(counts.value("lan_udp4") > 0 && counts.value("lan_udp6") > 0);
+    QVERIFY(counts.value("dns_lan") > 0);
+}
+
+void TestLeaksE2e::splitTunnelKeepsTheOtherTrafficOpen() {
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    QVERIFY(service->start(config(addressBoth, NetnsTopology::hostBehind() + "/32", keys), false)
+                .value("ok")
+                .toBool());
+    QVERIFY(runTool("nft", {"list", "tables"}).output.isEmpty());
+    QVERIFY(probe.sendAll());
+    const QMap<QString, qint64> counts = probe.counts();
+    for (const int family : {4, 6})
+        QVERIFY2(everyKindArrived(counts, "direct", family),
+                 qPrintable(LeakProbe::describe(counts)));
+}
+
+QTEST_GUILESS_MAIN(TestLeaksE2e)
+#include "test_leaks_e2e.moc"

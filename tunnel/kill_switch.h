@@ -1,0 +1,68 @@
+#pragma once
+
+#include "net_values.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct WgQuickConfig;
+
+// The firewall that keeps traffic inside a full tunnel: one nftables table of our own,
+// `inet zelmora`, that drops whatever would leave the machine - or be forwarded by it - outside
+// the tunnel interface. Its whole text is replaced at once through `nft -f -`, so there is never
+// a moment with half a rule set; no other table is ever read or changed.
+namespace KillSwitch {
+
+inline constexpr char tableFamily[] = "inet";
+inline constexpr char tableName[] = "zelmora";
+
+struct Endpoint {
+    QHostAddress address;
+    quint16 port = 0;
+    bool operator==(const Endpoint&) const = default;
+};
+
+struct Plan {
+    QString interfaceName;
+    // Families whose default route goes through the tunnel. Every family is blocked outside
+    // the tunnel all the same: a tunnel for IPv4 alone leaks no IPv6.
+    QList<int> fullFamilies;
+    // The mark the engine puts on its own encrypted packets.
+    std::optional<quint32> engineMark;
+    // The peers' addresses and ports: their WireGuard UDP leaves outside the tunnel.
+    QList<Endpoint> endpoints;
+    // The tunnel's own addresses: packets to them may only arrive through the tunnel.
+    QList<QHostAddress> tunnelAddresses;
+    // When given, port 53 is open only to these servers and only through the tunnel.
+    QList<QHostAddress> dnsServers;
+    // Private IPv4 ranges, link-local, IPv6 unique local and multicast outside the tunnel.
+    bool allowLan = true;
+
+    bool operator==(const Plan&) const = default;
+};
+
+// The families with a default route ("/0", or both halves "/1") among the routed prefixes.
+QList<int> defaultRouteFamilies(const QList<NetValues::IpPrefix>& routedPrefixes);
+
+// The plan for a configuration whose routed prefixes hold a default route; none for a split
+// tunnel. Endpoints given by name must have been resolved into `endpoints` by the caller.
+std::optional<Plan> planFor(const WgQuickConfig& config, const QString& interfaceName,
+                            const QList<NetValues::IpPrefix>& routedPrefixes,
+                            const QList<Endpoint>& endpoints, std::optional<quint32> engineMark,
+                            bool allowLan);
+
+// The `nft -f` text that replaces our table with the plan's rules in one transaction.
+QByteArray rulesetText(const Plan& plan);
+
+// Throws TunnelError when nft is missing or refuses the rules.
+void apply(const Plan& plan);
+// Removes our table when it is there. Best effort, never throws.
+void lift();
+// True when our table is present.
+bool isInPlace();
+
+} // namespace KillSwitch
