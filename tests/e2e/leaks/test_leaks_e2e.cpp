@@ -43,6 +43,11 @@ qint64 sumOf(const QMap<QString, qint64>& counts, const QString& path, int famil
     return sum;
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 bool everyKindArrived(const QMap<QString, qint64>& counts, const QString& path, int family) {
     for (const QString& kind : kinds)
         if (counts.value(QString("%1_%2%3").arg(path, kind).arg(family)) == 0)
@@ -64,6 +69,8 @@ private slots:
     void nothingLeavesOutsideTheTunnel();
     void disconnectOpensEverythingAsBefore();
     void splitTunnelKeepsTheOtherTrafficOpen();
+    void dnsGoesOnlyToTheTunnelsServer_data();
+    void dnsGoesOnlyToTheTunnelsServer();
 
 private:
     static QString config(const QString& interfaceLines, const QString& allowedIps,
@@ -231,6 +238,52 @@ void TestLeaksE2e::splitTunnelKeepsTheOtherTrafficOpen() {
     for (const int family : {4, 6})
         QVERIFY2(everyKindArrived(counts, "direct", family),
                  qPrintable(LeakProbe::describe(counts)));
+}
+
+void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer_data() {
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("the namespace's own resolv.conf, written directly") << false;
+    QTest::newRow("the namespace's own resolv.conf, service killed while connected") << true;
+}
+
+void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
+    QFETCH(bool, crash);
+    const QByteArray original = contentOf("/etc/resolv.conf");
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    const QString dns = "DNS = " + LeakProbe::tunnelDnsServer().toString() + ", vpn.example\n";
+    const QJsonObject answer =
+        service->start(config(addressBoth + dns, "0.0.0.0/0, ::/0", keys), true);
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    const QByteArray during = contentOf("/etc/resolv.conf");
+    QVERIFY2(during.contains("\nnameserver 10.77.0.1\nsearch vpn.example\n"), during.constData());
+    QVERIFY2(!during.contains("192.168.77.1"), during.constData());
+
+    // The namespace's resolver sits on the local network, which is open: its queries must go to
+    // the tunnel's server all the same, and no query to another server gets out anywhere.
+    QMap<QString, qint64> counts;
+    for (int round = 0; round < 40 && counts.value("dns_tunnel_server") == 0; ++round) {
+        QVERIFY(probe.sendAll(engineMark()));
+        counts = probe.counts();
+        QTest::qWait(100);
+    }
+    const QString seen = LeakProbe::describe(counts);
+    QVERIFY2(counts.value("dns_tunnel_server") > 0, qPrintable(seen));
+    QVERIFY2(counts.value("dns_lan") == 0, qPrintable(seen));
+    QVERIFY2(counts.value("dns_tunnel_other") == 0, qPrintable(seen));
+    QCOMPARE(LeakProbe::directLeaks(counts), 0);
+    QVERIFY2(counts.value("lan_udp4") > 0, qPrintable(seen)); // the rest of the LAN stays open
+
+    if (crash) {
+        service.reset();
+        tunneld->kill();
+        QCOMPARE(contentOf("/etc/resolv.conf"), during);
+        QVERIFY(tunneld->start());
+        service = std::make_unique<TunnelServiceConnection>(tunneld->socketPath());
+        QVERIFY(service->open());
+    }
+    QVERIFY(service->stop().value("ok").toBool());
+    QCOMPARE(contentOf("/etc/resolv.conf"), original);
 }
 
 QTEST_GUILESS_MAIN(TestLeaksE2e)
