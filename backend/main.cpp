@@ -1,5 +1,7 @@
 // zelmora-backend: wires the stores, the routes and the HTTPS server together.
 #include "accounts/account_store.h"
+#include "auth/kdf_pool.h"
+#include "auth/login_throttle.h"
 #include "auth/password_hasher.h"
 #include "auth/session_store.h"
 #include "http/api_server.h"
@@ -11,6 +13,7 @@
 #include "servers/server_catalogue.h"
 #include "storage/database.h"
 #include "tls/tls_setup.h"
+#include "wireguard/address_pool.h"
 #include "wireguard/key_provisioner.h"
 #include "wireguard/wg_peer_installer.h"
 #include "wireguard/wireguard_keys.h"
@@ -18,12 +21,20 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+Q_LOGGING_CATEGORY(lcBackend, "Backend")
+
 namespace {
+// Sign-ins and registrations that may wait for a hashing worker beyond those running.
+constexpr int kKdfQueue = 64;
+
 void printLine(FILE* stream, const QString& line) {
     std::fputs(qPrintable(line + u'\n'), stream);
     std::fflush(stream);
@@ -58,13 +69,25 @@ std::unique_ptr<PeerInstaller> detachedInstaller(Database& db) {
     return std::make_unique<DetachedPeerInstaller>(publicKey);
 }
 
+// The unique local IPv6 prefix of this database's tunnels: chosen at random once, then kept so
+// that clients keep their addresses across restarts.
+QHostAddress uniqueLocalPrefix(Database& db) {
+    const QHostAddress stored(db.setting("wireguard_ula_prefix"));
+    if (stored.protocol() == QAbstractSocket::IPv6Protocol)
+        return stored;
+    const QHostAddress prefix = AddressPool::randomUniqueLocalPrefix();
+    db.setSetting("wireguard_ula_prefix", prefix.toString());
+    return prefix;
+}
+
 int run(const BackendOptions& options) {
     Database db(options.databaseFile);
     PasswordHasher hasher(options.kdfIterations > 0 ? options.kdfIterations
                                                     : PasswordHasher::kDefaultIterations);
     AccountStore accounts(db);
     ServerCatalogue catalogue(db);
-    SessionStore sessions(db, options.accessLifetime);
+    SessionStore sessions(
+        db, {options.accessLifetime, options.refreshGraceSeconds * 1000LL, options.maxSessions});
     RegisterKeyStore registerKeys(db);
 
     Seeder seeder(db, accounts, catalogue, hasher);
@@ -95,14 +118,38 @@ int run(const BackendOptions& options) {
         printLine(stderr, "zelmora-backend: " + error);
         return 1;
     }
-    KeyProvisioner keys(db, catalogue, *peers, options.wireguard);
+    WireGuardSettings wireguard = options.wireguard;
+    if (wireguard.ipv6 && wireguard.subnet6.isNull())
+        wireguard.subnet6 = uniqueLocalPrefix(db);
+    KeyProvisioner keys(db, catalogue, *peers, wireguard);
     keys.restorePeers();
-    QTimer retireTimer;
-    QObject::connect(&retireTimer, &QTimer::timeout, [&keys] { keys.retireExpired(); });
-    retireTimer.start(60 * 1000);
 
-    BackendContext context{db,        accounts, sessions, registerKeys,
-                           catalogue, keys,     hasher,   options.botLink};
+    // Every stored hash, whatever iteration count it was made with, costs the same to check.
+    hasher.setWorkIterations(accounts.maxHashIterations());
+    KdfPool kdf(hasher,
+                options.kdfWorkers > 0 ? options.kdfWorkers
+                                       : std::max(1, QThread::idealThreadCount()),
+                kKdfQueue);
+    constexpr qint64 maxDelayMs = 15 * 60 * 1000;
+    LoginThrottle throttle(
+        {options.loginAttempts, options.loginDelaySeconds * 1000LL, maxDelayMs},
+        {options.loginAttemptsPerAddress, options.loginDelaySeconds * 1000LL, maxDelayMs});
+
+    QTimer housekeeping;
+    QObject::connect(&housekeeping, &QTimer::timeout, [&] {
+        try {
+            keys.retireExpired();
+            sessions.purgeExpired();
+            throttle.forgetStale();
+        } catch (const std::exception& failure) {
+            // The next round tries again; nothing is lost by waiting.
+            qCWarning(lcBackend).noquote() << "⚠️ housekeeping failed:" << failure.what();
+        }
+    });
+    housekeeping.start(60 * 1000);
+
+    BackendContext context{db,   accounts, sessions, registerKeys, catalogue,
+                           keys, hasher,   kdf,      throttle,     options.botLink};
     Router router;
     addAuthRoutes(router, context);
     addRegisterRoutes(router, context);
@@ -111,12 +158,14 @@ int run(const BackendOptions& options) {
     if (options.devBot)
         addDevBotRoutes(router, context);
 
-    ApiServer server(std::move(router));
-    if (!TlsSetup::apply(server, options.certificateFile, options.keyFile, error)) {
+    const std::optional<QSslConfiguration> tls =
+        TlsSetup::load(options.certificateFile, options.keyFile, error);
+    if (!tls) {
         printLine(stderr, "zelmora-backend: " + error);
         return 1;
     }
-    const quint16 port = server.listen(options.listenAddress, options.port);
+    ApiServer server(std::move(router), *tls, options.limits);
+    const quint16 port = server.listenOn(options.listenAddress, options.port);
     if (port == 0) {
         printLine(stderr, QStringLiteral("zelmora-backend: cannot listen on %1 port %2")
                               .arg(options.listenAddress.toString())

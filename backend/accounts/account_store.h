@@ -17,6 +17,8 @@ public:
     bool usernameTaken(const QString& username);
     bool phoneTaken(const QString& phoneDigits);
     bool telegramIdTaken(const QString& telegramId);
+    // The highest iteration count among the stored password hashes (0 without accounts).
+    int maxHashIterations();
 
     // Inserts the account (id and createdAt are filled in) and returns its id.
     qint64 create(const Account& account, const QString& phoneDigits);

@@ -8,6 +8,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -29,7 +30,21 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
 }
 } // namespace
 
-PasswordHasher::PasswordHasher(int iterations) : _iterations(iterations) {}
+PasswordHasher::PasswordHasher(int iterations)
+    : _iterations(iterations), _workIterations(iterations) {}
+
+void PasswordHasher::setWorkIterations(int iterations) {
+    _workIterations = std::clamp(iterations, _iterations, kMaximumIterations);
+}
+
+int PasswordHasher::iterationsOf(const QString& encoded) {
+    const QStringList parts = encoded.split(u'$');
+    if (parts.size() != 4 || parts[0] != QLatin1String(kScheme))
+        return 0;
+    bool numeric = false;
+    const int iterations = parts[1].toInt(&numeric);
+    return numeric && iterations >= 1 && iterations <= kMaximumIterations ? iterations : 0;
+}
 
 QString PasswordHasher::hash(const QString& password) const {
     const QByteArray salt = SecureRandom::bytes(kSaltBytes);
@@ -40,20 +55,22 @@ QString PasswordHasher::hash(const QString& password) const {
 
 bool PasswordHasher::verify(const QString& password, const QString& encoded) const {
     const QStringList parts = encoded.split(u'$');
-    if (parts.size() != 4 || parts[0] != QLatin1String(kScheme))
+    const int iterations = iterationsOf(encoded);
+    const QByteArray salt =
+        iterations > 0 ? QByteArray::fromBase64(parts[2].toLatin1()) : QByteArray();
+    const QByteArray expected =
+        iterations > 0 ? QByteArray::fromBase64(parts[3].toLatin1()) : QByteArray();
+    if (salt.isEmpty() || expected.size() != kHashBytes) {
+        spendVerificationTime(password);
         return false;
-    bool numeric = false;
-    const int iterations = parts[1].toInt(&numeric);
-    if (!numeric || iterations < 1 || iterations > kMaximumIterations)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    if (salt.isEmpty() || expected.size() != kHashBytes)
-        return false;
+    }
     const QByteArray actual = derive(password, salt, iterations);
+    // Make up the difference to the costliest stored hash.
+    if (iterations < _workIterations)
+        derive(password, QByteArray(kSaltBytes, '\0'), _workIterations - iterations);
     return CRYPTO_memcmp(actual.constData(), expected.constData(), kHashBytes) == 0;
 }
 
 void PasswordHasher::spendVerificationTime(const QString& password) const {
-    derive(password, QByteArray(kSaltBytes, '\0'), _iterations);
+    derive(password, QByteArray(kSaltBytes, '\0'), _workIterations);
 }

@@ -18,13 +18,11 @@ QJsonObject IssuedTokens::toJson() const {
 }
 
 IssuedTokens SessionStore::startSession(qint64 userId) {
-    _forgetExpired();
     Transaction transaction(_db);
-    const qint64 sessionId =
-        _db.exec("INSERT INTO sessions(user_id, created_at) VALUES(?, ?)", {userId, nowSeconds()})
-            .lastInsertId()
-            .toLongLong();
+    const qint64 sessionId = _db.insert("INSERT INTO sessions(user_id, created_at) VALUES(?, ?)",
+                                        {userId, nowSeconds()});
     IssuedTokens tokens = _issue(sessionId);
+    _retireOldSessions(userId);
     transaction.commit();
     qCInfo(lcSessionStore).noquote() << "✅ session" << sessionId << "started for user" << userId;
     return tokens;
@@ -32,9 +30,10 @@ IssuedTokens SessionStore::startSession(qint64 userId) {
 
 IssuedTokens SessionStore::_issue(qint64 sessionId) {
     const qint64 now = nowSeconds();
-    IssuedTokens tokens{SecureRandom::token(), SecureRandom::token(), _accessLifetime, now};
+    IssuedTokens tokens{SecureRandom::token(), SecureRandom::token(), _settings.accessLifetime,
+                        now};
     _db.exec("INSERT INTO tokens(hash, session_id, kind, expires_at) VALUES(?, ?, 'access', ?)",
-             {secretDigest(tokens.accessToken), sessionId, now + _accessLifetime});
+             {secretDigest(tokens.accessToken), sessionId, now + _settings.accessLifetime});
     _db.exec("INSERT INTO tokens(hash, session_id, kind, expires_at) VALUES(?, ?, 'refresh', ?)",
              {secretDigest(tokens.refreshToken), sessionId, now + kRefreshLifetime});
     return tokens;
@@ -58,11 +57,14 @@ SessionStore::Access SessionStore::checkAccess(const QString& accessToken) {
 std::optional<std::pair<IssuedTokens, qint64>> SessionStore::refresh(const QString& refreshToken) {
     if (refreshToken.isEmpty())
         return std::nullopt;
+    const QString digest = secretDigest(refreshToken);
+    _recentRotations.removeIf(
+        [](const decltype(_recentRotations)::iterator& it) { return it->graceEnds.hasExpired(); });
     Transaction transaction(_db);
     QSqlQuery row = _db.exec("SELECT t.expires_at, t.used_at, s.id, s.user_id FROM tokens t "
                              "JOIN sessions s ON s.id = t.session_id "
                              "WHERE t.hash = ? AND t.kind = 'refresh'",
-                             {secretDigest(refreshToken)});
+                             {digest});
     if (!row.next())
         return std::nullopt;
     const qint64 expiresAt = row.value(0).toLongLong();
@@ -71,21 +73,34 @@ std::optional<std::pair<IssuedTokens, qint64>> SessionStore::refresh(const QStri
     const qint64 userId = row.value(3).toLongLong();
     row.finish();
     if (spent) {
+        // The same request again, moments later: the pair it already got, while that pair is
+        // still the session's current one.
+        const auto recent = _recentRotations.constFind(digest);
+        if (recent != _recentRotations.cend() &&
+            _db.exec("SELECT 1 FROM tokens WHERE hash = ? AND kind = 'refresh' AND used_at IS NULL",
+                     {secretDigest(recent->tokens.refreshToken)})
+                .next()) {
+            qCInfo(lcSessionStore).noquote()
+                << "✅ session" << sessionId << "refresh repeated within the grace window";
+            return std::make_pair(recent->tokens, recent->userId);
+        }
         qCWarning(lcSessionStore).noquote()
             << "⚠️ spent refresh token presented again → ending session" << sessionId;
         _db.exec("DELETE FROM sessions WHERE id = ?", {sessionId});
         transaction.commit();
+        _recentRotations.remove(digest);
         return std::nullopt;
     }
     if (nowSeconds() >= expiresAt)
         return std::nullopt;
     // The spent token stays (marked) so that its reuse is recognised; older access tokens of
     // the session stop working with the new pair.
-    _db.exec("UPDATE tokens SET used_at = ? WHERE hash = ?",
-             {nowSeconds(), secretDigest(refreshToken)});
+    _db.exec("UPDATE tokens SET used_at = ? WHERE hash = ?", {nowSeconds(), digest});
     _db.exec("DELETE FROM tokens WHERE session_id = ? AND kind = 'access'", {sessionId});
     IssuedTokens tokens = _issue(sessionId);
     transaction.commit();
+    if (_settings.refreshGraceMs > 0)
+        _recentRotations.insert(digest, {tokens, userId, QDeadlineTimer(_settings.refreshGraceMs)});
     qCInfo(lcSessionStore).noquote() << "✅ session" << sessionId << "refreshed";
     return std::make_pair(tokens, userId);
 }
@@ -99,9 +114,23 @@ void SessionStore::endSessionsOf(qint64 userId) {
     _db.exec("DELETE FROM sessions WHERE user_id = ?", {userId});
 }
 
-void SessionStore::_forgetExpired() {
+void SessionStore::purgeExpired() {
     const qint64 now = nowSeconds();
+    Transaction transaction(_db);
     // Spent refresh tokens are kept until they would have expired, to recognise their reuse.
-    _db.exec("DELETE FROM tokens WHERE expires_at <= ?", {now});
-    _db.exec("DELETE FROM sessions WHERE id NOT IN (SELECT session_id FROM tokens)");
+    const int tokens =
+        _db.exec("DELETE FROM tokens WHERE expires_at <= ?", {now}).numRowsAffected();
+    const int sessions =
+        _db.exec("DELETE FROM sessions WHERE id NOT IN (SELECT session_id FROM tokens)")
+            .numRowsAffected();
+    transaction.commit();
+    if (tokens > 0 || sessions > 0)
+        qCInfo(lcSessionStore).noquote()
+            << "⏹️ purged" << tokens << "expired tokens and" << sessions << "sessions";
+}
+
+void SessionStore::_retireOldSessions(qint64 userId) {
+    _db.exec("DELETE FROM sessions WHERE user_id = ? AND id NOT IN "
+             "(SELECT id FROM sessions WHERE user_id = ? ORDER BY id DESC LIMIT ?)",
+             {userId, userId, _settings.maxSessions});
 }

@@ -18,10 +18,17 @@ public:
     const QString& errorCode() const { return _errorCode; }
     const QString& message() const { return _message; }
     const QJsonObject& fieldErrors() const { return _fieldErrors; }
+    // Seconds a client should wait before asking again (Retry-After); 0 when not said.
+    qint64 retryAfterSeconds() const { return _retryAfterSeconds; }
+    ApiError& withRetryAfter(qint64 seconds) {
+        _retryAfterSeconds = seconds;
+        return *this;
+    }
 
 private:
     int _status;
     QString _errorCode;
     QString _message;
     QJsonObject _fieldErrors;
+    qint64 _retryAfterSeconds = 0;
 };

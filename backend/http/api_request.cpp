@@ -2,32 +2,18 @@
 
 #include "http/api_error.h"
 
-#include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-ApiRequest::ApiRequest(const QHttpServerRequest& raw, QStringList pathParams)
-    : _raw(raw), _pathParams(std::move(pathParams)) {}
-
-QByteArray ApiRequest::header(QByteArrayView name) const {
-    const auto headers = _raw.headers();
-    for (const auto& [key, value] : headers) {
-        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
+ApiRequest::ApiRequest(HttpRequest raw, QStringList pathParams)
+    : _raw(std::move(raw)), _pathParams(std::move(pathParams)) {}
 
 QUrlQuery ApiRequest::query() const {
-    return _raw.query();
-}
-
-QHostAddress ApiRequest::peer() const {
-    return _raw.remoteAddress();
+    return QUrlQuery(QString::fromLatin1(_raw.query()));
 }
 
 QJsonObject ApiRequest::jsonBody() const {
-    const QByteArray body = _raw.body();
+    const QByteArray& body = _raw.body;
     if (body.trimmed().isEmpty())
         return {};
     QJsonParseError parseError;

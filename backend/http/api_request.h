@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/http_request.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QJsonObject>
@@ -7,19 +9,17 @@
 #include <QStringList>
 #include <QUrlQuery>
 
-class QHttpServerRequest;
-
 // A request as the route handlers see it: the captured path segments plus checked access to
-// headers, query and the JSON body.
+// headers, query and the JSON body. A copy stays valid after the connection has gone.
 class ApiRequest {
 public:
-    ApiRequest(const QHttpServerRequest& raw, QStringList pathParams);
+    ApiRequest(HttpRequest raw, QStringList pathParams);
 
     const QString& pathParam(qsizetype index) const { return _pathParams.at(index); }
     // Header value by name, compared without regard to letter case; empty when absent.
-    QByteArray header(QByteArrayView name) const;
+    QByteArray header(QByteArrayView name) const { return _raw.header(name); }
     QUrlQuery query() const;
-    QHostAddress peer() const;
+    QHostAddress peer() const { return _raw.peer; }
 
     // The body as a JSON object. An empty body is an empty object; anything that is not a JSON
     // object is refused with a 400 envelope.
@@ -28,6 +28,6 @@ public:
     QString bearerToken() const;
 
 private:
-    const QHttpServerRequest& _raw;
+    HttpRequest _raw;
     QStringList _pathParams;
 };

@@ -26,7 +26,11 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
     const QCommandLineOption port("port", "TCP port (default 8443; 0 picks a free one).", "port");
     const QCommandLineOption cert("cert", "Server certificate chain, PEM (required).", "file");
     const QCommandLineOption key("key", "Server private key, PEM (required).", "file");
-    const QCommandLineOption database("database", "SQLite database file (required).", "file");
+    const QCommandLineOption database(
+        "database",
+        "SQLite database file, or postgresql://[user@][host][:port]/name (required; the "
+        "PostgreSQL password comes from PGPASSWORD or ~/.pgpass).",
+        "file-or-url");
     const QCommandLineOption accessTtl(
         "access-ttl", "Access-token lifetime in seconds (default 1800).", "seconds");
     const QCommandLineOption kdf(
@@ -44,9 +48,14 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
                                         "configurations (default 127.0.0.1:51820).",
                                         "endpoint");
     const QCommandLineOption wgAllowed(
-        "wg-allowed-ips", "AllowedIPs handed to clients (default 0.0.0.0/0).", "cidrs");
+        "wg-allowed-ips", "AllowedIPs handed to clients (default 0.0.0.0/0, ::/0).", "cidrs");
     const QCommandLineOption wgSubnet(
         "wg-subnet", "IPv4 tunnel subnet; its first host is the server (default 10.66.0.0/24).",
+        "cidr");
+    const QCommandLineOption wgSubnet6(
+        "wg-subnet6",
+        "IPv6 tunnel network (/64 to /120) whose addresses mirror the IPv4 ones; 'none' hands out "
+        "IPv4 only (default a unique local /64 chosen once per database).",
         "cidr");
     const QCommandLineOption wgDns("wg-dns", "DNS servers handed to clients (default none).",
                                    "addresses");
@@ -64,12 +73,44 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
         "seed-demo",
         "Seed the demo catalogue and a free and a premium account with fresh passwords (printed).");
     const QCommandLineOption seedOnly("seed-only", "Exit after seeding instead of serving.");
-    const QCommandLineOption noDevBot(
-        "no-dev-bot",
-        "Disable the loopback-only development route that stands in for the Telegram bot.");
-    parser.addOptions({listen, port, cert, key, database, accessTtl, kdf, wgInterface, wgEndpoint,
-                       wgAllowed, wgSubnet, wgDns, maxKeys, keyDays, botLink, seed, seedDemo,
-                       seedOnly, noDevBot});
+    const QCommandLineOption maxConnections("max-connections",
+                                            "Open connections in total (default 512).", "count");
+    const QCommandLineOption maxPerAddress(
+        "max-connections-per-address", "Open connections from one address (default 64).", "count");
+    const QCommandLineOption idleTimeout(
+        "idle-timeout", "Seconds a connection may wait for its next whole request (default 30).",
+        "seconds");
+    const QCommandLineOption loginAttempts(
+        "login-attempts",
+        "Failed sign-ins per account before each further one must wait (default 5).", "count");
+    const QCommandLineOption loginAttemptsPerAddress(
+        "login-attempts-per-address",
+        "Failed sign-ins per source address before each further one must wait (default 20).",
+        "count");
+    const QCommandLineOption loginDelay(
+        "login-delay",
+        "First wait after the free sign-in attempts, doubling with each failure up to 15 minutes "
+        "(default 1).",
+        "seconds");
+    const QCommandLineOption refreshGrace(
+        "refresh-grace",
+        "Seconds during which a just-spent refresh token gets the same new pair again (default "
+        "30; 0 turns it off).",
+        "seconds");
+    const QCommandLineOption maxSessions(
+        "max-sessions", "Sessions per account; the oldest go (default 10).", "count");
+    const QCommandLineOption kdfWorkers(
+        "kdf-workers", "Password hashings at once (default: the number of processors).", "count");
+    const QCommandLineOption devBot(
+        "dev-bot",
+        "Enable the local-only development route that stands in for the Telegram bot (off).");
+    parser.addOptions(
+        {listen,         port,          cert,        key,           database,
+         accessTtl,      kdf,           wgInterface, wgEndpoint,    wgAllowed,
+         wgSubnet,       wgSubnet6,     wgDns,       maxKeys,       keyDays,
+         botLink,        seed,          seedDemo,    seedOnly,      devBot,
+         maxConnections, maxPerAddress, idleTimeout, loginAttempts, loginAttemptsPerAddress,
+         loginDelay,     refreshGrace,  maxSessions, kdfWorkers});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -154,6 +195,21 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
         wg.subnet = address;
         wg.prefixLength = length;
     }
+    if (parser.isSet(wgSubnet6)) {
+        if (parser.value(wgSubnet6) == u"none") {
+            wg.ipv6 = false;
+        } else {
+            const auto [address, length] = QHostAddress::parseSubnet(parser.value(wgSubnet6));
+            if (address.protocol() != QAbstractSocket::IPv6Protocol || length < 64 ||
+                length > 120 || 128 - length < 32 - wg.prefixLength) {
+                error = "--wg-subnet6 needs 'none' or an IPv6 network from /64 to /120 with room "
+                        "for every IPv4 client";
+                return std::nullopt;
+            }
+            wg.subnet6 = address;
+            wg.prefixLength6 = length;
+        }
+    }
     if (parser.isSet(wgDns)) {
         const auto list = WireGuardValues::addressList(parser.value(wgDns));
         if (!list) {
@@ -184,8 +240,37 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
         }
         options.botLink = url.toString();
     }
+    const struct {
+        const QCommandLineOption& option;
+        qint64 minimum;
+        qint64 maximum;
+        int& target;
+        int scale;
+    } limits[] = {
+        {maxConnections, 1, 100000, options.limits.maxConnections, 1},
+        {maxPerAddress, 1, 100000, options.limits.maxConnectionsPerAddress, 1},
+        {idleTimeout, 1, 3600, options.limits.idleTimeoutMs, 1000},
+        {loginAttempts, 1, 1000, options.loginAttempts, 1},
+        {loginAttemptsPerAddress, 1, 100000, options.loginAttemptsPerAddress, 1},
+        {loginDelay, 1, 900, options.loginDelaySeconds, 1},
+        {refreshGrace, 0, 300, options.refreshGraceSeconds, 1},
+        {maxSessions, 1, 1000, options.maxSessions, 1},
+        {kdfWorkers, 1, 256, options.kdfWorkers, 1},
+    };
+    for (const auto& limit : limits) {
+        if (!parser.isSet(limit.option))
+            continue;
+        if (!readInteger(parser.value(limit.option), limit.minimum, limit.maximum, number)) {
+            error = QStringLiteral("--%1 needs a number from %2 to %3")
+                        .arg(limit.option.names().first())
+                        .arg(limit.minimum)
+                        .arg(limit.maximum);
+            return std::nullopt;
+        }
+        limit.target = int(number) * limit.scale;
+    }
     options.seedFile = parser.value(seed);
     options.seedDemo = parser.isSet(seedDemo);
-    options.devBot = !parser.isSet(noDevBot);
+    options.devBot = parser.isSet(devBot);
     return options;
 }

@@ -1,5 +1,6 @@
 #include "accounts/account_store.h"
-#include "auth/password_hasher.h"
+#include "auth/kdf_pool.h"
+#include "auth/login_throttle.h"
 #include "auth/session_store.h"
 #include "http/api_error.h"
 #include "http/router.h"
@@ -9,7 +10,30 @@
 #include "util/time_text.h"
 
 namespace {
-ApiReply login(const ApiRequest& request, BackendContext& context) {
+const QString kLoginPath = QString::fromLatin1(kApiPrefix) + "/oauth/zelmora/login";
+
+ApiError unavailable(qint64 waitMs) {
+    return ApiError(429, "AUTH_UNAVAILABLE",
+                    "Too many failed sign-ins; try again after the time in Retry-After")
+        .withRetryAfter(std::max<qint64>(1, (waitMs + 999) / 1000));
+}
+
+// The account's state is told only to someone who knows its password.
+ApiReply finishLogin(BackendContext& context, qint64 accountId) {
+    // Read again: the account may have changed while its password was checked.
+    const std::optional<Account> account = context.accounts.byId(accountId);
+    if (!account)
+        throw ApiError(401, "LOGIN_INVALID", "Invalid username or password");
+    if (!account->isUsable(nowSeconds()))
+        throw ApiError(403, "ACCOUNT_INACTIVE", "This account is disabled");
+    if (!account->isLinked())
+        throw ApiError(403, "USER_NOT_LINKED", "This account is not linked to the Telegram bot");
+    return ApiReply::ok(context.sessions.startSession(account->id).toJson(), "Logged in");
+}
+
+// The password check runs on the key-derivation workers; everything else, the database
+// included, stays on the server's thread.
+void login(const ApiRequest& request, const Router::Respond& respond, BackendContext& context) {
     const QJsonObject body = request.jsonBody();
     const QJsonValue username = body.value("username");
     const QJsonValue password = body.value("password");
@@ -21,20 +45,32 @@ ApiReply login(const ApiRequest& request, BackendContext& context) {
     if (!errors.isEmpty())
         throw ApiError(422, "VALIDATION_ERROR", "Invalid user data", errors);
 
-    const std::optional<Account> account =
-        context.accounts.byUsername(username.toString().trimmed());
-    if (!account) {
-        context.hasher.spendVerificationTime(password.toString());
-        throw ApiError(401, "LOGIN_INVALID", "Invalid username or password");
-    }
-    if (!context.hasher.verify(password.toString(), account->passwordHash))
-        throw ApiError(401, "LOGIN_INVALID", "Invalid username or password");
-    // The account's state is told only to someone who knows its password.
-    if (!account->isUsable(nowSeconds()))
-        throw ApiError(403, "ACCOUNT_INACTIVE", "This account is disabled");
-    if (!account->isLinked())
-        throw ApiError(403, "USER_NOT_LINKED", "This account is not linked to the Telegram bot");
-    return ApiReply::ok(context.sessions.startSession(account->id).toJson(), "Logged in");
+    const QString name = username.toString().trimmed();
+    const QHostAddress peer = request.peer();
+    if (const qint64 wait = context.throttle.waitMs(name, peer); wait > 0)
+        throw unavailable(wait);
+
+    const std::optional<Account> account = context.accounts.byUsername(name);
+    const qint64 accountId = account ? account->id : 0;
+    const bool queued = context.kdf.verify(
+        password.toString(), account ? account->passwordHash : QString(),
+        [&context, respond, name, peer, accountId](std::optional<bool> matches) {
+            respond(Router::guarded(
+                [&]() -> ApiReply {
+                    if (!matches)
+                        throw ApiError(500, "INTERNAL_ERROR", "Internal server error");
+                    if (!*matches || accountId == 0) {
+                        context.throttle.recordFailure(name, peer);
+                        throw ApiError(401, "LOGIN_INVALID", "Invalid username or password");
+                    }
+                    context.throttle.recordSuccess(name);
+                    return finishLogin(context, accountId);
+                },
+                kLoginPath));
+        });
+    if (!queued)
+        throw ApiError(503, "AUTH_UNAVAILABLE", "Sign-in is busy; try again shortly")
+            .withRetryAfter(1);
 }
 
 ApiReply logout(const ApiRequest& request, BackendContext& context) {
@@ -64,8 +100,10 @@ ApiReply refresh(const ApiRequest& request, BackendContext& context) {
 
 void addAuthRoutes(Router& router, BackendContext& context) {
     const QString base = QString::fromLatin1(kApiPrefix) + "/oauth/zelmora";
-    router.add(Router::Method::Post, base + "/login",
-               [&context](const ApiRequest& r) { return login(r, context); });
+    router.addDeferred(Router::Method::Post, base + "/login",
+                       [&context](const ApiRequest& r, const Router::Respond& respond) {
+                           login(r, respond, context);
+                       });
     router.add(Router::Method::Post, base + "/logout",
                [&context](const ApiRequest& r) { return logout(r, context); });
     router.add(Router::Method::Post, base + "/refresh",

@@ -4,7 +4,9 @@
 
 class AccountStore;
 class Database;
+class KdfPool;
 class KeyProvisioner;
+class LoginThrottle;
 class PasswordHasher;
 class RegisterKeyStore;
 class ServerCatalogue;
@@ -19,5 +21,7 @@ struct BackendContext {
     ServerCatalogue& catalogue;
     KeyProvisioner& keys;
     const PasswordHasher& hasher;
+    KdfPool& kdf;
+    LoginThrottle& throttle;
     QString botLink;
 };

@@ -1,22 +1,21 @@
 #include "tls/tls_setup.h"
 
-#include <QAbstractHttpServer>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 
-bool TlsSetup::apply(QAbstractHttpServer& server, const QString& certificateFile,
-                     const QString& keyFile, QString& error) {
+std::optional<QSslConfiguration> TlsSetup::load(const QString& certificateFile,
+                                                const QString& keyFile, QString& error) {
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificateFile, QSsl::Pem);
     if (chain.isEmpty()) {
         error = "no PEM certificate in " + certificateFile;
-        return false;
+        return std::nullopt;
     }
     QFile file(keyFile);
     if (!file.open(QIODevice::ReadOnly)) {
         error = "cannot read " + keyFile + ": " + file.errorString();
-        return false;
+        return std::nullopt;
     }
     const QByteArray pem = file.readAll();
     QSslKey key;
@@ -27,13 +26,12 @@ bool TlsSetup::apply(QAbstractHttpServer& server, const QString& certificateFile
     }
     if (key.isNull()) {
         error = "no usable EC or RSA private key in " + keyFile;
-        return false;
+        return std::nullopt;
     }
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificateChain(chain);
     configuration.setPrivateKey(key);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    server.sslSetup(configuration);
-    return true;
+    return configuration;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QSslConfiguration>
 #include <QString>
 
-class QAbstractHttpServer;
+#include <optional>
 
-// Loads the certificate chain and private key and turns the server into an HTTPS-only one.
+// Loads the certificate chain and private key into the server side of an HTTPS-only setup.
 namespace TlsSetup {
-bool apply(QAbstractHttpServer& server, const QString& certificateFile, const QString& keyFile,
-           QString& error);
+std::optional<QSslConfiguration> load(const QString& certificateFile, const QString& keyFile,
+                                      QString& error);
 }

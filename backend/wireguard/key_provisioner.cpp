@@ -144,7 +144,7 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
                   _settings.keyLifetime > 0 ? QVariant(now + _settings.keyLifetime) : QVariant()};
 
     QString error;
-    if (!_peers.addPeer(key.publicKey, key.presharedKey, key.address, error)) {
+    if (!_peers.addPeer(key.publicKey, key.presharedKey, _addresses(key.address), error)) {
         qCCritical(lcKeyProvisioner).noquote() << "❌ cannot add peer:" << error;
         throw ApiError(502, existing ? "ROTATE_FAILED" : "PROVISION_FAILED",
                        "The server could not set up this key");
@@ -157,13 +157,11 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
                       existing->id});
             key.id = existing->id;
         } else {
-            key.id = _db.exec("INSERT INTO wireguard_keys(user_id, server_code, public_key, "
-                              "private_key, preshared_key, address, created_at, expires_at) "
-                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-                              {account.id, serverCode, key.publicKey, key.privateKey,
-                               key.presharedKey, key.address, key.createdAt, key.expiresAt})
-                         .lastInsertId()
-                         .toLongLong();
+            key.id = _db.insert("INSERT INTO wireguard_keys(user_id, server_code, public_key, "
+                                "private_key, preshared_key, address, created_at, expires_at) "
+                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+                                {account.id, serverCode, key.publicKey, key.privateKey,
+                                 key.presharedKey, key.address, key.createdAt, key.expiresAt});
         }
     } catch (...) {
         QString ignored;
@@ -185,7 +183,7 @@ void KeyProvisioner::restorePeers() {
     while (rows.next()) {
         const StoredKey key = keyFromRow<StoredKey>(rows);
         QString error;
-        if (_peers.addPeer(key.publicKey, key.presharedKey, key.address, error))
+        if (_peers.addPeer(key.publicKey, key.presharedKey, _addresses(key.address), error))
             ++restored;
         else
             qCWarning(lcKeyProvisioner).noquote() << "⚠️ cannot restore a peer:" << error;
@@ -235,7 +233,7 @@ QString KeyProvisioner::_configText(const StoredKey& key) const {
     QString text;
     text += "[Interface]\n";
     text += "PrivateKey = " + key.privateKey + "\n";
-    text += "Address = " + key.address + "\n";
+    text += "Address = " + _addresses(key.address).join(QStringLiteral(", ")) + "\n";
     if (!_settings.dns.isEmpty())
         text += "DNS = " + _settings.dns + "\n";
     text += "\n[Peer]\n";
@@ -246,4 +244,16 @@ QString KeyProvisioner::_configText(const StoredKey& key) const {
     if (_settings.persistentKeepalive > 0)
         text += QStringLiteral("PersistentKeepalive = %1\n").arg(_settings.persistentKeepalive);
     return text;
+}
+
+QStringList KeyProvisioner::_addresses(const QString& ipv4Cidr) const {
+    QStringList addresses{ipv4Cidr};
+    if (_settings.ipv6 && !_settings.subnet6.isNull()) {
+        const QHostAddress ipv4 = QHostAddress::parseSubnet(ipv4Cidr).first;
+        addresses.append(AddressPool::ipv6Twin(ipv4, _settings.subnet, _settings.prefixLength,
+                                               _settings.subnet6, _settings.prefixLength6)
+                             .toString() +
+                         "/128");
+    }
+    return addresses;
 }

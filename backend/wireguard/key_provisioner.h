@@ -36,6 +36,8 @@ private:
     struct StoredKey;
     QJsonObject _toJson(const StoredKey& key);
     QString _configText(const StoredKey& key) const;
+    // The key's tunnel addresses: its IPv4 address and, with IPv6 on, the IPv6 twin.
+    QStringList _addresses(const QString& ipv4Cidr) const;
     void _retire(const QString& condition, const QVariantList& bindings, const char* reason);
 
     Database& _db;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -12,8 +13,9 @@ public:
 
     // The server's public key that clients put in their [Peer] section.
     virtual QString serverPublicKey() const = 0;
+    // `addresses` are the peer's tunnel addresses in CIDR form (its allowed IPs on the server).
     virtual bool addPeer(const QString& publicKey, const QString& presharedKey,
-                         const QString& address, QString& error) = 0;
+                         const QStringList& addresses, QString& error) = 0;
     virtual bool removePeer(const QString& publicKey, QString& error) = 0;
 };
 
@@ -23,7 +25,9 @@ public:
     explicit DetachedPeerInstaller(QString serverPublicKey)
         : _serverPublicKey(std::move(serverPublicKey)) {}
     QString serverPublicKey() const override { return _serverPublicKey; }
-    bool addPeer(const QString&, const QString&, const QString&, QString&) override { return true; }
+    bool addPeer(const QString&, const QString&, const QStringList&, QString&) override {
+        return true;
+    }
     bool removePeer(const QString&, QString&) override { return true; }
 
 private:

@@ -46,20 +46,23 @@ WgPeerInstaller::WgPeerInstaller(QString program, QString interfaceName, QString
       _serverPublicKey(std::move(serverPublicKey)) {}
 
 bool WgPeerInstaller::addPeer(const QString& publicKey, const QString& presharedKey,
-                              const QString& address, QString& error) {
+                              const QStringList& addresses, QString& error) {
     if (!WireGuardKeys::isKey(publicKey) || !WireGuardKeys::isKey(presharedKey) ||
-        !WireGuardValues::isCidr(address)) {
+        addresses.isEmpty() ||
+        !std::all_of(addresses.begin(), addresses.end(),
+                     [](const QString& a) { return WireGuardValues::isCidr(a); })) {
         error = "refusing malformed peer values";
         return false;
     }
     QByteArray secret = presharedKey.toLatin1() + '\n';
     QByteArray output;
     const bool ok = _run({"set", _interface, "peer", publicKey, "preshared-key", "/dev/stdin",
-                          "allowed-ips", address},
+                          "allowed-ips", addresses.join(u',')},
                          secret, output, error);
     OPENSSL_cleanse(secret.data(), size_t(secret.size()));
     if (ok)
-        qCInfo(lcWgPeerInstaller).noquote() << "✅ peer" << publicKey << "added as" << address;
+        qCInfo(lcWgPeerInstaller).noquote()
+            << "✅ peer" << publicKey << "added as" << addresses.join(u' ');
     return ok;
 }
 

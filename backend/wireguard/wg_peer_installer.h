@@ -14,8 +14,8 @@ public:
     static std::unique_ptr<WgPeerInstaller> open(const QString& interfaceName, QString& error);
 
     QString serverPublicKey() const override { return _serverPublicKey; }
-    bool addPeer(const QString& publicKey, const QString& presharedKey, const QString& address,
-                 QString& error) override;
+    bool addPeer(const QString& publicKey, const QString& presharedKey,
+                 const QStringList& addresses, QString& error) override;
     bool removePeer(const QString& publicKey, QString& error) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "reference_backend.h"
 
+#include "test_postgresql.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -25,6 +27,13 @@ QJsonArray ReferenceBackend::Reply::dataList() const {
 }
 QJsonObject ReferenceBackend::Reply::fieldErrors() const {
     return data().value("errors").toObject();
+}
+QByteArray ReferenceBackend::Reply::header(QByteArrayView name) const {
+    for (const auto& [key, value] : headers) {
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
 }
 
 ReferenceBackend::ReferenceBackend(QStringList arguments, QJsonObject seed)
@@ -55,6 +64,13 @@ bool ReferenceBackend::start(QString& error) {
     _ssl = QSslConfiguration::defaultConfiguration();
     _ssl.setCaCertificates(certificates);
 
+    if (_database.isEmpty()) {
+        _database = qEnvironmentVariable("ZELMORA_TEST_POSTGRESQL") == u"1"
+                        ? TestPostgresql::createDatabase(error)
+                        : _dir.filePath("backend.sqlite");
+        if (_database.isEmpty())
+            return false;
+    }
     QStringList arguments{"--listen",
                           "127.0.0.1",
                           "--port",
@@ -64,7 +80,7 @@ bool ReferenceBackend::start(QString& error) {
                           "--key",
                           _dir.filePath("tls/server.key"),
                           "--database",
-                          _dir.filePath("backend.sqlite"),
+                          _database,
                           "--kdf-iterations",
                           "10000"};
     if (!_seed.isEmpty())
@@ -150,6 +166,7 @@ ReferenceBackend::Reply ReferenceBackend::call(const QByteArray& method, const Q
     if (result.status == 0)
         result.networkError = reply->errorString();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    result.headers = reply->rawHeaderPairs();
     result.body = reply->readAll();
     result.envelope = QJsonDocument::fromJson(result.body).object();
     reply->deleteLater();

@@ -18,12 +18,15 @@
 // blocking HTTPS caller that trusts exactly that CA.
 //
 // The binary comes from $ZELMORA_BACKEND_BIN, make-test-ca from $ZELMORA_TEST_SUPPORT_DIR.
+// With ZELMORA_TEST_POSTGRESQL=1 the database is a fresh one on a private PostgreSQL server
+// (TestPostgresql) instead of an SQLite file.
 class ReferenceBackend {
 public:
     struct Reply {
         int status = 0;       // HTTP status, 0 when no answer came
         QString networkError; // empty when an HTTP answer arrived
         QByteArray contentType;
+        QList<QPair<QByteArray, QByteArray>> headers; // as received
         QByteArray body;
         QJsonObject envelope; // the decoded body when it is a JSON object
 
@@ -31,6 +34,7 @@ public:
         QJsonObject data() const;
         QJsonArray dataList() const;
         QJsonObject fieldErrors() const;
+        QByteArray header(QByteArrayView name) const;
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
@@ -75,6 +79,7 @@ private:
     QProcess _process;
     QByteArray _output;
     quint16 _port = 0;
+    QString _database; // the --database value, kept across restarts
     QNetworkAccessManager _network;
     QSslConfiguration _ssl;
 };

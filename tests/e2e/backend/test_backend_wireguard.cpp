@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -118,7 +119,12 @@ private slots:
         QCOMPARE(first.status, 200);
         const QString firstKey = first.data().value("public_key").toString();
         const QString address = first.data().value("address").toString();
-        QCOMPARE(_peers().value(firstKey), address);
+        // The peer holds the IPv4 address and its IPv6 twin, as the configuration does.
+        const QStringList peerAddresses = _peers().value(firstKey).split(u' ');
+        QCOMPARE(peerAddresses.value(0), address);
+        QCOMPARE(peerAddresses.size(), 2);
+        QVERIFY(QHostAddress(peerAddresses.value(1).section(u'/', 0, 0))
+                    .isInSubnet(QHostAddress("fd00::"), 8));
         const auto peer = configSection(first.data().value("config_text").toString(), "[Peer]");
         QCOMPARE(peer.value("PublicKey"),
                  QString::fromLatin1(run(_wg, {"show", _interface, "public-key"}).trimmed()));
@@ -134,7 +140,7 @@ private slots:
         const QString newKey = replaced.data().value("public_key").toString();
         QMap<QString, QString> peers = _peers();
         QVERIFY(!peers.contains(firstKey));
-        QCOMPARE(peers.value(newKey), address);
+        QCOMPARE(peers.value(newKey), peerAddresses.join(u' '));
         QCOMPARE(peers.size(), 2);
 
         // A restarted backend puts its peers back on an interface that lost them.

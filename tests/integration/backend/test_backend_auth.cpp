@@ -170,18 +170,25 @@ private slots:
         QCOMPARE(old.status, 401);
         QCOMPARE(old.errorCode(), QString("AUTH_INVALID"));
 
-        // Spending the old refresh token again is refused and ends the whole session.
+        // Once the new pair has been used in turn, spending the old refresh token again is
+        // refused and ends the whole session. (A repeat moments after the rotation, while the
+        // new pair is unused, is the grace window's case: test_backend_limits.)
+        const auto third = _backend.post("/oauth/zelmora/refresh",
+                                         {{"refresh_token", second.value("refresh_token")}});
+        QCOMPARE(third.status, 200);
+        _secretsSeen << third.data().value("access_token").toString()
+                     << third.data().value("refresh_token").toString();
         const auto reused = _backend.post("/oauth/zelmora/refresh",
                                           {{"refresh_token", first.value("refresh_token")}});
         QCOMPARE(reused.status, 401);
         QCOMPARE(reused.errorCode(), QString("REFRESH_INVALID"));
-        QCOMPARE(_backend.get("/me", second.value("access_token").toString()).errorCode(),
+        QCOMPARE(_backend.get("/me", third.data().value("access_token").toString()).errorCode(),
                  QString("AUTH_INVALID"));
-        QCOMPARE(
-            _backend
-                .post("/oauth/zelmora/refresh", {{"refresh_token", second.value("refresh_token")}})
-                .errorCode(),
-            QString("REFRESH_INVALID"));
+        QCOMPARE(_backend
+                     .post("/oauth/zelmora/refresh",
+                           {{"refresh_token", third.data().value("refresh_token")}})
+                     .errorCode(),
+                 QString("REFRESH_INVALID"));
 
         // Other sessions of the same account are untouched.
         QCOMPARE(_backend.get("/me", _login().value("access_token").toString()).status, 200);

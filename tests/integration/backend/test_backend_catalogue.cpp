@@ -255,11 +255,20 @@ private slots:
 
         const auto config = parseConfig(key.value("config_text").toString());
         const auto [network, length] = QHostAddress::parseSubnet("10.77.0.0/24");
-        const QString address = config["[Interface]"]["Address"];
+        const QStringList addresses = config["[Interface]"]["Address"].split(", ");
+        QCOMPARE(addresses.size(), 2);
+        const QString address = addresses.at(0);
         QVERIFY2(address.endsWith("/32"), qPrintable(address));
         QVERIFY(QHostAddress(address.chopped(3)).isInSubnet(network, length));
         QVERIFY(address != "10.77.0.1/32"); // the server's own tunnel address
         QCOMPARE(address, key.value("address").toString());
+        // The IPv6 address is a unique local one with the same host number.
+        const QString address6 = addresses.at(1);
+        QVERIFY2(address6.endsWith("/128"), qPrintable(address6));
+        const QHostAddress twin(address6.chopped(4));
+        QVERIFY(twin.isInSubnet(QHostAddress("fd00::"), 8));
+        QCOMPARE(twin.toIPv6Address()[15],
+                 quint8(QHostAddress(address.chopped(3)).toIPv4Address()));
         QCOMPARE(config["[Interface]"]["DNS"], QString("10.77.0.1"));
         QCOMPARE(config["[Peer]"]["AllowedIPs"], kAllowedIps);
         QCOMPARE(config["[Peer]"]["Endpoint"], kEndpoint);

@@ -2,6 +2,7 @@
 // are checked before anything starts.
 #include "reference_backend.h"
 
+#include <QHostAddress>
 #include <QTest>
 
 class TestBackendOptions : public QObject {
@@ -26,6 +27,11 @@ private slots:
         QTest::newRow("subnet too small for a client")
             << QStringList{"--wg-subnet", "10.0.0.0/31"} << "--wg-subnet";
         QTest::newRow("IPv6 subnet") << QStringList{"--wg-subnet", "fd00::/64"} << "--wg-subnet";
+        QTest::newRow("IPv4 network as the IPv6 one")
+            << QStringList{"--wg-subnet6", "10.0.0.0/8"} << "--wg-subnet6";
+        QTest::newRow("IPv6 network smaller than the IPv4 one")
+            << QStringList{"--wg-subnet6", "fd00::/120", "--wg-subnet", "10.0.0.0/16"}
+            << "--wg-subnet6";
         QTest::newRow("interface name like an option")
             << QStringList{"--wg-interface", "-h"} << "--wg-interface";
         QTest::newRow("interface name too long")
@@ -47,6 +53,57 @@ private slots:
         QVERIFY(!backend.start(error));
         QVERIFY2(error.contains(flag), qPrintable(error));
         QVERIFY2(!error.contains("listening"), qPrintable(error));
+    }
+
+    // What a backend started without flags hands out, and the flags that give the older,
+    // narrower behaviour back.
+    void defaults_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("allowedIps");
+        QTest::addColumn<bool>("ipv6");
+        QTest::addColumn<QString>("dns");
+        QTest::addColumn<int>("botStatus");
+        QTest::newRow("no flags") << QStringList{} << "0.0.0.0/0, ::/0" << true << "" << 404;
+        QTest::newRow("IPv4 only, DNS, bot stand-in")
+            << QStringList{"--wg-allowed-ips", "0.0.0.0/0", "--wg-subnet6", "none",
+                           "--wg-dns",         "10.66.0.1", "--dev-bot"}
+            << "0.0.0.0/0" << false << "10.66.0.1" << 200;
+        QTest::newRow("own IPv6 network") << QStringList{"--wg-subnet6", "fd12:3456:789a:1::/64"}
+                                          << "0.0.0.0/0, ::/0" << true << "" << 404;
+    }
+    void defaults() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, allowedIps);
+        QFETCH(bool, ipv6);
+        QFETCH(QString, dns);
+        QFETCH(int, botStatus);
+        ReferenceBackend backend(
+            arguments,
+            {{"servers", QJsonArray{QJsonObject{{"code", "s1"}, {"is_free_server", true}}}},
+             {"accounts", QJsonArray{QJsonObject{{"username", "u1"}, {"password", "Passw0rd!"}}}}});
+        QString error;
+        QVERIFY2(backend.start(error), qPrintable(error));
+        const QString token = backend.login("u1", "Passw0rd!").value("access_token").toString();
+        const auto key = backend.put("/me/keys/s1/wireguard", token);
+        QCOMPARE(key.status, 200);
+        QMap<QString, QString> config;
+        for (const QString& line : key.data().value("config_text").toString().split(u'\n')) {
+            if (const qsizetype eq = line.indexOf(u'='); eq > 0)
+                config.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        }
+        QCOMPARE(config.value("AllowedIPs"), allowedIps);
+        QCOMPARE(config.value("DNS"), dns);
+        const QStringList addresses = config.value("Address").split(", ");
+        QCOMPARE(addresses.value(0), key.data().value("address").toString());
+        QCOMPARE(addresses.size(), ipv6 ? 2 : 1);
+        if (arguments.contains("--wg-subnet6") && ipv6)
+            QCOMPARE(addresses.value(1), QString("fd12:3456:789a:1::2/128"));
+        else if (ipv6)
+            QVERIFY(QHostAddress(addresses.value(1).section(u'/', 0, 0))
+                        .isInSubnet(QHostAddress("fd00::"), 8));
+
+        const auto bot = backend.post("//dev/bot/register-link", {});
+        QCOMPARE(bot.status, botStatus);
     }
 
     void refusesAMalformedSeed_data() {

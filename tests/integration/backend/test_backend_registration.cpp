@@ -45,7 +45,7 @@ QString decodeName(QString text) {
 class TestBackendRegistration : public QObject {
     Q_OBJECT
 
-    ReferenceBackend _backend{{"--bot-link", kBotLink}, seed()};
+    ReferenceBackend _backend{{"--bot-link", kBotLink, "--dev-bot"}, seed()};
     QStringList _keysSeen;
     int _phoneCounter = 100;
 

@@ -1,0 +1,9 @@
+#include "http/http_request.h"
+
+QByteArray HttpRequest::header(QByteArrayView name) const {
+    for (const auto& [key, value] : headers) {
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}

@@ -1,0 +1,98 @@
+// The reference backend under a burst of sign-ins: the median time of GET /me/servers while 20
+// sign-ins (at the default key-derivation cost) are being answered, over its median when the
+// backend is otherwise idle. Both are measured in this run, against the same backend.
+#include "reference_backend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int burstSize = 20;
+constexpr int rounds = 3;
+constexpr int idleSamples = 30;
+const QString kPassword = QStringLiteral("Passw0rd!");
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// One GET /me/servers through the fixture's own connection; its time in milliseconds.
+double timedCatalogue(ReferenceBackend& backend, const QString& token, bool& ok) {
+    QElapsedTimer clock;
+    clock.start();
+    ok = backend.get("/me/servers?protocol=wireguard", token).status == 200 && ok;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QJsonArray accounts;
+    for (int i = 0; i < burstSize; ++i)
+        accounts.append(
+            QJsonObject{{"username", QStringLiteral("user%1").arg(i)}, {"password", kPassword}});
+    // The default cost (600000 iterations) instead of the fixture's cheap one.
+    ReferenceBackend backend(
+        {"--kdf-iterations", "600000"},
+        {{"accounts", accounts},
+         {"servers", QJsonArray{QJsonObject{{"code", "s1"}, {"is_free_server", true}}}}});
+    QString error;
+    if (!backend.start(error)) {
+        std::fprintf(stderr, "backend_login_burst: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString token = backend.login("user0", kPassword).value("access_token").toString();
+    bool ok = !token.isEmpty();
+
+    std::vector<double> idle;
+    for (int i = 0; i < idleSamples; ++i)
+        idle.push_back(timedCatalogue(backend, token, ok));
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(backend.caFile()));
+    const QUrl url(
+        QStringLiteral("https://127.0.0.1:%1/api/v1/oauth/zelmora/login").arg(backend.port()));
+    std::vector<double> loaded;
+    for (int round = 0; round < rounds; ++round) {
+        // A manager each, so that every sign-in has its own connection at once.
+        std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+        int finished = 0;
+        for (int i = 0; i < burstSize; ++i) {
+            managers.push_back(std::make_unique<QNetworkAccessManager>());
+            QNetworkRequest request(url);
+            request.setSslConfiguration(tls);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            QNetworkReply* reply = managers.back()->post(
+                request, QJsonDocument(QJsonObject{{"username", QStringLiteral("user%1").arg(i)},
+                                                   {"password", kPassword}})
+                             .toJson());
+            QObject::connect(reply, &QNetworkReply::finished, [&finished, &ok, reply] {
+                ++finished;
+                ok =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && ok;
+            });
+        }
+        // Sample while the burst lasts (the fixture's call runs the event loop, which also
+        // carries the sign-ins).
+        while (finished < burstSize)
+            loaded.push_back(timedCatalogue(backend, token, ok));
+    }
+    if (!ok || loaded.empty()) {
+        std::fprintf(stderr, "backend_login_burst: a request failed\n%s\n",
+                     qPrintable(backend.output().right(2000)));
+        return 1;
+    }
+    std::printf("backend_login_burst_idle_ms: %.2f\n", median(idle));
+    std::printf("backend_login_burst_loaded_ms: %.2f\n", median(loaded));
+    std::printf("backend_login_burst_ratio: %.2f\n", median(loaded) / median(idle));
+    return 0;
+}
