@@ -25,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const FormatException&) {
         }
         (void)envelope->errorCode();
-        if (const auto fields = envelope->fieldErrors()) {
-            for (const QString& message : *fields)
+        const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
+        if (const auto fields = envelope->fieldErrors(text)) {
+            const auto sorted = envelope->fieldErrors();
+            Fuzz::require(sorted && sorted->size() == fields->size(),
+                          "the body's order changed which fields there are");
+            for (const auto& [name, message] : *fields)
                 (void)RegisterErrorMessages::tryTranslate(message);
         }
         (void)RegisterErrorMessages::tryTranslate(envelope->msg());
@@ -36,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         HttpResponse response;
         response.status = status;
         response.data = body;
+        response.body = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
         const ServerException failure = ServerException::fromResponse(response);
         Fuzz::require(!failure.toString().isEmpty(), "a server failure without text");
         Fuzz::require(!ErrorMessages::of(failure).isEmpty(), "a failure without a message");

@@ -1,6 +1,7 @@
 #include "models/api_response.h"
 
 #include "utils/format_exception.h"
+#include "utils/json_member_order.h"
 #include "utils/json_text.h"
 
 #include <cmath>
@@ -39,21 +40,43 @@ std::optional<QString> ApiResponse::errorCode() const {
     return jsonText(code);
 }
 
-std::optional<QMap<QString, QString>> ApiResponse::fieldErrors() const {
+namespace {
+
+// `object`'s members, first in the order `names` gives, then any others sorted.
+QStringList memberNames(const QJsonObject& object, const QStringList& names) {
+    QStringList ordered;
+    for (const QString& name : names) {
+        if (object.contains(name))
+            ordered << name;
+    }
+    for (const QString& name : object.keys()) {
+        if (!ordered.contains(name))
+            ordered << name;
+    }
+    return ordered;
+}
+
+} // namespace
+
+std::optional<FieldErrors> ApiResponse::fieldErrors(const QByteArray& bodyText) const {
     if (!_data || !_data->isObject())
         return std::nullopt;
     const QJsonObject data = _data->toObject();
-    QMap<QString, QString> result;
+    FieldErrors result;
     const QJsonValue errors = data.value(QStringLiteral("errors"));
     if (errors.isObject()) {
         const QJsonObject byField = errors.toObject();
-        for (auto it = byField.begin(); it != byField.end(); ++it)
-            result.insert(it.key(), jsonText(it.value()));
+        const QStringList order =
+            JsonMemberOrder::names(bodyText, {QStringLiteral("data"), QStringLiteral("errors")});
+        for (const QString& name : memberNames(byField, order))
+            result.append({name, jsonText(byField.value(name))});
         return result;
     }
-    for (auto it = data.begin(); it != data.end(); ++it) {
-        if (it.key() != QLatin1String("error_code") && it.value().isString())
-            result.insert(it.key(), it.value().toString());
+    for (const QString& name :
+         memberNames(data, JsonMemberOrder::names(bodyText, {QStringLiteral("data")}))) {
+        const QJsonValue value = data.value(name);
+        if (name != QLatin1String("error_code") && value.isString())
+            result.append({name, value.toString()});
     }
     if (result.isEmpty())
         return std::nullopt;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "utils/field_errors.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QMap>
+
 #include <QString>
 
 #include <optional>
@@ -22,7 +23,10 @@ public:
     QJsonObject dataAsMap() const;
     QJsonArray dataAsList() const;
     std::optional<QString> errorCode() const;
-    std::optional<QMap<QString, QString>> fieldErrors() const;
+    // The texts by field: the members of data.errors when that is an object, else the text
+    // members of data beside error_code. In the order `bodyText` (the body this envelope was
+    // read from) lists them; without it, sorted by name.
+    std::optional<FieldErrors> fieldErrors(const QByteArray& bodyText = {}) const;
 
     // Reads the envelope out of a decoded body; none when it is not one. Never fails.
     static std::optional<ApiResponse> tryParse(const QJsonValue& value);

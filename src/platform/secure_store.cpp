@@ -1,10 +1,13 @@
 #include "platform/secure_store.h"
 
-#include "utils/signal_awaiter.h"
+#include <QLoggingCategory>
 
+#include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcKeychainSecureStore, "KeychainSecureStore")
 
 namespace {
 
@@ -24,11 +27,28 @@ template <typename JobType> JobPtr<JobType> makeJob(const QString& service, cons
 }
 
 // Starts the job from the event loop, after the caller is already waiting for finished(),
-// so a job that finishes at once cannot be missed.
-QCoro::Task<void> run(QKeychain::Job* job) {
+// so a job that finishes at once cannot be missed. False when it did not finish within
+// `limit`: the job is then left to delete itself whenever it ends (deleting a job whose call
+// is still out would leave the Secret Service's answer nowhere to go).
+template <typename JobType>
+QCoro::Task<bool> run(JobPtr<JobType>& job, std::chrono::milliseconds limit) {
+    QKeychain::Job* raw = job.get();
     QMetaObject::invokeMethod(
-        job, [job] { job->start(); }, Qt::QueuedConnection);
-    co_await signalOnce(job, &QKeychain::Job::finished);
+        raw, [raw] { raw->start(); }, Qt::QueuedConnection);
+    const auto finished = co_await qCoro(raw, &QKeychain::Job::finished, limit);
+    if (finished)
+        co_return true;
+    job.release()->setAutoDelete(true);
+    co_return false;
+}
+
+SecureStoreError noAnswer(const char* operation, std::chrono::milliseconds limit) {
+    const QString text = QStringLiteral("Secret Service: no answer to %1 within %2 s "
+                                        "(a locked keyring waiting to be unlocked?)")
+                             .arg(QLatin1String(operation))
+                             .arg(double(limit.count()) / 1000.0);
+    qCWarning(lcKeychainSecureStore).noquote() << "⚠️" << text;
+    return SecureStoreError(text);
 }
 
 QString describe(const QKeychain::Job& job) {
@@ -39,11 +59,14 @@ QString describe(const QKeychain::Job& job) {
 
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(service)) {}
+KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds callLimit)
+    : _service(std::move(service)), _callLimit(callLimit) {}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
+    const std::chrono::milliseconds limit = _callLimit;
     auto job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
-    co_await run(job.get());
+    if (!co_await run(job, limit))
+        throw noAnswer("a read", limit);
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -52,16 +75,20 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
 }
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
+    const std::chrono::milliseconds limit = _callLimit;
     auto job = makeJob<QKeychain::WritePasswordJob>(_service, key);
     job->setTextData(value);
-    co_await run(job.get());
+    if (!co_await run(job, limit))
+        throw noAnswer("a write", limit);
     if (job->error() != QKeychain::NoError)
         throw SecureStoreError(describe(*job));
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+    const std::chrono::milliseconds limit = _callLimit;
     auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
-    co_await run(job.get());
+    if (!co_await run(job, limit))
+        throw noAnswer("a delete", limit);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw SecureStoreError(describe(*job));
 }

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -32,10 +33,15 @@ public:
 };
 
 // The platform's secure store: the Secret Service through QtKeychain. Never falls back to a
-// plain-text file when no Secret Service is reachable; the operations fail instead.
+// plain-text file when no Secret Service is reachable; the operations fail instead. A call that
+// gets no answer within `callLimit` (a keyring waiting on an unlock prompt nobody answers)
+// fails as if the store were unavailable, so it cannot hold up its callers for ever.
 class KeychainSecureStore final : public SecureStore {
 public:
-    explicit KeychainSecureStore(QString service = QStringLiteral("Zelmora VPN"));
+    static constexpr std::chrono::milliseconds defaultCallLimit{25000};
+
+    explicit KeychainSecureStore(QString service = QStringLiteral("Zelmora VPN"),
+                                 std::chrono::milliseconds callLimit = defaultCallLimit);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
@@ -43,4 +49,5 @@ public:
 
 private:
     QString _service;
+    std::chrono::milliseconds _callLimit;
 };

@@ -28,9 +28,10 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, QueryParameters query) {
 QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<QJsonValue> body,
                                          HttpHeaders headers, bool requiresAuth,
                                          std::optional<std::chrono::milliseconds> timeout,
-                                         std::shared_ptr<CancelToken> cancelToken) {
+                                         std::shared_ptr<CancelToken> cancelToken,
+                                         QStringList bodyOrder) {
     return _send("POST", std::move(path), requiresAuth, timeout, std::move(body),
-                 std::move(headers), {}, std::move(cancelToken));
+                 std::move(headers), {}, std::move(cancelToken), std::move(bodyOrder));
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(QString path) {
@@ -43,7 +44,8 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray method, QString path, bool 
                                           std::optional<std::chrono::milliseconds> timeout,
                                           std::optional<QJsonValue> body, HttpHeaders headers,
                                           QueryParameters query,
-                                          std::shared_ptr<CancelToken> cancelToken) {
+                                          std::shared_ptr<CancelToken> cancelToken,
+                                          QStringList bodyOrder) {
     const QString call = QString::fromLatin1(method) + QLatin1Char(' ') + path;
     qCInfo(lcApiClient).noquote() << "→ " + call;
 
@@ -53,6 +55,7 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray method, QString path, bool 
     request.query = std::move(query);
     request.headers = std::move(headers);
     request.body = std::move(body);
+    request.bodyOrder = std::move(bodyOrder);
     request.timeout = timeout;
     request.extras.insert(QStringLiteral("requiresAuth"), requiresAuth);
     request.cancelToken = std::move(cancelToken);

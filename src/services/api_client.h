@@ -21,14 +21,16 @@ public:
     QCoro::Task<ApiResponse> post(QString path, std::optional<QJsonValue> body = std::nullopt,
                                   HttpHeaders headers = {}, bool requiresAuth = true,
                                   std::optional<std::chrono::milliseconds> timeout = std::nullopt,
-                                  std::shared_ptr<CancelToken> cancelToken = nullptr);
+                                  std::shared_ptr<CancelToken> cancelToken = nullptr,
+                                  QStringList bodyOrder = {});
     QCoro::Task<ApiResponse> put(QString path);
 
 private:
     QCoro::Task<ApiResponse> _send(QByteArray method, QString path, bool requiresAuth,
                                    std::optional<std::chrono::milliseconds> timeout,
                                    std::optional<QJsonValue> body, HttpHeaders headers,
-                                   QueryParameters query, std::shared_ptr<CancelToken> cancelToken);
+                                   QueryParameters query, std::shared_ptr<CancelToken> cancelToken,
+                                   QStringList bodyOrder = {});
 
     HttpClient _http;
 };

@@ -72,15 +72,26 @@ QCoro::Task<Interceptor::RequestOutcome> AuthInterceptor::onRequest(HttpRequest 
     auto refresher = _refresher;
     auto storage = _storage;
     const Clock& clock = _clock;
-    auto turn = co_await _requestQueue.lock();
-
-    if (request.cancelToken && request.cancelToken->isCancelled()) {
-        HttpFailure cancelled;
-        cancelled.kind = HttpFailure::Kind::Cancelled;
-        cancelled.message = QStringLiteral("Request cancelled");
-        cancelled.request = request;
-        co_return RequestOutcome(std::move(cancelled));
-    }
+    const auto cancelled = [&request] {
+        HttpFailure failure;
+        failure.kind = HttpFailure::Kind::Cancelled;
+        failure.message = QStringLiteral("Request cancelled");
+        failure.request = request;
+        return RequestOutcome(std::move(failure));
+    };
+    // A request cancelled while it waits for its turn leaves the queue at once instead of
+    // waiting for the refresh ahead of it to end.
+    auto cancelToken = request.cancelToken;
+    if (cancelToken && cancelToken->isCancelled())
+        co_return cancelled();
+    // (Not a conditional expression: GCC 12 mishandles co_await inside one.)
+    AsyncMutex::Guard turn;
+    if (cancelToken)
+        turn = co_await _requestQueue.lockUnless(cancelToken.get(), &CancelToken::cancelled);
+    else
+        turn = co_await _requestQueue.lock();
+    if (!turn.ownsLock() || (cancelToken && cancelToken->isCancelled()))
+        co_return cancelled();
 
     std::optional<AuthTokens> tokens = co_await storage->read();
     if (!tokens)

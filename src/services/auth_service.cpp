@@ -2,6 +2,7 @@
 
 #include "constants.h"
 #include "utils/api_exception.h"
+#include "utils/unicode_text.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -21,7 +22,7 @@ QCoro::Task<AuthTokens> AuthService::login(QString username, QString password) {
     auto storage = _storage;
     const Clock& clock = _clock;
     const QJsonObject body{
-        {QStringLiteral("username"), username.trimmed()},
+        {QStringLiteral("username"), UnicodeText::trimmed(username)},
         {QStringLiteral("password"), password},
     };
     const ApiResponse response =

@@ -52,7 +52,10 @@ QCoro::Task<void> RegisterService::registerAccount(QString firstName, QString la
                                                    QString registrationKey, QString username) {
     if (!isSafeHeaderValue(registrationKey))
         throw std::invalid_argument("registration key holds control characters");
-    // QJsonObject writes its members sorted by name; the backend reads them by name.
+    // QJsonObject keeps its members sorted by name; they go out in the account form's order.
+    const QStringList order{QStringLiteral("username"), QStringLiteral("password"),
+                            QStringLiteral("first_name"), QStringLiteral("last_name"),
+                            QStringLiteral("phone_number")};
     const QJsonObject body{
         {QStringLiteral("username"), UnicodeText::trimmed(username)},
         {QStringLiteral("password"), password},
@@ -62,6 +65,6 @@ QCoro::Task<void> RegisterService::registerAccount(QString firstName, QString la
     };
     const HttpHeaders headers{{QByteArrayLiteral("register-key"), registrationKey.toUtf8()}};
     co_await _api->post(ApiConstants::registerAccount, QJsonValue(body), headers,
-                        /*requiresAuth=*/false, std::chrono::seconds(30));
+                        /*requiresAuth=*/false, std::chrono::seconds(30), nullptr, order);
     qCInfo(lcRegisterService).noquote() << "✅ registered";
 }

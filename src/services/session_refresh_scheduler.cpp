@@ -10,10 +10,9 @@ using namespace std::chrono;
 SessionRefreshScheduler::SessionRefreshScheduler(std::shared_ptr<TokenRefresher> refresher,
                                                  std::shared_ptr<TokenStorage> storage,
                                                  Clock& clock, AppLifecycle& lifecycle,
-                                                 seconds leadTime, seconds retryDelay)
+                                                 seconds retryDelay)
     : _refresher(std::move(refresher)), _storage(std::move(storage)), _clock(clock),
-      _lifecycle(lifecycle), _leadTime(leadTime), _retryDelay(retryDelay),
-      _timer(_clock.createTimer()) {
+      _lifecycle(lifecycle), _retryDelay(retryDelay), _timer(_clock.createTimer()) {
     connect(_timer.get(), &Timer::timeout, this, [this] { _tick(_run); });
 }
 
@@ -46,7 +45,11 @@ void SessionRefreshScheduler::didChangeAppLifecycleState(AppLifecycle::State sta
         return;
     qCInfo(lcSessionRefreshScheduler) << "📱 app resumed → checking tokens";
     _timer->stop();
-    _tick(_run);
+    // A pair refreshed moments ago is not refreshed again; its timer is armed anew instead.
+    if (_tooSoonAfterRefresh())
+        _scheduleFromStorage(_run);
+    else
+        _tick(_run);
 }
 
 QCoro::Task<void> SessionRefreshScheduler::_scheduleFromStorage(quint64 run) {
@@ -63,10 +66,30 @@ QCoro::Task<void> SessionRefreshScheduler::_scheduleFromStorage(quint64 run) {
     _scheduleFor(*tokens);
 }
 
+bool SessionRefreshScheduler::_tooSoonAfterRefresh() const {
+    return _renewedAt.isValid() && _clock.now() < _renewedAt.addSecs(minimumGap.count());
+}
+
+milliseconds SessionRefreshScheduler::_delayFor(const AuthTokens& tokens) const {
+    const QDateTime now = _clock.now();
+    const qint64 remaining = now.msecsTo(tokens.accessExpiresAt());
+    const qint64 lead = duration_cast<milliseconds>(TokenRefresher::refreshLead).count();
+    qint64 delay = 0;
+    if (remaining > lead)
+        delay = remaining - lead;
+    else if (tokens == _renewed)
+        delay = remaining / 2; // born inside the lead: refreshing at once would never end
+    // else: a pair that has come within the lead (not one a refresh has just brought) is
+    // refreshed at once.
+    if (_renewedAt.isValid())
+        delay = std::max(delay, now.msecsTo(_renewedAt.addSecs(minimumGap.count())));
+    return milliseconds(std::max<qint64>(0, delay));
+}
+
 void SessionRefreshScheduler::_scheduleFor(const AuthTokens& tokens) {
     _timer->stop();
-    const QDateTime due = tokens.accessExpiresAt().addSecs(-_leadTime.count());
-    const milliseconds delay(std::max<qint64>(0, _clock.now().msecsTo(due)));
+    _scheduled = tokens;
+    const milliseconds delay = _delayFor(tokens);
     const auto minutes = duration_cast<std::chrono::minutes>(delay);
     const auto rest = duration_cast<seconds>(delay - minutes);
     qCInfo(lcSessionRefreshScheduler).noquote()
@@ -92,6 +115,10 @@ QCoro::Task<void> SessionRefreshScheduler::_tick(quint64 run) {
     if (!self || !_isCurrent(run))
         co_return;
     if (tokens) {
+        if (tokens != _scheduled) {
+            _renewed = tokens;
+            _renewedAt = _clock.now();
+        }
         _scheduleFor(*tokens);
         co_return;
     }

@@ -66,7 +66,7 @@ QCoro::Task<std::optional<AuthTokens>> TokenRefresher::refreshIfNeeded() {
     const std::optional<AuthTokens> stored = co_await storage->read();
     if (!self || !stored)
         co_return std::nullopt;
-    if (!stored->expiresWithin(schedulerLeadTime, _clock))
+    if (!stored->expiresWithin(refreshLead, _clock))
         co_return stored;
     co_return co_await refresh(stored->accessToken());
 }
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<AuthTokens>> TokenRefresher::_doRefresh(AuthTokens tok
     QPointer self(this);
     if (tokens.isRefreshExpired(_clock)) {
         qCInfo(lcTokenRefresher) << "refresh token expired locally → ending session";
-        co_await endSession();
+        co_await _endSessionOf(tokens.refreshToken());
         co_return std::nullopt;
     }
 
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<AuthTokens>> TokenRefresher::_doRefresh(AuthTokens tok
             << (failure->response ? QString::number(failure->response->status) : u"null"_qs)
             << errorCode.value_or(u"null"_qs);
         if (errorCode == u"REFRESH_INVALID"_qs)
-            co_await endSession();
+            co_await _endSessionOf(tokens.refreshToken());
         co_return std::nullopt;
     }
 
@@ -136,20 +136,42 @@ QCoro::Task<std::optional<AuthTokens>> TokenRefresher::_doRefresh(AuthTokens tok
 }
 
 // A logout or a new login may have happened while the exchange ran; writing the new pair then
-// would bring an ended session back (or overwrite the new one).
+// would bring an ended session back (or overwrite the new one). The check and the write are one
+// turn on the store, so a sign-out cannot slip in between.
 QCoro::Task<std::optional<AuthTokens>>
 TokenRefresher::_storeUnlessSessionChanged(AuthTokens used, AuthTokens fresh) {
     auto storage = _storage;
-    const std::optional<AuthTokens> current = co_await storage->read();
-    if (!current) {
+    const std::optional<AuthTokens> stored =
+        co_await storage->replaceIfCurrent(used.refreshToken(), fresh);
+    if (!stored) {
         qCWarning(lcTokenRefresher) << "⚠️ session ended during the refresh; new pair dropped";
         co_return std::nullopt;
     }
-    if (current->refreshToken() != used.refreshToken()) {
+    if (*stored != fresh) {
         qCInfo(lcTokenRefresher) << "another session replaced the refreshed one; keeping it";
-        co_return current;
+        co_return stored;
     }
-    co_await storage->write(fresh);
     qCInfo(lcTokenRefresher) << "✅ tokens refreshed";
     co_return fresh;
+}
+
+// A refusal of an old refresh token ends only the session it belonged to: after a sign-out
+// and a new sign-in in between, the new session stays.
+QCoro::Task<void> TokenRefresher::_endSessionOf(QString refreshToken) {
+    QPointer self(this);
+    auto storage = _storage;
+    bool ended = true;
+    try {
+        ended = co_await storage->clearIfCurrent(refreshToken);
+    } catch (const SecureStoreError& e) {
+        // The session is over for the backend either way; listeners still have to know.
+        qCWarning(lcTokenRefresher).noquote()
+            << "❌ failed to delete the stored tokens:" << e.message();
+    }
+    if (!ended) {
+        qCInfo(lcTokenRefresher) << "a newer session replaced the refused one; keeping it";
+        co_return;
+    }
+    if (self)
+        emit self->sessionExpired();
 }

@@ -18,7 +18,9 @@
 class TokenRefresher : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds schedulerLeadTime{120};
+    // How long before the access token runs out a refresh is due. The scheduler arms its
+    // timer from the same figure, so a tick it starts always finds a refresh due.
+    static constexpr std::chrono::seconds refreshLead{120};
 
     explicit TokenRefresher(std::shared_ptr<TokenStorage> storage, Clock& clock = Clock::system(),
                             HttpClientSettings settings = HttpClientSettings::defaults());
@@ -28,7 +30,7 @@ public:
     // token differs from `usedAccessToken`), or none. Callers arriving while an exchange runs
     // share its result.
     QCoro::Task<std::optional<AuthTokens>> refresh(std::optional<QString> usedAccessToken = {});
-    // Refreshes only when less than two minutes of access time remain.
+    // Refreshes only when less than refreshLead of access time remains.
     QCoro::Task<std::optional<AuthTokens>> refreshIfNeeded();
     // Deletes the stored pair, then notifies sessionExpired. No backend call.
     QCoro::Task<void> endSession();
@@ -42,6 +44,7 @@ private:
     QCoro::Task<std::optional<AuthTokens>> _doRefresh(AuthTokens tokens);
     QCoro::Task<std::optional<AuthTokens>> _storeUnlessSessionChanged(AuthTokens used,
                                                                       AuthTokens fresh);
+    QCoro::Task<void> _endSessionOf(QString refreshToken);
 
     std::shared_ptr<TokenStorage> _storage;
     Clock& _clock;

@@ -57,5 +57,5 @@ ServerException ServerException::fromResponse(const std::optional<HttpResponse>&
         return ServerException(QStringLiteral("Non-JSON response (HTTP %1)").arg(status), status);
     }
     return ServerException(envelope->msg(), envelope->code(), envelope->errorCode(),
-                           envelope->fieldErrors());
+                           envelope->fieldErrors(response->body));
 }

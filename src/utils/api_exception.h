@@ -1,8 +1,8 @@
 #pragma once
 
 #include "services/http/http_failure.h"
+#include "utils/field_errors.h"
 
-#include <QMap>
 #include <QString>
 
 #include <exception>
@@ -49,13 +49,13 @@ private:
 class ServerException : public ApiException {
 public:
     ServerException(QString message, int code, std::optional<QString> errorCode = std::nullopt,
-                    std::optional<QMap<QString, QString>> fieldErrors = std::nullopt)
+                    std::optional<FieldErrors> fieldErrors = std::nullopt)
         : ApiException(std::move(message)), _code(code), _errorCode(std::move(errorCode)),
           _fieldErrors(std::move(fieldErrors)) {}
 
     int code() const { return _code; }
     const std::optional<QString>& errorCode() const { return _errorCode; }
-    const std::optional<QMap<QString, QString>>& fieldErrors() const { return _fieldErrors; }
+    const std::optional<FieldErrors>& fieldErrors() const { return _fieldErrors; }
     // "ServerException(<code>[ <errorCode>]): <message>"
     QString toString() const override;
 
@@ -68,5 +68,5 @@ protected:
 private:
     int _code;
     std::optional<QString> _errorCode;
-    std::optional<QMap<QString, QString>> _fieldErrors;
+    std::optional<FieldErrors> _fieldErrors;
 };

@@ -3,11 +3,36 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+
 bool AsyncMutex::LockAwaiter::await_ready() noexcept {
     if (_state->locked)
         return false;
     _state->locked = true;
     return true;
+}
+
+void AsyncMutex::LockAwaiter::await_suspend(std::coroutine_handle<> handle) {
+    _waiter = std::make_shared<Waiter>(Waiter{handle});
+    _state->waiters.push_back(_waiter);
+    if (!_leaveHook)
+        return;
+    _leave = _leaveHook([state = _state, waiter = _waiter] {
+        const auto it = std::find(state->waiters.begin(), state->waiters.end(), waiter);
+        if (it == state->waiters.end())
+            return; // already handed the lock; it resumes owning it
+        state->waiters.erase(it);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle = waiter->handle] { handle.resume(); },
+            Qt::QueuedConnection);
+    });
+}
+
+AsyncMutex::Guard AsyncMutex::LockAwaiter::await_resume() {
+    QObject::disconnect(_leave);
+    if (_waiter && !_waiter->granted)
+        return Guard();
+    return Guard(_state);
 }
 
 AsyncMutex::Guard& AsyncMutex::Guard::operator=(Guard&& other) noexcept {
@@ -28,8 +53,10 @@ void AsyncMutex::Guard::unlock() {
     }
     // Ownership passes to the first waiter now; it runs once the current code has returned to
     // the event loop.
-    const std::coroutine_handle<> next = state->waiters.front();
+    const std::shared_ptr<Waiter> next = state->waiters.front();
     state->waiters.pop_front();
+    next->granted = true;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [handle = next->handle] { handle.resume(); },
+        Qt::QueuedConnection);
 }

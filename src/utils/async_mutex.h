@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QObject>
+
 #include <QCoro/QCoroTask>
 
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // A first-come, first-served lock for coroutines on one thread's event loop:
@@ -16,11 +19,20 @@
 // (never inside the releasing coroutine), so nobody can overtake it. Needs a running event loop.
 // The queue lives as long as a guard or a waiter does, so destroying the mutex while it is held
 // still lets every waiter through in turn.
+//
+// lockUnless(sender, signal) waits the same way but leaves the queue at once when the signal
+// fires first: the waiter then resumes with a guard that does not own the lock.
 class AsyncMutex {
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        bool granted = false;
+    };
     struct State {
         bool locked = false;
-        std::deque<std::coroutine_handle<>> waiters;
+        std::deque<std::shared_ptr<Waiter>> waiters;
     };
+    // Connects `leave` to the signal that makes a waiter give up; returns the connection.
+    using LeaveHook = std::function<QMetaObject::Connection(std::function<void()> leave)>;
 
 public:
     class Guard {
@@ -45,13 +57,17 @@ public:
     class LockAwaiter {
     public:
         bool await_ready() noexcept;
-        void await_suspend(std::coroutine_handle<> handle) { _state->waiters.push_back(handle); }
-        Guard await_resume() { return Guard(_state); }
+        void await_suspend(std::coroutine_handle<> handle);
+        Guard await_resume();
 
     private:
         friend class AsyncMutex;
-        explicit LockAwaiter(std::shared_ptr<State> state) : _state(std::move(state)) {}
+        explicit LockAwaiter(std::shared_ptr<State> state, LeaveHook leaveHook = {})
+            : _state(std::move(state)), _leaveHook(std::move(leaveHook)) {}
         std::shared_ptr<State> _state;
+        LeaveHook _leaveHook;
+        std::shared_ptr<Waiter> _waiter;
+        QMetaObject::Connection _leave;
     };
 
     AsyncMutex() = default;
@@ -59,6 +75,13 @@ public:
     AsyncMutex& operator=(const AsyncMutex&) = delete;
 
     [[nodiscard]] LockAwaiter lock() { return LockAwaiter(_state); }
+    template <typename Sender, typename Signal>
+    [[nodiscard]] LockAwaiter lockUnless(Sender* sender, Signal signal) {
+        return LockAwaiter(_state, [sender, signal](std::function<void()> leave) {
+            return QObject::connect(sender, signal, sender, std::move(leave),
+                                    Qt::SingleShotConnection);
+        });
+    }
     bool isLocked() const { return _state->locked; }
     std::size_t waiting() const { return _state->waiters.size(); }
 

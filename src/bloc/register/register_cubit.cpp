@@ -69,10 +69,10 @@ RegisterFailure RegisterCubit::_failureFrom(const ServerException& failure) {
     QMap<QString, QString> fieldErrors;
     QStringList generalTexts;
     if (const auto& received = failure.fieldErrors()) {
-        for (auto it = received->cbegin(); it != received->cend(); ++it) {
-            const QString name = fieldAlias(it.key());
+        for (const auto& [receivedName, receivedText] : *received) {
+            const QString name = fieldAlias(receivedName);
             const QString text =
-                RegisterErrorMessages::tryTranslate(it.value()).value_or(it.value());
+                RegisterErrorMessages::tryTranslate(receivedText).value_or(receivedText);
             if (knownFields().contains(name))
                 fieldErrors.insert(name, text);
             else

@@ -205,10 +205,11 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request) {
     for (const auto& [name, value] : request.headers)
         wire.setRawHeader(name, value);
 
-    QNetworkReply* reply = request.body
-                               ? _network->sendCustomRequest(wire, request.method,
-                                                             HttpCodec::encodeJson(*request.body))
-                               : _network->sendCustomRequest(wire, request.method);
+    QNetworkReply* reply =
+        request.body
+            ? _network->sendCustomRequest(wire, request.method,
+                                          HttpCodec::encodeJson(*request.body, request.bodyOrder))
+            : _network->sendCustomRequest(wire, request.method);
     QPointer<QNetworkReply> guard(reply);
 
     ReplyWatch::Limits limits;
@@ -239,7 +240,8 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request) {
     HttpResponse response;
     response.status = statusAttribute.toInt();
     response.contentType = reply->rawHeader("Content-Type");
-    response.data = HttpCodec::decodeBody(response.contentType, reply->readAll());
+    response.body = reply->readAll();
+    response.data = HttpCodec::decodeBody(response.contentType, response.body);
     response.request = request;
     if (response.status >= 200 && response.status <= 299)
         co_return response;

@@ -34,7 +34,27 @@ QUrl requestUrl(const QUrl& baseUrl, const QString& path, const QueryParameters&
     return QUrl(text, QUrl::TolerantMode);
 }
 
-QByteArray encodeJson(const QJsonValue& value) {
+QByteArray encodeJson(const QJsonValue& value, const QStringList& memberOrder) {
+    if (value.isObject() && !memberOrder.isEmpty()) {
+        const QJsonObject object = value.toObject();
+        QStringList names;
+        for (const QString& name : memberOrder) {
+            if (object.contains(name) && !names.contains(name))
+                names << name;
+        }
+        for (const QString& name : object.keys()) {
+            if (!names.contains(name))
+                names << name;
+        }
+        QByteArrayList members;
+        for (const QString& name : names) {
+            // A one-member object written by Qt, without its braces: name and value escaped.
+            const QByteArray one = QJsonDocument(QJsonObject{{name, object.value(name)}})
+                                       .toJson(QJsonDocument::Compact);
+            members << one.mid(1, one.size() - 2);
+        }
+        return '{' + members.join(',') + '}';
+    }
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     if (value.isArray())

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QStringList>
 #include <QUrl>
 
 // The wire forms of HttpClient: request URLs, JSON request bodies and decoded response bodies.
@@ -14,7 +15,9 @@ namespace HttpCodec {
 QUrl requestUrl(const QUrl& baseUrl, const QString& path, const QueryParameters& query);
 
 // Compact JSON text of any value, scalars included.
-QByteArray encodeJson(const QJsonValue& value);
+// Compact JSON. An object's members named in `memberOrder` come first, in that order; the rest
+// follow sorted by name.
+QByteArray encodeJson(const QJsonValue& value, const QStringList& memberOrder = {});
 
 // application/json, text/json or any "+json" media type, parameters ignored.
 bool isJsonContentType(const QByteArray& contentType);

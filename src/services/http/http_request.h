@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <chrono>
@@ -23,8 +24,10 @@ struct HttpRequest {
     QString path;
     QueryParameters query;
     HttpHeaders headers;
-    // Sent as JSON when present; absent means no body.
+    // Sent as JSON when present; absent means no body. An object's members named in
+    // `bodyOrder` go out first, in that order (JSON objects in Qt are sorted by name).
     std::optional<QJsonValue> body;
+    QStringList bodyOrder;
     // A per-call limit on sending and receiving; replaces the client's receive timeout.
     std::optional<std::chrono::milliseconds> timeout;
     // Travels with the request: requiresAuth, usedAccessToken, retried.
@@ -43,5 +46,7 @@ struct HttpResponse {
     int status = 0;
     QByteArray contentType;
     QJsonValue data = QJsonValue(QJsonValue::Undefined);
+    // The body as received, for what decoding loses (the order of an object's members).
+    QByteArray body;
     HttpRequest request;
 };

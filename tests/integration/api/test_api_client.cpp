@@ -202,7 +202,7 @@ private slots:
         QVERIFY(server);
         QCOMPARE(server->code(), 422);
         QCOMPARE(server->errorCode(), QStringLiteral("VALIDATION_ERROR"));
-        QCOMPARE(server->fieldErrors(), (QMap<QString, QString>{{"username", "taken"}}));
+        QCOMPARE(server->fieldErrors(), (FieldErrors{{"username", "taken"}}));
         QCOMPARE(ErrorMessages::of(outcome.error), QStringLiteral("البيانات المرسلة غير صالحة"));
     }
 

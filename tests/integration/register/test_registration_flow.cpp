@@ -8,6 +8,7 @@
 #include "services/register_service.h"
 #include "test_https_server.h"
 #include "utils/format_exception.h"
+#include "utils/json_member_order.h"
 #include "utils/register_deep_link.h"
 
 #include <QJsonArray>
@@ -148,6 +149,8 @@ private slots:
         QCOMPARE(body.value("first_name").toString(), QStringLiteral("محمد"));
         QCOMPARE(body.value("last_name").toString(), "Lee");
         QCOMPARE(body.value("phone_number").toString(), "+1 234 567");
+        QCOMPARE(JsonMemberOrder::names(request.body, {}),
+                 QStringList({"username", "password", "first_name", "last_name", "phone_number"}));
     }
 
     void keyThatWouldBreakTheHeaderIsNotSent() {
@@ -214,6 +217,16 @@ private slots:
                            {"message", ""},
                            {"hasMessage", false},
                            {"fieldErrors", QVariantMap{{"phone_number", "رقم الهاتف مسجل مسبقاً"}}}};
+        QTest::newRow("two unknown fields: the first the body lists")
+            << ScriptedAnswer::text(400,
+                                    R"({"code":400,"msg":"refused","data":{)"
+                                    R"("telegram":"Telegram ID is already used",)"
+                                    R"("detail":"registration invalid"}})",
+                                    "application/json")
+            << QVariantMap{{"kind", "RegisterFailure"},
+                           {"message", "حساب تيليغرام هذا مرتبط بمستخدم آخر"},
+                           {"hasMessage", true},
+                           {"fieldErrors", QVariantMap{}}};
         QTest::newRow("expired key, no error code")
             << ScriptedAnswer::envelope(400, "Registration key not found or expired")
             << QVariantMap{{"kind", "RegisterFailure"},

@@ -36,9 +36,11 @@ ScriptedAnswer SessionBackend::rotate() {
     refresh = QStringLiteral("ref%1-%2").arg(_serial).arg(unique);
     accessExpired = false;
     _issuedTokens << access << refresh;
-    return ScriptedAnswer::envelope(
-        200, QStringLiteral("ok"),
-        QJsonObject{{"access_token", access}, {"refresh_token", refresh}, {"expires_in", 1800}});
+    QJsonObject pair{
+        {"access_token", access}, {"refresh_token", refresh}, {"expires_in", accessLifetime}};
+    if (issuedAt)
+        pair.insert("issued_at", issuedAt().toUTC().toString(Qt::ISODateWithMs));
+    return ScriptedAnswer::envelope(200, QStringLiteral("ok"), pair);
 }
 
 QString SessionBackend::bearerOf(const RecordedRequest& request) const {

@@ -4,6 +4,7 @@
 #include "test_https_server.h"
 
 #include <chrono>
+#include <functional>
 
 // Plays the backend's session endpoints on the scripted server: login, single-use refresh
 // tokens, logout, and GET /me, which checks the bearer token the way the backend does.
@@ -29,6 +30,10 @@ public:
     // How long /me and logout take to answer, and how long a refresh takes.
     std::chrono::milliseconds delay{0};
     std::chrono::milliseconds refreshDelay{0};
+    // What new pairs carry: the access lifetime, and issued_at in the backend's time (none:
+    // no issued_at, the client counts from its own clock).
+    qint64 accessLifetime = 1800;
+    std::function<QDateTime()> issuedAt;
     int refreshCalls = 0;
     int loginCalls = 0;
     int logoutCalls = 0;

@@ -92,10 +92,22 @@ private slots:
                  issuedHoursAgo > 7 * 24);
     }
 
+    // The name is trimmed by the same rule as the form's field check, so a name the form
+    // accepts is the name the backend gets.
+    void loginSendsTrimmedNameAndStoresThePair_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("spaces and a tab") << "  "
+                                          << " \t";
+        QTest::newRow("byte-order mark, no-break and em spaces")
+            << QString(QChar(0xFEFF)) + QChar(0x00A0) << QString(QChar(0x2003)) + QChar(0xFEFF);
+    }
     void loginSendsTrimmedNameAndStoresThePair() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
         LoginCubit login(service);
         auto seen = record(login);
-        runTask(login.submit("  " + SessionBackend::username + " \t", SessionBackend::password));
+        runTask(login.submit(before + SessionBackend::username + after, SessionBackend::password));
         QCOMPARE(seen->size(), 2u);
         QCOMPARE(seen->front(), LoginState(LoginSubmitting{}));
         const auto* success = std::get_if<LoginSuccess>(&login.state());

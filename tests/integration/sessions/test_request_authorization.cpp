@@ -1,6 +1,7 @@
 // TokenRefresher and AuthInterceptor over real HTTPS against the scripted server, with the
 // token pair in the real Secret Service.
 #include "constants.h"
+#include "services/http/cancel_token.h"
 #include "session_backend.h"
 #include "session_chain.h"
 #include "task_runner.h"
@@ -275,6 +276,69 @@ private slots:
         runTask(chain->storage->clear()); // a logout while the exchange runs
         QCOMPARE(runTask(std::move(refreshing)), std::nullopt);
         QCOMPARE(stored(), std::nullopt);
+    }
+
+    // A sign-out whose clear starts while the refresh checks the store before writing the
+    // new pair: the clear lands after the write, so the next start finds no session.
+    void signOutDuringTheRefreshesStoreCheckWins() {
+        auto keychain = std::make_shared<ObservedStore>(std::make_shared<KeychainSecureStore>());
+        chain = std::make_unique<SessionChain>(Clock::system(), HttpClientSettings::defaults(),
+                                               keychain);
+        store(backend->issue());
+        std::optional<QCoro::Task<void>> signOut;
+        int reads = 0;
+        keychain->beforeRead = [&] {
+            // The refresh's first read, then the exchange, then its check before the write.
+            if (++reads == 2)
+                signOut.emplace(chain->storage->clear());
+        };
+        runTask(chain->refresher->refresh());
+        keychain->beforeRead = nullptr;
+        QVERIFY(signOut);
+        runTask(std::move(*signOut));
+        QCOMPARE(backend->refreshCalls, 1);
+        QCOMPARE(stored(), std::nullopt);
+    }
+
+    // The refusal of an old refresh token arrives after a sign-out and a new sign-in: the new
+    // session stays and nobody is told that the session ended.
+    void staleRefusalLeavesANewerSessionAlone() {
+        store(backend->issue());
+        const AuthTokens newer("new-access", "new-refresh", 1800, QDateTime::currentDateTime());
+        std::optional<QCoro::Task<void>> signIn;
+        server->route("POST", ApiConstants::refresh, [&](const RecordedRequest&) {
+            signIn.emplace(chain->storage->write(newer));
+            return refusal(401, "REFRESH_INVALID");
+        });
+        QCOMPARE(runTask(chain->refresher->refresh()), std::nullopt);
+        QVERIFY(signIn);
+        runTask(std::move(*signIn));
+        QCOMPARE(stored(), newer);
+        QCOMPARE(expired->count(), 0);
+    }
+
+    // A request cancelled while it waits behind a refresh fails at once, before the refresh
+    // is answered, and is never sent.
+    void cancelledRequestLeavesTheQueueAtOnce() {
+        store(backend->issue(secondsAgo(1790))); // the first request refreshes first
+        backend->refreshDelay = 3s;
+        const int answeredBefore = server->answerCount();
+        auto first = chain->api->get(ApiConstants::me);
+        auto cancel = std::make_shared<CancelToken>();
+        auto second =
+            chain->api->post(ApiConstants::logout, std::nullopt, {}, true, std::nullopt, cancel);
+        QVERIFY(server->waitForRequests(1)); // the refresh is out
+        cancel->cancel();
+        QString failure;
+        try {
+            runTask(std::move(second));
+        } catch (const NetworkException& e) {
+            failure = e.message();
+        }
+        QCOMPARE(failure, QStringLiteral("Request cancelled"));
+        QCOMPARE(server->answerCount(), answeredBefore); // the refresh is still unanswered
+        QCOMPARE(runTask(std::move(first)).code(), 200);
+        QCOMPARE(requestsTo(ApiConstants::logout).size(), 0);
     }
 
     void concurrentRefreshCallersShareOneExchange() {

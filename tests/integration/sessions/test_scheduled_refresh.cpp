@@ -62,6 +62,40 @@ private slots:
         QVERIFY(log.contains("⏲️ next refresh in 28m 0s"));
     }
 
+    // A pair that arrives with less than the refresh lead left is refreshed at half its
+    // remaining lifetime, never sooner than 10 s after the refresh that brought it: one
+    // refresh per pair, not one per round trip.
+    void pairBornInsideTheLeadIsRefreshedOncePerPair_data() {
+        QTest::addColumn<int>("lifetime");      // expires_in of the pairs the backend hands out
+        QTest::addColumn<int>("deviceAheadBy"); // seconds the device clock is ahead
+        QTest::addColumn<int>("nextSeconds");   // the timer armed after each refresh
+        QTest::newRow("60 s tokens") << 60 << 0 << 30;
+        QTest::newRow("120 s tokens") << 120 << 0 << 60;
+        QTest::newRow("clock 29 minutes ahead") << 1800 << 1750 << 25;
+        QTest::newRow("clock ahead past the expiry") << 1800 << 1900 << 10;
+    }
+    void pairBornInsideTheLeadIsRefreshedOncePerPair() {
+        QFETCH(int, lifetime);
+        QFETCH(int, deviceAheadBy);
+        QFETCH(int, nextSeconds);
+        const Intervals next{std::chrono::seconds(nextSeconds)};
+        backend->accessLifetime = lifetime;
+        if (deviceAheadBy)
+            backend->issuedAt = [this, deviceAheadBy] {
+                return clock->now().addSecs(-deviceAheadBy);
+            };
+        store(backend->issue(clock->now().addSecs(-1750))); // 50 s left: refreshed at once
+        scheduler->start();
+        QTRY_COMPARE(clock->activeIntervals(), Intervals{0ms});
+        for (int round = 1; round <= 3; ++round) {
+            clock->advance(round == 1 ? 0ms : next.front());
+            QTRY_COMPARE(backend->refreshCalls, round);
+            QTRY_COMPARE(stored()->accessToken(), backend->access);
+            QTRY_COMPARE(clock->activeIntervals(), next);
+            QCOMPARE(backend->refreshCalls, round);
+        }
+    }
+
     void timerFiresTwoMinutesBeforeExpiry() {
         store(backend->issue(clock->now()));
         scheduler->start();

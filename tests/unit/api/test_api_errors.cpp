@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(e.code(), 422);
         QCOMPARE(e.message(), QStringLiteral("x"));
         QCOMPARE(e.errorCode(), QStringLiteral("VALIDATION_ERROR"));
-        QCOMPARE(e.fieldErrors(), (QMap<QString, QString>{{"username", "taken"}}));
+        QCOMPARE(e.fieldErrors(), (FieldErrors{{"username", "taken"}}));
         QCOMPARE(ErrorMessages::of(e), QStringLiteral("البيانات المرسلة غير صالحة"));
 
         const ServerException plain = ServerException::fromResponse(std::nullopt);

@@ -148,16 +148,29 @@ private slots:
         QTest::newRow("only error_code") << QByteArray(R"({"error_code":"X"})") << "<none>";
         QTest::newRow("empty errors object") << QByteArray(R"({"errors":{}})") << "";
         QTest::newRow("not an object") << QByteArray("[1]") << "<none>";
+        QTest::newRow("errors in the body's order")
+            << QByteArray(R"({"errors":{"username":"u","phone":"p","first_name":"f"}})")
+            << "username=u;phone=p;first_name=f";
+        QTest::newRow("members in the body's order")
+            << QByteArray(R"({"zeta":"z","error_code":"X","alpha":"a","mid":"m"})")
+            << "zeta=z;alpha=a;mid=m";
+        QTest::newRow("escaped names keep their place")
+            << QByteArray("{\"errors\":{\"t\\u00e9l\\\"x\":\"1\",\"b\":\"2\",\"a\\\\b\":\"3\"}}")
+            << "tél\"x=1;b=2;a\\b=3";
+        QTest::newRow("nested look-alike names do not count")
+            << QByteArray(R"({"errors":{"y":{"a":1,"z":2},"x":"1","w":"2"}})")
+            << R"(y={"a":1,"z":2};x=1;w=2)";
     }
     void fieldErrors() {
         QFETCH(QByteArray, data);
         QFETCH(QString, fields);
-        const auto result = withData(data).fieldErrors();
+        const QByteArray body = R"({"code":200,"msg":"","data":)" + data + "}";
+        const auto result = withData(data).fieldErrors(body);
         QString text = QStringLiteral("<none>");
         if (result) {
             QStringList pairs;
-            for (auto it = result->begin(); it != result->end(); ++it)
-                pairs << it.key() + QLatin1Char('=') + it.value();
+            for (const auto& [name, value] : *result)
+                pairs << name + QLatin1Char('=') + value;
             text = pairs.join(QLatin1Char(';'));
         }
         QCOMPARE(text, fields);
