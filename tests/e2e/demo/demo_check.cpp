@@ -22,7 +22,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHostInfo>
 #include <QSslCertificate>
+#include <QTcpSocket>
 
 #include <QCoro/QCoroTimer>
 
@@ -32,6 +34,12 @@
 
 namespace {
 using namespace std::chrono_literals;
+
+// The demo's DNS server, reachable only through the tunnel, knows the backend by this name.
+const QString demoBackendName = QStringLiteral("api.zelmora.demo");
+const QHostAddress demoBackendAddress(QStringLiteral("198.51.100.1"));
+// The server's IPv6 side of the tunnel, where the DNS server listens too.
+const QHostAddress demoServerIpv6(QStringLiteral("fd66::1"));
 
 class CheckFailed : public std::runtime_error {
 public:
@@ -161,6 +169,22 @@ private:
         say(QStringLiteral("      /me answered for %1; %2 bytes received in all")
                 .arg(username)
                 .arg(_seen->traffic.totalDownload));
+        // Names are looked up through the system's resolver, which the tunnel service pointed
+        // at the tunnel's DNS server.
+        const QHostInfo named = QHostInfo::fromName(demoBackendName);
+        if (!named.addresses().contains(demoBackendAddress))
+            throw CheckFailed(demoBackendName + " was not found through the tunnel's DNS (" +
+                              named.errorString() + ")");
+        say(QStringLiteral("      %1 is %2 according to the tunnel's DNS server")
+                .arg(demoBackendName, demoBackendAddress.toString()));
+        // The client's only IPv6 route is the tunnel's.
+        QTcpSocket overIpv6;
+        overIpv6.connectToHost(demoServerIpv6, 53);
+        if (!overIpv6.waitForConnected(5000))
+            throw CheckFailed("no IPv6 connection through the tunnel to " +
+                              demoServerIpv6.toString() + ": " + overIpv6.errorString());
+        say(QStringLiteral("      reached [%1]:53 over IPv6 through the tunnel")
+                .arg(demoServerIpv6.toString()));
     }
 
     QCoro::Task<void> disconnect() {
