@@ -1,6 +1,7 @@
 #include "tunnel_health.h"
 
 #include "command_runner.h"
+#include "net_values.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,6 +18,8 @@ namespace {
 constexpr std::chrono::milliseconds longestInterval{5000};
 constexpr std::chrono::milliseconds silentInterval{1000};
 constexpr std::chrono::milliseconds shortestInterval{200};
+// WireGuard's own wait before it tries a handshake again.
+constexpr qint64 askIntervalMs = 5000;
 } // namespace
 
 TunnelHealth::TunnelHealth(QString name, std::chrono::seconds staleAfter, QObject* parent)
@@ -77,6 +80,10 @@ void TunnelHealth::read() {
     }
     const qint64 age = QDateTime::currentSecsSinceEpoch() - *newest;
     const bool nowFresh = *newest > 0 && age < staleTime.count();
+    // Close to the stale time an idle tunnel is asked for a handshake, so that silence means
+    // the server, not a quiet user.
+    if (*newest == 0 || age >= staleTime.count() - std::min<qint64>(30, staleTime.count() / 4))
+        askForHandshake();
     const auto quarter = std::clamp<std::chrono::milliseconds>(
         std::chrono::milliseconds(staleTime) / 4, shortestInterval, longestInterval);
     timer.start(nowFresh ? quarter : std::min(quarter, silentInterval));
@@ -90,5 +97,31 @@ void TunnelHealth::read() {
         if (*newest > 0)
             qCWarning(lcTunnelHealth).noquote() << "⚠️ no handshake for" << age << "s";
         emit silent();
+    }
+}
+
+// WireGuard shakes hands only when it has something to send. Switching a peer's persistent
+// keepalive on sends a keepalive at once, which needs fresh keys - a handshake - when the
+// current ones are old; it is switched off again right away. Peers that keep alive by
+// themselves are left alone.
+void TunnelHealth::askForHandshake() {
+    if (lastAsked.isValid() && lastAsked.elapsed() < askIntervalMs)
+        return;
+    lastAsked.start();
+    const CommandResult result =
+        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName,
+                                                  QStringLiteral("persistent-keepalive")});
+    for (const QByteArray& line : result.standardOutput.split('\n')) {
+        const QList<QByteArray> columns = line.split('\t');
+        if (columns.size() != 2 || columns[1].trimmed() != "off")
+            continue;
+        const QString peer = QString::fromLatin1(columns[0]);
+        if (!NetValues::isWireGuardKey(peer))
+            continue;
+        for (const char* keepalive : {"1", "off"})
+            CommandRunner::run(QStringLiteral("wg"),
+                               {QStringLiteral("set"), interfaceName, QStringLiteral("peer"), peer,
+                                QStringLiteral("persistent-keepalive"),
+                                QString::fromLatin1(keepalive)});
     }
 }

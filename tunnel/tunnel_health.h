@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,7 +12,8 @@
 // latest-handshakes` reports it, read regularly while the tunnel is up. A handshake younger than
 // the stale time counts as an answer; none yet, or only an older one, counts as silence.
 // WireGuard renews its keys every two minutes while traffic flows, so a working tunnel in use
-// never looks silent with the default of three minutes.
+// never looks silent with the default of three minutes; an idle one is asked for a handshake
+// shortly before its last one grows stale, and while none has come.
 class TunnelHealth : public QObject {
     Q_OBJECT
 public:
@@ -40,9 +42,11 @@ signals:
 
 private:
     void read();
+    void askForHandshake();
 
     QString interfaceName;
     std::chrono::seconds staleTime;
     QTimer timer;
     std::optional<bool> fresh;
+    QElapsedTimer lastAsked;
 };

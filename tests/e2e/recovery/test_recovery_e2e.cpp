@@ -179,6 +179,7 @@ private slots:
     void init();
     void cleanup();
 
+    void connectedOnlyOnceTheServerShookHands();
     void engineEndingIsReplacedWhileBlocked();
     void silentServerReportsReconnect();
     void serviceStopLeavesTheTunnelForTheNextRun_data();
@@ -258,6 +259,20 @@ bool TestRecoveryE2e::connectThroughTheTunnel(ServiceClient& client) {
     // The service says connected only once the server has answered.
     Traffic traffic;
     return client.waitForStage("connected");
+}
+
+void TestRecoveryE2e::connectedOnlyOnceTheServerShookHands() {
+    ServiceClient client(tunneld->socketPath());
+    // IPv4 only: no IPv6 neighbour traffic of the kernel's goes into the tunnel either.
+    QVERIFY(client.request("start", {{"config", NetnsTopology::clientConfig(keys, "0.0.0.0/0")}})
+                .value("ok")
+                .toBool());
+    QCOMPARE(client.stages.first(), QString("connecting"));
+    // The test sends nothing: connected follows the handshake WireGuard recorded.
+    QVERIFY(client.waitForStage("connected"));
+    const ToolResult handshakes = runTool("wg", {"show", interfaceName, "latest-handshakes"});
+    QVERIFY2(!handshakes.output.trimmed().endsWith("\t0"), handshakes.output.constData());
+    QVERIFY(client.request("stop").value("ok").toBool());
 }
 
 void TestRecoveryE2e::engineEndingIsReplacedWhileBlocked() {

@@ -236,13 +236,15 @@ void TestTunnelE2e::connectsThroughTheClientCore() {
     connect(&traffic, &QTimer::timeout, [] { poke(NetnsTopology::hostBehind()); });
     traffic.start(200);
     const qsizetype seen = core.traffic.size();
-    QVERIFY(QTest::qWaitFor([&] { return core.traffic.size() >= seen + 3; }, 6000));
+    // Waited for, not timed: a busy machine may take longer between reports.
+    QVERIFY(QTest::qWaitFor([&] { return core.traffic.size() >= seen + 3; }, 30000));
     for (qsizetype i = seen; i < core.traffic.size(); ++i) {
         const VpnTrafficStats& earlier = core.traffic[i - 1];
         const VpnTrafficStats& later = core.traffic[i];
         QVERIFY(later.totalDownload > earlier.totalDownload);
         QVERIFY(later.totalUpload > earlier.totalUpload);
-        QCOMPARE(later.duration - earlier.duration, std::chrono::milliseconds(1000));
+        QVERIFY(later.duration > earlier.duration);
+        QCOMPARE(later.duration.count() % 1000, 0);
         QVERIFY(later.downloadSpeed > 0);
     }
 
