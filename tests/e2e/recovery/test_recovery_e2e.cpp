@@ -2,6 +2,7 @@
 // engine ends, a silent server, the service itself stopped or killed, and the service killed in
 // the middle of each step of bring-up and tear-down. Runs through
 // tests/support/netns/with_topology, talking to the service over its socket.
+#include "netns/leak_probe.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
 #include "netns/tunneld_process.h"
@@ -53,6 +54,24 @@ QList<pid_t> localEngines() {
             pids.append(pid_t(pid.toInt()));
     }
     return pids;
+}
+
+// The mark on the engine's own packets, 0 when none.
+quint32 engineMark() {
+    const ToolResult result = runTool("wg", {"show", interfaceName, "fwmark"});
+    bool ok = false;
+    const quint32 mark = QString::fromLatin1(result.output.trimmed()).toUInt(&ok, 0);
+    return ok ? mark : 0;
+}
+
+// Sends TCP, UDP, ICMP and DNS of both families from the client namespace and tells whether any
+// of it left outside the tunnel. `mark` lets the probe's own end markers out past the firewall.
+QString leaksOutsideTheTunnel(LeakProbe& probe, quint32 mark) {
+    probe.reset();
+    if (!probe.sendAll(mark))
+        return QStringLiteral("the probe's markers never arrived");
+    const QMap<QString, qint64> counts = probe.counts();
+    return LeakProbe::directLeaks(counts) == 0 ? QString() : LeakProbe::describe(counts);
 }
 
 // Gives the tunnel something to carry, so that WireGuard shakes hands: a TCP connection attempt
@@ -205,6 +224,7 @@ void TestRecoveryE2e::initTestCase() {
     if (geteuid() != 0)
         QSKIP("needs root");
     QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
+    QVERIFY2(runTool("nft", {"--version"}).ok(), "needs nft (Debian's nftables)");
     QVERIFY(!interfaceExists());
 }
 
@@ -243,10 +263,11 @@ void TestRecoveryE2e::cleanup() {
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
 
-// Both families, so that every step of bring-up runs.
+// Both families and DNS, so that every step of bring-up runs, the firewall included.
 QString TestRecoveryE2e::fullTunnel() const {
     return NetnsTopology::clientConfig(keys, "0.0.0.0/0, ::/0", NetnsTopology::serverPublicKey(),
-                                       "Address = " + tunnelAddress6 + "/128\n");
+                                       "Address = " + tunnelAddress6 + "/128\nDNS = " +
+                                           LeakProbe::tunnelDnsServer().toString() + "\n");
 }
 
 bool TestRecoveryE2e::startService() {
@@ -276,9 +297,12 @@ void TestRecoveryE2e::connectedOnlyOnceTheServerShookHands() {
 }
 
 void TestRecoveryE2e::engineEndingIsReplacedWhileBlocked() {
+    LeakProbe probe;
+    QVERIFY(probe.installed());
     ServiceClient client(tunneld->socketPath());
     QVERIFY(client.isConnected());
     QVERIFY(connectThroughTheTunnel(client));
+    const quint32 mark = engineMark();
     const QList<pid_t> engines = localEngines();
     QCOMPARE(engines.size(), 1);
 
@@ -289,8 +313,10 @@ void TestRecoveryE2e::engineEndingIsReplacedWhileBlocked() {
     QVERIFY(client.waitForStage("reconnect"));
     QVERIFY(blocker->waitUntilStopped());
     QVERIFY(!localEngines().contains(engines.first()));
-    // The routing rules stayed: the tunnel was not taken down.
+    // The routing rules stayed: the tunnel was not taken down, and nothing gets out meanwhile.
     QVERIFY(runTool("ip", {"-4", "rule", "show"}).output.contains("suppress_prefixlength 0"));
+    const QString leaks = leaksOutsideTheTunnel(probe, mark);
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
 
     blocker->release();
     {
@@ -309,8 +335,11 @@ void TestRecoveryE2e::engineEndingIsReplacedWhileBlocked() {
 }
 
 void TestRecoveryE2e::silentServerReportsReconnect() {
+    LeakProbe probe;
+    QVERIFY(probe.installed());
     ServiceClient client(tunneld->socketPath());
     QVERIFY(connectThroughTheTunnel(client));
+    const quint32 mark = engineMark();
 
     // The server forgets the client: nothing it sends is answered any more.
     QVERIFY(NetnsTopology::removeServerPeer(keys.publicKey));
@@ -321,6 +350,8 @@ void TestRecoveryE2e::silentServerReportsReconnect() {
     }
     QCOMPARE(client.stage(), QString("reconnect"));
     QVERIFY(interfaceExists());
+    const QString leaks = leaksOutsideTheTunnel(probe, mark);
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
     QVERIFY(client.request("recheck").value("ok").toBool());
     QCOMPARE(client.stage(), QString("reconnect"));
 
@@ -341,9 +372,13 @@ void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun_data() {
 
 void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
     QFETCH(bool, crash);
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    quint32 mark = 0;
     {
         ServiceClient client(tunneld->socketPath());
         QVERIFY(connectThroughTheTunnel(client));
+        mark = engineMark();
         const QString up = networkSnapshot();
         const QList<pid_t> engines = localEngines();
         if (crash)
@@ -355,6 +390,8 @@ void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
         QCOMPARE(localEngines(), engines);
         QVERIFY2(networkSnapshot() == up, qPrintable(snapshotDifference(up, networkSnapshot())));
         QVERIFY(QFile::exists(runDir + "/state/tunnel.json"));
+        const QString leaks = leaksOutsideTheTunnel(probe, mark);
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
     }
 
     // The next run, with the usual stale time: its handshake is fresh.
@@ -366,6 +403,8 @@ void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
     // Still carrying traffic, and still the user's to end.
     const ToolResult ping = runTool("ping", {"-c", "1", "-W", "5", NetnsTopology::hostBehind()});
     QVERIFY2(ping.ok(), ping.output.constData());
+    const QString leaks = leaksOutsideTheTunnel(probe, mark);
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
     // The adopted tunnel gets a new engine too, from the configuration read back from the engine.
     const QList<pid_t> engines = localEngines();
     QCOMPARE(engines.size(), 1);
@@ -384,13 +423,14 @@ void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
 void TestRecoveryE2e::crashInAPhaseIsNeverAdopted_data() {
     QTest::addColumn<bool>("duringStop");
     QTest::addColumn<QString>("pattern"); // of the step the service is killed right after
+    QTest::newRow("bring-up: the firewall goes up first") << false << "^nft -f";
     QTest::newRow("bring-up: the interface is created") << false << "^ip link add";
     QTest::newRow("bring-up: the keys are set") << false << "^wg setconf";
     QTest::newRow("bring-up: addresses, routes and rules of IPv4") << false << "^ip -4 -batch";
     QTest::newRow("bring-up: the last step before up") << false << "^ip -6 -batch";
-    QTest::newRow("bring-up: the firewall") << false << "^nft ";
     QTest::newRow("tear-down: the first rule goes") << true << "^ip -4 rule del";
     QTest::newRow("tear-down: the interface goes") << true << "^ip link del";
+    QTest::newRow("tear-down: the firewall goes last") << true << "^nft -f";
 }
 
 void TestRecoveryE2e::crashInAPhaseIsNeverAdopted() {
@@ -407,11 +447,7 @@ void TestRecoveryE2e::crashInAPhaseIsNeverAdopted() {
             blocker->stopAt(pattern);
             client.send("start", {{"config", fullTunnel()}});
         }
-        if (!blocker->waitUntilStopped()) {
-            if (pattern.startsWith("^nft"))
-                QSKIP("this service runs no nft");
-            QFAIL("the step was never reached");
-        }
+        QVERIFY2(blocker->waitUntilStopped(), "the step was never reached");
         tunneld->kill();
         blocker->release();
     }
