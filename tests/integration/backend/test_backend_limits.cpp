@@ -258,6 +258,27 @@ private slots:
         QCOMPARE(_shared->get("/me").errorCode(), QString("AUTH_MISSING"));
     }
 
+    // Requests sent back to back on one connection are answered one after the other, in
+    // order, and "Connection: close" ends the connection after its answer.
+    void pipelinedRequestsAreAnsweredInOrder() {
+        auto backend = started({});
+        QVERIFY(backend);
+        RawConnection connection(*backend);
+        QVERIFY(connection.encrypted());
+        const QByteArray body = R"({"username":"alice","password":"wrong"})";
+        connection.send("GET /api/v1/me HTTP/1.1\r\nHost: x\r\n\r\n"
+                        "POST /api/v1/oauth/zelmora/login HTTP/1.1\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body +
+                        "GET /api/v1/nothing HTTP/1.1\r\nConnection: close\r\n\r\n");
+        const QByteArray response = connection.readUntilClosed();
+        QVERIFY(connection.closedByServer());
+        QList<int> statuses;
+        for (qsizetype at = response.indexOf("HTTP/1.1 "); at >= 0;
+             at = response.indexOf("HTTP/1.1 ", at + 1))
+            statuses << statusOf(response.mid(at));
+        QCOMPARE(statuses, (QList<int>{401, 401, 404}));
+    }
+
     // Neither silence, nor a trickle, nor plain HTTP on the TLS port keeps a connection.
     void stalledConnectionsAreClosed_data() {
         QTest::addColumn<QByteArray>("bytes");
