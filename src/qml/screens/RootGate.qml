@@ -17,7 +17,9 @@ Item {
     }
 
     readonly property string screen: model.screen
-    readonly property var screenProperties: gate.screenProperties
+    // Screens inside the loader read the model itself: this copy may still hold the previous
+    // choice while a new screen is being created.
+    readonly property var screenProperties: model.screenProperties
 
     Loader {
         id: screenLoader
@@ -36,25 +38,25 @@ Item {
     Component {
         id: maintenanceScreen
         MaintenanceScreen {
-            message: gate.screenProperties.message || "" // qmllint disable unqualified
-            retrying: gate.screenProperties.retrying === true // qmllint disable unqualified
+            message: model.screenProperties.message || "" // qmllint disable unqualified
+            retrying: model.screenProperties.retrying === true // qmllint disable unqualified
             onRetry: Holders.appGate.requestRetry() // qmllint disable type
         }
     }
     Component {
         id: emergencyScreen
         EmergencyScreen {
-            retrying: gate.screenProperties.retrying === true // qmllint disable unqualified
+            retrying: model.screenProperties.retrying === true // qmllint disable unqualified
             onRetry: Holders.appGate.requestRetry() // qmllint disable type
         }
     }
     Component {
         id: forceUpdateScreen
-        ForceUpdateScreen { storeUrl: gate.screenProperties.storeUrl || "" } // qmllint disable unqualified
+        ForceUpdateScreen { storeUrl: model.screenProperties.storeUrl || "" } // qmllint disable unqualified
     }
     Component {
         id: welcomeScreen
-        WelcomeScreen { message: gate.screenProperties.message || "" } // qmllint disable unqualified
+        WelcomeScreen { message: model.screenProperties.message || "" } // qmllint disable unqualified
     }
     Component { id: homeScreen; HomeScreen {} }
 }
