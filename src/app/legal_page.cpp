@@ -1,10 +1,5 @@
 #include "app/legal_page.h"
 
-QString LegalPage::nameOf(Document document) {
-    return document == TermsOfUse ? QStringLiteral("LegalDocument.termsOfUse")
-                                  : QStringLiteral("LegalDocument.privacyPolicy");
-}
-
 QString LegalPage::titleOf(Document document) {
     return document == TermsOfUse ? QStringLiteral("شروط الاستخدام")
                                   : QStringLiteral("سياسة الخصوصية");

@@ -17,8 +17,6 @@ public:
 
     using QObject::QObject;
 
-    // "LegalDocument.privacyPolicy", "LegalDocument.termsOfUse"
-    static QString nameOf(Document document);
     static QString titleOf(Document document);
 
     Document document() const { return _document; }

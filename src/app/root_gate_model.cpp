@@ -119,7 +119,6 @@ void RootGateModel::_maybeOfferUpdate() {
     QMetaObject::invokeMethod(_gate, "updatePromptShown");
     qCInfo(lcRootGate) << "ℹ️ offering the update";
     const QVariantMap prompt = updatePrompt(gateState);
-    emit updateOffered(prompt);
     openAfterFrame(prompt);
 }
 

@@ -39,8 +39,6 @@ signals:
     void authChanged();
     void viewChanged();
     void choiceChanged();
-    // The update was offered; the dialog follows once the current frame has been drawn.
-    void updateOffered(const QVariantMap& prompt);
     // Open the update dialog now, with this content ({title, body, storeUrl}).
     void updateDue(const QVariantMap& prompt);
 

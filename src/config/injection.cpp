@@ -27,103 +27,81 @@
 
 ServiceLocator sl;
 
-// Each registration's slot is marked below in lookup order; singletons first, then the factories
-// of state holders. Construction routines look their collaborators up, so a lookup builds the
-// chain it needs on demand.
+// Singletons first, then the factories of state holders. Construction routines look their
+// collaborators up, so a lookup builds the chain it needs on demand.
 void setupInjection() {
     sl.reset();
 
-    // 1 TokenStorage
     sl.registerLazySingleton<TokenStorage>(
         [] { return std::make_shared<TokenStorage>(std::make_shared<KeychainSecureStore>()); });
 
-    // 2 ServerPreferences
     sl.registerLazySingleton<ServerPreferences>(
         [] { return std::make_shared<ServerPreferences>(PreferencesStore::open()); });
 
-    // 3 TokenRefresher
     sl.registerLazySingleton<TokenRefresher>(
         [] { return std::make_shared<TokenRefresher>(sl.get<TokenStorage>()); });
 
-    // 4 AuthInterceptor
     sl.registerLazySingleton<AuthInterceptor>([] {
         return std::make_shared<AuthInterceptor>(sl.get<TokenRefresher>(), sl.get<TokenStorage>());
     });
 
-    // 5 ApiClient
     sl.registerLazySingleton<ApiClient>(
         [] { return std::make_shared<ApiClient>(sl.get<AuthInterceptor>()); });
 
-    // 6 SessionRefreshScheduler
     sl.registerLazySingleton<SessionRefreshScheduler>([] {
         return std::make_shared<SessionRefreshScheduler>(sl.get<TokenRefresher>(),
                                                          sl.get<TokenStorage>());
     });
 
-    // 7 AuthService
     sl.registerLazySingleton<AuthService>([] {
         return std::make_shared<AuthService>(sl.get<ApiClient>(), sl.get<TokenStorage>(),
                                              sl.get<TokenRefresher>());
     });
 
-    // 8 RegisterService
     sl.registerLazySingleton<RegisterService>(
         [] { return std::make_shared<RegisterService>(sl.get<ApiClient>()); });
 
-    // 9 ServerService
     sl.registerLazySingleton<ServerService>(
         [] { return std::make_shared<ServerService>(sl.get<ApiClient>()); });
 
-    // 10 UserService
     sl.registerLazySingleton<UserService>(
         [] { return std::make_shared<UserService>(sl.get<ApiClient>()); });
 
-    // 11 KeyService
     sl.registerLazySingleton<KeyService>(
         [] { return std::make_shared<KeyService>(sl.get<ApiClient>()); });
 
-    // 12 VpnService
     // Always the flavour that also clears a leftover configuration file; the plug-in's default
     // instance is made here at the first lookup.
     sl.registerLazySingleton<VpnService>(
         [] { return std::make_shared<WindowsVpnService>(TunnelPlugin::defaultInstance()); });
 
-    // 13 AppVersionService
     sl.registerLazySingleton<AppVersionService>(
         [] { return std::make_shared<AppVersionService>(); });
 
-    // 14 AppGateCubit
     sl.registerFactory<AppGateCubit>(
         [] { return std::make_shared<AppGateCubit>(sl.get<AppVersionService>()); });
 
-    // 15 AuthBloc
     sl.registerFactory<AuthBloc>([] {
         return std::make_shared<AuthBloc>(sl.get<AuthService>(), sl.get<SessionRefreshScheduler>());
     });
 
-    // 16 LoginCubit
     sl.registerFactory<LoginCubit>(
         [] { return std::make_shared<LoginCubit>(sl.get<AuthService>()); });
 
-    // 17 RegisterLinkCubit
     sl.registerFactory<RegisterLinkCubit>(
         [] { return std::make_shared<RegisterLinkCubit>(sl.get<RegisterService>()); });
 
-    // 18 RegisterCubit
     sl.registerFactory<RegisterCubit>(
         [] { return std::make_shared<RegisterCubit>(sl.get<RegisterService>()); });
 
-    // 19 ServersCubit
     sl.registerFactory<ServersCubit>([] {
         return std::make_shared<ServersCubit>(sl.get<ServerService>(), sl.get<UserService>(),
                                               sl.get<ServerPreferences>());
     });
 
-    // 20 ProfileCubit
     sl.registerFactory<ProfileCubit>(
         [] { return std::make_shared<ProfileCubit>(sl.get<UserService>()); });
 
-    // 21 VpnBloc
     sl.registerFactory<VpnBloc>([] {
         return std::make_shared<VpnBloc>(sl.get<VpnService>(), sl.get<KeyService>(),
                                          sl.get<ServerPreferences>());

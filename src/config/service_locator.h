@@ -33,8 +33,6 @@ public:
         return std::static_pointer_cast<T>(entry.instance);
     }
 
-    template <typename T> bool isRegistered() const { return _entries.contains(typeid(T)); }
-
     std::size_t size() const { return _entries.size(); }
     // Empties the table; singletons made so far are released by their last holder.
     void reset() { _entries.clear(); }

@@ -15,7 +15,7 @@ struct VpnTrafficStats {
 
     QString formattedDownload() const { return _formatBytes(totalDownload); }
     QString formattedUpload() const { return _formatBytes(totalUpload); }
-    // "H:MM:SS"; hours are not wrapped at 24 and may have more than two digits.
+    // "HH:MM:SS"; hours are not wrapped at 24 and may have more than two digits.
     QString formattedDuration() const;
 
     VpnTrafficStats copyWith(std::chrono::milliseconds newDuration) const;

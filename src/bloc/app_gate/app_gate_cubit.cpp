@@ -124,10 +124,6 @@ QCoro::Task<AppGateState> AppGateCubit::_evaluate() {
     co_return down ? AppGateState(AppGateEmergency{false}) : AppGateState(AppGateOpen{});
 }
 
-QCoro::Task<bool> AppGateCubit::_isServerDown(std::exception_ptr failure) {
-    return serverDown(_versionService, std::move(failure));
-}
-
 QVariantMap AppGateCubit::projection() const {
     const auto textOrEmpty = [](const std::optional<QString>& text) {
         return text.value_or(QString());

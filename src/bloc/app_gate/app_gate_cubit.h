@@ -33,7 +33,6 @@ public:
     Q_INVOKABLE void requestRetry();
 
     QCoro::Task<AppGateState> _evaluate();
-    QCoro::Task<bool> _isServerDown(std::exception_ptr failure);
 
     // The build's platform name; none when the build names none.
     static std::optional<QString> platformOfThisBuild();
