@@ -1,6 +1,10 @@
 // The reference backend under a burst of sign-ins: the median time of GET /me/servers while 20
 // sign-ins (at the default key-derivation cost) are being answered, over its median when the
 // backend is otherwise idle. Both are measured in this run, against the same backend.
+//
+// Then what a wrong guess costs: a sign-in with an unknown name over one with a wrong password
+// for an account whose hash was made at twice today's iteration count (the backend restarted
+// with a lower --kdf-iterations). Equal cost keeps the figure near 1.
 #include "reference_backend.h"
 
 #include <QCoreApplication>
@@ -18,6 +22,7 @@ namespace {
 constexpr int burstSize = 20;
 constexpr int rounds = 3;
 constexpr int idleSamples = 30;
+constexpr int costPairs = 7;
 const QString kPassword = QStringLiteral("Passw0rd!");
 
 double median(std::vector<double> values) {
@@ -91,8 +96,47 @@ int main(int argc, char* argv[]) {
                      qPrintable(backend.output().right(2000)));
         return 1;
     }
+
+    // The account "old" hashed at twice the default cost, then a restart at the default.
+    backend.stop();
+    ReferenceBackend costs(
+        {"--kdf-iterations", "1200000"},
+        {{"accounts", QJsonArray{QJsonObject{{"username", "old"}, {"password", kPassword}}}}});
+    if (!costs.start(error)) {
+        std::fprintf(stderr, "backend_login_burst: %s\n", qPrintable(error));
+        return 1;
+    }
+    costs.stop();
+    costs.setSeed({});
+    costs.setArguments({"--kdf-iterations", "600000", "--login-attempts", "1000",
+                        "--login-attempts-per-address", "1000"});
+    if (!costs.start(error)) {
+        std::fprintf(stderr, "backend_login_burst: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::vector<double> unknown;
+    std::vector<double> known;
+    for (int i = 0; i < costPairs; ++i) {
+        for (const char* name : {"nobody", "old"}) {
+            QElapsedTimer clock;
+            clock.start();
+            const auto reply =
+                costs.post("/oauth/zelmora/login", {{"username", name}, {"password", "wrong"}});
+            ok = reply.status == 401 && ok;
+            (name == QLatin1String("old") ? known : unknown)
+                .push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "backend_login_burst: a wrong guess was not refused\n");
+        return 1;
+    }
+
     std::printf("backend_login_burst_idle_ms: %.2f\n", median(idle));
     std::printf("backend_login_burst_loaded_ms: %.2f\n", median(loaded));
     std::printf("backend_login_burst_ratio: %.2f\n", median(loaded) / median(idle));
+    std::printf("backend_unknown_name_ms: %.1f\n", median(unknown));
+    std::printf("backend_old_hash_ms: %.1f\n", median(known));
+    std::printf("backend_unknown_name_cost_ratio: %.2f\n", median(unknown) / median(known));
     return 0;
 }

@@ -48,6 +48,10 @@ public:
     // After stop() it starts again on the same database (with a fresh certificate and port).
     bool start(QString& error);
     void stop();
+    // Replace the added command-line arguments and the seed for the next start() (an empty
+    // seed seeds nothing).
+    void setArguments(QStringList arguments) { _arguments = std::move(arguments); }
+    void setSeed(QJsonObject seed) { _seed = std::move(seed); }
 
     quint16 port() const { return _port; }
     // The backend's process id while it runs (for tests that freeze or kill it), else 0.
