@@ -241,9 +241,9 @@ private slots:
         QVERIFY(connection.encrypted());
         connection.send(request);
         if (request.contains("10485760")) {
-            // Keep sending the announced body: the refusal comes without reading it.
+            // Keep sending the announced body: the refusal comes without reading it whole.
             for (int i = 0;
-                 i < 64 && connection.socket().state() == QAbstractSocket::ConnectedState; ++i)
+                 i < 160 && connection.socket().state() == QAbstractSocket::ConnectedState; ++i)
                 connection.send(QByteArray(64 * 1024, 'x'));
         }
         const QByteArray response = connection.readUntilClosed();
@@ -252,9 +252,14 @@ private slots:
         const QJsonObject envelope = envelopeOf(response);
         QCOMPARE(envelope.value("code").toInt(), status);
         QCOMPARE(envelope.value("data")["error_code"].toString(), errorCode);
-        // Nothing of the refused request was kept.
+        // Nothing of the refused request was kept. (Under AddressSanitizer freed memory stays
+        // in quarantine, so the figure says nothing there.)
+#ifndef __SANITIZE_ADDRESS__
         QVERIFY2(residentKb(_shared->processId()) - before < 8 * 1024,
                  "the refused body was held in memory");
+#else
+        Q_UNUSED(before);
+#endif
         QCOMPARE(_shared->get("/me").errorCode(), QString("AUTH_MISSING"));
     }
 
