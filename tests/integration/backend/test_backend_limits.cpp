@@ -320,16 +320,28 @@ private slots:
         QCOMPARE(backend->get("/me").errorCode(), QString("AUTH_MISSING"));
     }
 
-    // A thousand idle TLS connections from one address: the server stays within its limits by
-    // closing the idlest, and a new client is still served.
+    // Idle TLS connections beyond a limit: the server stays within it by closing the idlest,
+    // and a new client is still served.
+    void idleConnectionsDoNotLockOthersOut_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("a thousand from one address, default limits") << QStringList{} << 1000 << 64;
+        QTest::newRow("over the limit in total")
+            << QStringList{"--max-connections", "16", "--max-connections-per-address", "1000"}
+            << 100 << 16;
+    }
     void idleConnectionsDoNotLockOthersOut() {
-        auto backend = started({});
+        QFETCH(QStringList, arguments);
+        QFETCH(int, connections);
+        QFETCH(int, limit);
+        auto backend = started(arguments);
         QVERIFY(backend);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates(QSslCertificate::fromPath(backend->caFile()));
         QSet<QSslSocket*> settled; // encrypted, or closed by the server on the way
         std::vector<std::unique_ptr<QSslSocket>> sockets; // gone before `settled`
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < connections; ++i) {
             auto socket = std::make_unique<QSslSocket>();
             QSslSocket* raw = socket.get();
             socket->setSslConfiguration(tls);
@@ -340,10 +352,10 @@ private slots:
             if (i % 50 == 49)
                 QTRY_VERIFY_WITH_TIMEOUT(settled.size() >= i - 50, 60000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), qsizetype(1000), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(settled.size(), qsizetype(connections), 120000);
         QCOMPARE(backend->get("/me").errorCode(), QString("AUTH_MISSING"));
-        // The default limit is 64 per address; a few descriptors are the server's own.
-        QVERIFY2(openDescriptors(backend->processId()) < 64 + 32,
+        // A few descriptors are the server's own.
+        QVERIFY2(openDescriptors(backend->processId()) < limit + 32,
                  qPrintable(QString::number(openDescriptors(backend->processId()))));
     }
 
