@@ -11,6 +11,10 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kCallTimeoutMs = 30000;
@@ -88,6 +92,8 @@ bool ReferenceBackend::start(QString& error) {
                   << "-";
     arguments << _arguments;
     _process.setProcessChannelMode(QProcess::MergedChannels);
+    // The backend ends with the test even when the test itself crashes.
+    _process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     _process.start(binary, arguments);
     if (!_process.waitForStarted(kStartTimeoutMs)) {
         error = "cannot start " + binary + ": " + _process.errorString();
