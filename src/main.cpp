@@ -1,3 +1,4 @@
+#include "app/desktop_shell.h"
 #include "app/holder_makers.h"
 #include "app/holder_provider.h"
 #include "app/link_actions.h"
@@ -6,9 +7,11 @@
 #include "app/view_setup.h"
 #include "config/desktop_window.h"
 #include "config/injection.h"
+#include "desktop/autostart_entry.h"
+#include "platform/preferences_store.h"
 #include "platform/single_instance.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -17,7 +20,8 @@ Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
 
 // The start sequence: it wires, it does not decide.
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+    // Widgets only for the tray's menu; the window itself is Qt Quick.
+    QApplication app(argc, argv);
     // A later launch (a zelmora:// link from the desktop, or a second start) hands its link to
     // the running instance and exits; the shell connects SingleInstance::activated.
     SingleInstance singleInstance;
@@ -52,7 +56,11 @@ int main(int argc, char* argv[]) {
     if (!window)
         return 1;
 
-    setupDesktopWindow(*window);
+    // The tray, notifications, closing to the tray, sleep and network: around the window.
+    DesktopShell desktop(*window, holders, PreferencesStore::open(),
+                         QCoreApplication::applicationFilePath());
+    setupDesktopWindow(*window,
+                       !desktop.startsHidden(app.arguments().contains(AutostartEntry::hiddenFlag)));
     setupInjection();
     // Portrait orientation and the system bar colours are phone settings; a desktop has neither.
     QMetaObject::invokeMethod(window, "start");
@@ -65,5 +73,5 @@ int main(int argc, char* argv[]) {
                      });
     if (!launchLink.isEmpty())
         routes.open(launchLink);
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

@@ -42,5 +42,11 @@ StateHolder* HolderProvider::shared(const QString& type) {
         return nullptr;
     qCInfo(lcHolderProvider).noquote() << "▶️" << type << "created";
     _shared.insert(type, holder);
+    emit sharedMade(type, holder.get());
     return holder.get();
+}
+
+StateHolder* HolderProvider::existing(const QString& type) const {
+    const auto found = _shared.constFind(type);
+    return found == _shared.constEnd() ? nullptr : found->get();
 }

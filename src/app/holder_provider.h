@@ -35,6 +35,12 @@ public:
 
     // A new holder for one screen; null for a type without a maker.
     std::shared_ptr<StateHolder> make(const QString& type);
+    // The shared holder of `type` when it has been made, without making it.
+    StateHolder* existing(const QString& type) const;
+
+signals:
+    // A shared holder was made at its first lookup (the desktop side follows it from then on).
+    void sharedMade(const QString& type, StateHolder* holder);
 
 private:
     StateHolder* shared(const QString& type);

@@ -1,9 +1,11 @@
 #include "app/home_presenter.h"
 
+#include "app/active_home.h"
 #include "app/holder_follow.h"
 #include "app/notice_center.h"
 #include "app/status_colors.h"
 #include "bloc/state_holder.h"
+#include "desktop/desktop_texts.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -20,7 +22,21 @@ QString kindOf(const QVariantMap& state) {
 
 } // namespace
 
-HomePresenter::HomePresenter(QObject* parent) : QObject(parent) {}
+HomePresenter::HomePresenter(QObject* parent) : QObject(parent) {
+    ActiveHome::instance().attach(this);
+    connect(&ActiveHome::instance(), &ActiveHome::networkOnlineChanged, this,
+            &HomePresenter::changed);
+}
+
+HomePresenter::~HomePresenter() {
+    ActiveHome::instance().detach(this);
+}
+
+HomePresenter::Status HomePresenter::shownStatus() const {
+    if (connected() && !ActiveHome::instance().networkOnline())
+        return {DesktopTexts::networkUnavailable, StatusColors::error};
+    return statusOf(_vpnState);
+}
 
 bool HomePresenter::isBusy(const QString& vpnKind) {
     return vpnKind == u"VpnLoading" || vpnKind == u"VpnConnecting" ||

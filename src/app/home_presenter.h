@@ -63,6 +63,7 @@ public:
     };
 
     explicit HomePresenter(QObject* parent = nullptr);
+    ~HomePresenter() override;
 
     static Status statusOf(const QVariantMap& vpnState);
     static Selector selectorOf(const QVariantMap& serversState, const QVariantMap& vpnState);
@@ -80,8 +81,8 @@ public:
     QColor glowColor() const;
     int pulsePeriod() const { return busy() ? kBusyPulseMs : kRestingPulseMs; }
     QString buttonName() const;
-    QString statusLabel() const { return statusOf(_vpnState).label; }
-    QColor statusColor() const { return QColor::fromRgba(statusOf(_vpnState).color); }
+    QString statusLabel() const { return shownStatus().label; }
+    QColor statusColor() const { return QColor::fromRgba(shownStatus().color); }
 
     bool showStats() const { return connected(); }
     QString duration() const { return _vpnState.value(QStringLiteral("duration")).toString(); }
@@ -108,6 +109,8 @@ signals:
 
 private:
     Selector selector() const { return selectorOf(_serversState, _vpnState); }
+    // The status, except that a connection without a network says so.
+    Status shownStatus() const;
     void readVpn();
     void readServers();
     void connectToSelected();

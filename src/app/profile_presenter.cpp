@@ -2,6 +2,7 @@
 
 #include "app/holder_follow.h"
 #include "bloc/state_holder.h"
+#include "desktop/desktop_texts.h"
 
 #include <QLoggingCategory>
 
@@ -106,6 +107,10 @@ QString ProfilePresenter::badgeText() const {
 
 QString ProfilePresenter::logoutLabel() const {
     return loggingOut() ? QStringLiteral("جارٍ تسجيل الخروج…") : QStringLiteral("تسجيل الخروج");
+}
+
+QString ProfilePresenter::settingsLabel() const {
+    return DesktopTexts::settingsTitle;
 }
 
 void ProfilePresenter::reload() {

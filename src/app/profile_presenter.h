@@ -28,6 +28,7 @@ class ProfilePresenter : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool loggingOut READ loggingOut NOTIFY changed)
     Q_PROPERTY(QString logoutLabel READ logoutLabel NOTIFY changed)
+    Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
 public:
     explicit ProfilePresenter(QObject* parent = nullptr);
 
@@ -52,6 +53,7 @@ public:
     QVariantList rows() const { return rowsOf(_state); }
     bool loggingOut() const { return _authKind == u"AuthLoggingOut"; }
     QString logoutLabel() const;
+    QString settingsLabel() const;
 
     Q_INVOKABLE void reload();
     // After the confirmation: the authentication state signs out; nothing while it already is.

@@ -37,7 +37,7 @@ void refuseMaximizing(QWindow& window) {
 
 } // namespace
 
-void setupDesktopWindow(QWindow& window) {
+void setupDesktopWindow(QWindow& window, bool show) {
     window.setWindowStates(window.windowStates() & ~(kRefusedStates | Qt::WindowMinimized));
     window.resize(DesktopWindowSettings::initialSize);
     centreOnScreen(window);
@@ -49,6 +49,10 @@ void setupDesktopWindow(QWindow& window) {
                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                     Qt::WindowCloseButtonHint);
     refuseMaximizing(window);
+    if (!show) {
+        qCInfo(lcDesktopWindow) << "✅ window set up, starting in the tray";
+        return;
+    }
     window.show();
     window.raise();
     window.requestActivate();

@@ -14,8 +14,9 @@ struct DesktopWindowSettings {
 };
 
 // Brings the window to its start-up shape whatever state it was left in (full screen, maximized,
-// minimized), centres it, makes it not maximizable, then shows it active and focused.
-void setupDesktopWindow(QWindow& window);
+// minimized), centres it, makes it not maximizable, then shows it active and focused (or leaves
+// it hidden when it starts in the tray).
+void setupDesktopWindow(QWindow& window, bool show = true);
 
 // Brings the shown window to the front with the focus (another launch asked for it).
 void bringToFront(QWindow& window);

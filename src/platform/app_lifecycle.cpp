@@ -29,3 +29,8 @@ void AppLifecycle::report(State state) {
     emit stateChanged(state);
     emit resumed();
 }
+
+void AppLifecycle::reportWake() {
+    emit stateChanged(State::Resumed);
+    emit resumed();
+}

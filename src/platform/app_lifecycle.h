@@ -15,6 +15,9 @@ public:
 
     // Reports a lifecycle change; the platform wiring calls it, and tests use it to simulate one.
     void report(State state);
+    // The machine woke from sleep: a return to the foreground for everyone listening, whatever
+    // the window's own state (timers slept, the tunnel and the session need a look).
+    void reportWake();
 
 signals:
     void stateChanged(AppLifecycle::State state);

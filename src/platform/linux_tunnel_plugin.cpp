@@ -184,6 +184,7 @@ QCoro::Task<void> LinuxTunnelPlugin::startVpn(QString serverAddress, QString wgQ
     body.insert(QStringLiteral("serverAddress"), serverAddress);
     body.insert(QStringLiteral("config"), wgQuickConfig);
     body.insert(QStringLiteral("providerBundleIdentifier"), providerBundleIdentifier);
+    body.insert(QStringLiteral("allowLan"), _allowLan ? _allowLan() : true);
     co_await _request(QStringLiteral("start"), std::move(body), startTimeout);
 }
 
@@ -194,6 +195,10 @@ QCoro::Task<void> LinuxTunnelPlugin::stopVpn() {
 QCoro::Task<QString> LinuxTunnelPlugin::currentStage() {
     const QJsonObject answer = co_await _request(QStringLiteral("stage"), {}, shortTimeout);
     co_return answer.value(QStringLiteral("stage")).toString();
+}
+
+QCoro::Task<void> LinuxTunnelPlugin::recheck() {
+    co_await _request(QStringLiteral("recheck"), {}, shortTimeout);
 }
 
 void LinuxTunnelPlugin::_onReadyRead() {

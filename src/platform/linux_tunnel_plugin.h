@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
                                QString providerBundleIdentifier) override;
     QCoro::Task<void> stopVpn() override;
     QCoro::Task<QString> currentStage() override;
+    QCoro::Task<void> recheck() override;
+
+    // Whether a tunnel started from now on leaves the local network reachable (default yes).
+    void setAllowLan(std::function<bool()> allowLan) { _allowLan = std::move(allowLan); }
 
     QString socketPath() const { return _socketPath; }
 
@@ -63,4 +68,5 @@ private:
     QTimer _reconnectTimer;
     bool _reconnecting = false;
     bool _subscribed = false; // this connection carries the reports
+    std::function<bool()> _allowLan;
 };

@@ -22,6 +22,10 @@ TunnelPlugin* TunnelPlugin::defaultInstance() {
     return slot;
 }
 
+QCoro::Task<void> TunnelPlugin::recheck() {
+    co_return;
+}
+
 void TunnelPlugin::setDefaultInstance(TunnelPlugin* plugin) {
     QPointer<TunnelPlugin>& slot = defaultSlot();
     if (slot == plugin)

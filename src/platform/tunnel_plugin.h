@@ -29,6 +29,9 @@ public:
     virtual QCoro::Task<void> stopVpn() = 0;
     // The raw name of the current stage ("connected", "disconnected", ...).
     virtual QCoro::Task<QString> currentStage() = 0;
+    // Asks for the tunnel's health to be looked at now (after a wake or a network change)
+    // rather than when its own checks next run. Plug-ins without such a check do nothing.
+    virtual QCoro::Task<void> recheck();
 
     // The platform's default instance, created on first use and kept for the process.
     static TunnelPlugin* defaultInstance();

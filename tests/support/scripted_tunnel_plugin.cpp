@@ -62,3 +62,8 @@ QCoro::Task<QString> ScriptedTunnelPlugin::currentStage() {
         throw TunnelPluginError(failStage->toStdString());
     co_return stage;
 }
+
+QCoro::Task<void> ScriptedTunnelPlugin::recheck() {
+    ++rechecks;
+    co_return;
+}

@@ -44,6 +44,7 @@ public:
     QList<Start> starts;
     int stops = 0;
     int stageQueries = 0;
+    int rechecks = 0;
 
     // --- reports ---
     void reportStage(const QString& raw);
@@ -58,6 +59,7 @@ public:
                                QString providerBundleIdentifier) override;
     QCoro::Task<void> stopVpn() override;
     QCoro::Task<QString> currentStage() override;
+    QCoro::Task<void> recheck() override;
 
 signals:
     void startReleased();

@@ -200,6 +200,16 @@ Rectangle {
                     }
 
                     ActionTile {
+                        objectName: "settingsRow"
+                        x: 18
+                        width: parent.width - 36
+                        framed: true
+                        iconName: "settings"
+                        label: presenter.settingsLabel
+                        onActivated: NavigatorKey.navigator.push(Qt.resolvedUrl("SettingsScreen.qml"))
+                    }
+
+                    ActionTile {
                         objectName: "logoutRow"
                         x: 18
                         width: parent.width - 36

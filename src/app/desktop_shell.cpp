@@ -1,0 +1,129 @@
+#include "app/desktop_shell.h"
+
+#include "app/active_home.h"
+#include "app/holder_provider.h"
+#include "app/settings_presenter.h"
+#include "app/start_connector.h"
+#include "app/tray_presenter.h"
+#include "desktop/autostart_entry.h"
+#include "desktop/desktop_notifier.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/desktop_texts.h"
+#include "desktop/network_watcher.h"
+#include "desktop/sleep_watcher.h"
+#include "desktop/tray_icon.h"
+#include "desktop/window_keeper.h"
+#include "platform/app_lifecycle.h"
+#include "platform/linux_tunnel_plugin.h"
+#include "platform/preferences_store.h"
+#include "platform/tunnel_plugin.h"
+#include "services/server_preferences.h"
+#include "utils/error_text.h"
+
+#include <QLoggingCategory>
+#include <QWindow>
+
+#include <QCoro/QCoroTask>
+
+Q_LOGGING_CATEGORY(lcDesktopShell, "DesktopShell")
+
+namespace {
+
+QCoro::Task<void> askForRecheck(QPointer<TunnelPlugin> plugin) {
+    if (!plugin)
+        co_return;
+    try {
+        co_await plugin->recheck();
+    } catch (...) {
+        // The service's own checks still run; asking early is only a speed-up.
+        qCWarning(lcDesktopShell).noquote()
+            << "⚠️ tunnel re-check refused:" << errorText(std::current_exception());
+    }
+}
+
+} // namespace
+
+DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
+                           std::shared_ptr<PreferencesStore> store, QString program,
+                           DesktopBuses buses, QObject* parent)
+    : QObject(parent), _window(&window), _settings(std::make_unique<DesktopSettings>(store)),
+      _autostart(std::make_unique<AutostartEntry>(std::move(program))),
+      _notifier(std::make_unique<DesktopNotifier>(*_settings, buses.session)),
+      _trayPresenter(std::make_unique<TrayPresenter>()),
+      _keeper(std::make_unique<WindowKeeper>(window, *_settings)),
+      _sleep(std::make_unique<SleepWatcher>(buses.system)),
+      _network(std::make_unique<NetworkWatcher>()) {
+    SettingsPresenter::install(_settings.get(), _autostart.get());
+
+    if (auto* linuxPlugin = qobject_cast<LinuxTunnelPlugin*>(TunnelPlugin::defaultInstance())) {
+        DesktopSettings* settings = _settings.get();
+        linuxPlugin->setAllowLan([settings] { return settings->allowLan(); });
+    }
+
+    _notifier->setWindowInFront(
+        [this] { return _window && _window->isVisible() && _window->isActive(); });
+
+    if (TrayIcon::available()) {
+        _tray = std::make_unique<TrayIcon>();
+        _keeper->setTrayPresent(true);
+        connect(_tray.get(), &TrayIcon::toggleWindowRequested, _keeper.get(),
+                &WindowKeeper::toggle);
+        connect(_tray.get(), &TrayIcon::showWindowRequested, _keeper.get(),
+                &WindowKeeper::bringBack);
+        connect(_tray.get(), &TrayIcon::quitRequested, _keeper.get(), &WindowKeeper::quit);
+        connect(_tray.get(), &TrayIcon::connectionRequested, _trayPresenter.get(),
+                &TrayPresenter::useConnectionEntry);
+        connect(_trayPresenter.get(), &TrayPresenter::changed, _tray.get(),
+                [this] { _tray->show(_trayPresenter->view()); });
+        _tray->show(_trayPresenter->view());
+    } else {
+        qCInfo(lcDesktopShell) << "⚠️ no tray on this desktop: closing the window quits";
+    }
+    connect(_keeper.get(), &WindowKeeper::hiddenToTray, this, [this](bool firstTime) {
+        if (firstTime)
+            _notifier->send({QStringLiteral("kept-in-tray"), DesktopTexts::keptInTrayTitle,
+                             DesktopTexts::keptInTrayBody});
+    });
+
+    connect(_sleep.get(), &SleepWatcher::woke, this, [this] {
+        AppLifecycle::instance().reportWake();
+        recheckTunnel();
+    });
+    ActiveHome::instance().setNetworkOnline(_network->isOnline());
+    connect(_network.get(), &NetworkWatcher::onlineChanged, this,
+            [](bool online) { ActiveHome::instance().setNetworkOnline(online); });
+    connect(_network.get(), &NetworkWatcher::returned, this, &DesktopShell::recheckTunnel);
+
+    const QString lastServer =
+        store->readText(ServerPreferences::selectedServerCodeKey).value_or(QString());
+    _startConnector = std::make_unique<StartConnector>(_settings->connectAtStart(), lastServer);
+
+    connect(&holders, &HolderProvider::sharedMade, this, &DesktopShell::onHolder);
+    for (const QString& type : {QStringLiteral("AuthBloc"), QStringLiteral("VpnBloc")}) {
+        if (StateHolder* holder = holders.existing(type))
+            onHolder(type, holder);
+    }
+}
+
+DesktopShell::~DesktopShell() {
+    SettingsPresenter::install(nullptr, nullptr);
+}
+
+bool DesktopShell::startsHidden(bool hidden) const {
+    return hidden && _tray;
+}
+
+void DesktopShell::onHolder(const QString& type, StateHolder* holder) {
+    if (type == u"VpnBloc") {
+        _notifier->followVpn(holder);
+        _trayPresenter->setVpn(holder);
+    } else if (type == u"AuthBloc") {
+        _notifier->followAuth(holder);
+        _startConnector->followAuth(holder);
+    }
+}
+
+void DesktopShell::recheckTunnel() {
+    emit tunnelRecheckRequested();
+    askForRecheck(TunnelPlugin::defaultInstance());
+}

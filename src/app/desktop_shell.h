@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AutostartEntry;
+class DesktopNotifier;
+class DesktopSettings;
+class HolderProvider;
+class NetworkWatcher;
+class PreferencesStore;
+class QWindow;
+class SleepWatcher;
+class StartConnector;
+class StateHolder;
+class TrayIcon;
+class TrayPresenter;
+class WindowKeeper;
+
+// The buses the desktop side talks over; tests give their own.
+struct DesktopBuses {
+    QDBusConnection session = QDBusConnection::sessionBus();
+    QDBusConnection system = QDBusConnection::systemBus();
+};
+
+// The client's life on the desktop around its one window: the settings, the tray icon and its
+// menu, closing to the tray, desktop notifications, connecting at start, and what a wake or a
+// returning network set off (the connection and the session are checked at once and the tunnel
+// service looks at the handshake now). It follows the shared state holders as they are made.
+class DesktopShell : public QObject {
+    Q_OBJECT
+public:
+    // `program` is what the autostart entry starts.
+    DesktopShell(QWindow& window, HolderProvider& holders, std::shared_ptr<PreferencesStore> store,
+                 QString program, DesktopBuses buses = {}, QObject* parent = nullptr);
+    ~DesktopShell() override;
+
+    // Shows the window unless `hidden` was asked for and a tray can bring it back.
+    bool startsHidden(bool hidden) const;
+
+    DesktopSettings& settings() const { return *_settings; }
+    const AutostartEntry& autostart() const { return *_autostart; }
+    DesktopNotifier& notifier() const { return *_notifier; }
+    // Null where the desktop has no tray.
+    TrayIcon* tray() const { return _tray.get(); }
+    TrayPresenter& trayPresenter() const { return *_trayPresenter; }
+    WindowKeeper& windowKeeper() const { return *_keeper; }
+    SleepWatcher& sleepWatcher() const { return *_sleep; }
+    NetworkWatcher& networkWatcher() const { return *_network; }
+
+signals:
+    // A tunnel re-check was asked of the plug-in (after a wake or the network's return).
+    void tunnelRecheckRequested();
+
+private:
+    void onHolder(const QString& type, StateHolder* holder);
+    void recheckTunnel();
+
+    QPointer<QWindow> _window;
+    std::unique_ptr<DesktopSettings> _settings;
+    std::unique_ptr<AutostartEntry> _autostart;
+    std::unique_ptr<DesktopNotifier> _notifier;
+    std::unique_ptr<TrayPresenter> _trayPresenter;
+    std::unique_ptr<TrayIcon> _tray;
+    std::unique_ptr<WindowKeeper> _keeper;
+    std::unique_ptr<SleepWatcher> _sleep;
+    std::unique_ptr<NetworkWatcher> _network;
+    std::unique_ptr<StartConnector> _startConnector;
+};

@@ -1,0 +1,85 @@
+#include "app/start_connector.h"
+
+#include "app/active_home.h"
+#include "app/home_presenter.h"
+#include "bloc/state_holder.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStartConnector, "StartConnector")
+
+namespace {
+
+QString kindOf(const QVariantMap& state) {
+    return state.value(QStringLiteral("kind")).toString();
+}
+
+} // namespace
+
+StartConnector::StartConnector(bool enabled, QString lastServerCode, QObject* parent)
+    : QObject(parent), _lastServerCode(std::move(lastServerCode)), _done(!enabled) {
+    if (_done)
+        return;
+    connect(&ActiveHome::instance(), &ActiveHome::presenterChanged, this,
+            &StartConnector::followHome);
+    followHome();
+}
+
+void StartConnector::followAuth(StateHolder* auth) {
+    if (_done || !auth)
+        return;
+    _auth = auth;
+    connect(auth, &StateHolder::stateChanged, this, &StartConnector::check);
+    check();
+}
+
+void StartConnector::followHome() {
+    if (_done)
+        return;
+    if (_home)
+        disconnect(_home, nullptr, this, nullptr);
+    _home = ActiveHome::instance().presenter();
+    if (_home)
+        connect(_home, &HomePresenter::changed, this, &StartConnector::check);
+    check();
+}
+
+void StartConnector::check() {
+    if (_done)
+        return;
+    if (_auth && kindOf(_auth->projection()) == u"AuthUnauthenticated")
+        return finish(false, "signed out");
+    if (!_home)
+        return;
+    const QString vpn = _home->vpnKind();
+    if (vpn == u"VpnConnected" || vpn == u"VpnConnecting")
+        return finish(false, "a tunnel is up already");
+    auto* servers = qobject_cast<StateHolder*>(_home->servers());
+    if (vpn != u"VpnDisconnected" || !servers)
+        return;
+    const QVariantMap catalogue = servers->projection();
+    const QString kind = kindOf(catalogue);
+    if (kind == u"ServersFailure")
+        return finish(false, "the catalogue did not load");
+    if (kind != u"ServersLoaded")
+        return;
+    const QVariantMap selected = catalogue.value(QStringLiteral("selected")).toMap();
+    const bool allowed = !_lastServerCode.isEmpty() &&
+                         selected.value(QStringLiteral("code")).toString() == _lastServerCode &&
+                         !selected.value(QStringLiteral("isLocked")).toBool();
+    if (!allowed)
+        return finish(false, "the last server is no longer offered");
+    _home->pressConnectButton();
+    finish(true, "connecting to the last server");
+}
+
+void StartConnector::finish(bool connecting, const char* why) {
+    _done = true;
+    if (_home)
+        disconnect(_home, nullptr, this, nullptr);
+    if (_auth)
+        disconnect(_auth, nullptr, this, nullptr);
+    disconnect(&ActiveHome::instance(), nullptr, this, nullptr);
+    qCInfo(lcStartConnector).noquote() << (connecting ? "▶️" : "⏹️") << why;
+    emit finished(connecting);
+}

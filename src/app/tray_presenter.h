@@ -1,0 +1,41 @@
+#pragma once
+
+#include "desktop/tray_view.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+class HomePresenter;
+class StateHolder;
+
+// What the tray shows and does, from the connection state and the home screen's catalogue: the
+// icon and tooltip of the state, and a connection entry with the home button's rules — busy
+// shows the state and cannot be used, connected offers to disconnect, otherwise it connects to
+// the selected server unless it is locked or missing. A failure keeps the error icon until the
+// next attempt.
+class TrayPresenter : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayPresenter(QObject* parent = nullptr);
+
+    static TrayView viewOf(const QVariantMap& vpnState, const QVariantMap& serversState,
+                           bool failed, bool signedIn);
+
+    void setVpn(StateHolder* vpn);
+    TrayView view() const;
+
+    // The menu's connection entry was picked.
+    void useConnectionEntry();
+
+signals:
+    void changed();
+
+private:
+    void onVpnState();
+    void followHome();
+
+    QPointer<StateHolder> _vpn;
+    QPointer<HomePresenter> _home;
+    bool _failed = false;
+};

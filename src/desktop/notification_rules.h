@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// A desktop notification: what happened (`kind`, for logs and tests), its title and its line.
+struct DesktopNotification {
+    QString kind;
+    QString title;
+    QString body;
+    bool operator==(const DesktopNotification&) const = default;
+};
+
+// Turns the connection's and the session's states, one after another, into the facts worth a
+// notification: connected, disconnected by the user, connection lost, reconnecting, reconnected,
+// session ended. It reads the holders' projections (`kind`, `stage`, `serverName`) and remembers
+// only what the next state needs to be understood.
+class NotificationRules {
+public:
+    std::optional<DesktopNotification> onVpnState(const QVariantMap& state);
+    std::optional<DesktopNotification> onAuthState(const QVariantMap& state);
+
+private:
+    QString _vpnKind;
+    bool _up = false;           // connected, or reconnecting after having been connected
+    bool _userStopping = false; // a disconnect began while connected
+    bool _reconnecting = false;
+    QString _authKind;
+};
