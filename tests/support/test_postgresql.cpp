@@ -1,13 +1,16 @@
 #include "test_postgresql.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <memory>
+#include <csignal>
 
+#include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +22,7 @@ QString serverBinDir() {
     const QStringList entries = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const QString bin = versions.filePath(*it + "/bin");
-        if (QFileInfo::exists(bin + "/initdb") && QFileInfo::exists(bin + "/pg_ctl"))
+        if (QFileInfo::exists(bin + "/initdb") && QFileInfo::exists(bin + "/postgres"))
             return bin;
     }
     return {};
@@ -28,8 +31,11 @@ QString serverBinDir() {
 class Server {
 public:
     ~Server() {
-        if (_running)
-            run(_bin + "/pg_ctl", {"stop", "-D", _data, "-m", "immediate", "-w"});
+        if (_server.state() != QProcess::NotRunning) {
+            ::kill(pid_t(_server.processId()), SIGQUIT); // immediate shutdown
+            if (!_server.waitForFinished(10000))
+                _server.kill();
+        }
     }
 
     bool start(QString& error) {
@@ -50,20 +56,32 @@ public:
             const passwd* user = getpwnam("postgres");
             if (!user)
                 return fail("running as root needs the postgres system user", error);
-            _runAs = "postgres";
-            if (chown(QFile::encodeName(_dir.path()).constData(), user->pw_uid, user->pw_gid) != 0)
+            _uid = user->pw_uid;
+            _gid = user->pw_gid;
+            if (chown(QFile::encodeName(_dir.path()).constData(), _uid, _gid) != 0)
                 return fail("cannot hand the temporary folder to postgres", error);
         }
-        QString output;
-        if (!run(_bin + "/initdb",
-                 {"-D", _data, "-U", "zelmora", "--auth=trust", "-E", "UTF8", "--no-sync"},
-                 &output))
-            return fail("initdb failed: " + output, error);
-        if (!run(_bin + "/pg_ctl",
-                 {"start", "-w", "-D", _data, "-l", _dir.filePath("server.log"), "-o",
-                  "-k " + _socketDir + " -c listen_addresses= -c fsync=off"},
-                 &output))
-            return fail("pg_ctl start failed: " + output, error);
+        QProcess initdb;
+        _prepare(initdb);
+        initdb.start(_bin + "/initdb",
+                     {"-D", _data, "-U", "zelmora", "--auth=trust", "-E", "UTF8", "--no-sync"});
+        if (!initdb.waitForFinished(kTimeoutMs) || initdb.exitCode() != 0)
+            return fail("initdb failed: " + QString::fromLocal8Bit(initdb.readAll()), error);
+
+        // The server is this process's child and dies with it, even after a crash. Its log goes
+        // to a file: nobody reads a pipe while the tests run.
+        _prepare(_server);
+        _server.setStandardOutputFile(_dir.filePath("server.log"));
+        _server.start(_bin + "/postgres", {"-D", _data, "-k", _socketDir, "-c",
+                                           "listen_addresses=", "-c", "fsync=off"});
+        if (!_server.waitForStarted(kTimeoutMs))
+            return fail("postgres did not start: " + _server.errorString(), error);
+        QDeadlineTimer deadline(kTimeoutMs);
+        while (!run(_bin + "/pg_isready", {"-q", "-h", _socketDir, "-U", "zelmora"})) {
+            if (deadline.hasExpired() || _server.state() == QProcess::NotRunning)
+                return fail("postgres did not become ready: " + serverLog(), error);
+            QThread::msleep(100);
+        }
         _running = true;
         return true;
     }
@@ -87,14 +105,31 @@ private:
         return false;
     }
 
+    QString serverLog() const {
+        QFile log(_dir.filePath("server.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000))
+                                             : QString();
+    }
+
+    // Under root the server's programs run as the postgres user; each gets the quit signal
+    // when this process ends.
+    void _prepare(QProcess& process) const {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setWorkingDirectory(_dir.path());
+        const uid_t uid = _uid;
+        const gid_t gid = _gid;
+        process.setChildProcessModifier([uid, gid] {
+            if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+                _exit(127);
+            prctl(PR_SET_PDEATHSIG, SIGQUIT);
+        });
+    }
+
+    // A client program (as this process's user); true when it exits with 0.
     bool run(const QString& program, const QStringList& arguments, QString* output = nullptr) {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setWorkingDirectory(_dir.path());
-        if (_runAs.isEmpty())
-            process.start(program, arguments);
-        else
-            process.start("runuser", QStringList{"-u", _runAs, "--", program} + arguments);
+        process.start(program, arguments);
         const bool finished = process.waitForFinished(kTimeoutMs);
         if (output)
             *output = QString::fromLocal8Bit(process.readAll());
@@ -106,7 +141,9 @@ private:
     QString _bin;
     QString _data;
     QString _socketDir;
-    QString _runAs;
+    uid_t _uid = 0; // the server's user when this process is root, else 0
+    gid_t _gid = 0;
+    QProcess _server;
     QString _failure;
     int _count = 0;
     bool _running = false;
