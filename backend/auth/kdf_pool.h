@@ -20,6 +20,8 @@ public:
     KdfPool(const PasswordHasher& hasher, int workers, int maxWaiting, QObject* parent = nullptr);
     ~KdfPool() override;
 
+    // Whether another job would be taken now.
+    bool hasRoom() const { return _queued < _maxQueued; }
     // Whether `password` matches `encoded` (an empty `encoded` costs the same and never
     // matches); none when the derivation itself failed. False when the queue is full.
     bool verify(const QString& password, const QString& encoded,

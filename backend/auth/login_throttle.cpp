@@ -77,13 +77,16 @@ void LoginThrottle::_record(Table& table, const QString& key, const Policy& poli
     it->lastFailureMs = now;
 }
 
-void LoginThrottle::recordFailure(const QString& username, const QHostAddress& peer) {
+void LoginThrottle::admit(const QString& username, const QHostAddress& peer) {
     _record(_accounts, accountKey(username), _perAccount);
     _record(_addresses, addressKey(peer), _perAddress);
 }
 
-void LoginThrottle::recordSuccess(const QString& username) {
+void LoginThrottle::succeeded(const QString& username, const QHostAddress& peer) {
     _accounts.remove(accountKey(username));
+    const auto address = _addresses.find(addressKey(peer));
+    if (address != _addresses.end() && --address->failures <= 0)
+        _addresses.erase(address);
 }
 
 void LoginThrottle::forgetStale() {

@@ -5,12 +5,14 @@
 #include <QHostAddress>
 #include <QString>
 
-// Slows down password guessing. Failed sign-ins are counted per account name and per source
-// address; after the free attempts each further one must wait a delay that doubles with every
-// failure, up to a ceiling. Unknown and known account names are counted alike, so the answer
-// says nothing about whether an account exists. A success clears its account's count (not the
-// address's: one known password must not buy guesses at other accounts). Counts are forgotten
-// once a key has been quiet for twice the ceiling's time, and the tables are bounded.
+// Slows down password guessing. Sign-in attempts are counted per account name and per source
+// address as failures from the moment they are admitted, so guesses sent side by side cannot
+// slip past the count while their passwords are still being checked; after the free attempts
+// each further one must wait a delay that doubles with every failure, up to a ceiling. Unknown
+// and known account names are counted alike, so the answer says nothing about whether an
+// account exists. A success clears its account's count and takes its own attempt back from the
+// address's (and only that: one known password must not buy guesses at other accounts). Counts are
+// forgotten once a key has been quiet for twice the ceiling's time, and the tables are bounded.
 class LoginThrottle {
 public:
     struct Policy {
@@ -23,8 +25,9 @@ public:
 
     // Milliseconds before a sign-in for this name from this address may be tried; 0 = now.
     qint64 waitMs(const QString& username, const QHostAddress& peer) const;
-    void recordFailure(const QString& username, const QHostAddress& peer);
-    void recordSuccess(const QString& username);
+    // Counts an attempt that is about to be checked (as a failure until it succeeds).
+    void admit(const QString& username, const QHostAddress& peer);
+    void succeeded(const QString& username, const QHostAddress& peer);
     // Drops counts that have been quiet long enough to be forgotten.
     void forgetStale();
 

@@ -49,9 +49,13 @@ void login(const ApiRequest& request, const Router::Respond& respond, BackendCon
     const QHostAddress peer = request.peer();
     if (const qint64 wait = context.throttle.waitMs(name, peer); wait > 0)
         throw unavailable(wait);
+    if (!context.kdf.hasRoom())
+        throw ApiError(503, "AUTH_UNAVAILABLE", "Sign-in is busy; try again shortly")
+            .withRetryAfter(1);
 
     const std::optional<Account> account = context.accounts.byUsername(name);
     const qint64 accountId = account ? account->id : 0;
+    context.throttle.admit(name, peer);
     const bool queued = context.kdf.verify(
         password.toString(), account ? account->passwordHash : QString(),
         [&context, respond, name, peer, accountId](std::optional<bool> matches) {
@@ -59,16 +63,14 @@ void login(const ApiRequest& request, const Router::Respond& respond, BackendCon
                 [&]() -> ApiReply {
                     if (!matches)
                         throw ApiError(500, "INTERNAL_ERROR", "Internal server error");
-                    if (!*matches || accountId == 0) {
-                        context.throttle.recordFailure(name, peer);
+                    if (!*matches || accountId == 0)
                         throw ApiError(401, "LOGIN_INVALID", "Invalid username or password");
-                    }
-                    context.throttle.recordSuccess(name);
+                    context.throttle.succeeded(name, peer);
                     return finishLogin(context, accountId);
                 },
                 kLoginPath));
         });
-    if (!queued)
+    if (!queued) // cannot happen after hasRoom(), but a request must never go unanswered
         throw ApiError(503, "AUTH_UNAVAILABLE", "Sign-in is busy; try again shortly")
             .withRetryAfter(1);
 }

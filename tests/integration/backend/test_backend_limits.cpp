@@ -187,6 +187,35 @@ private slots:
         }
     }
 
+    // Guesses sent side by side count from the moment they arrive, not once their passwords
+    // have been checked: only the free attempts get an answer on the password.
+    void parallelGuessesAreThrottledToo() {
+        auto backend = started(
+            {"--kdf-iterations", "600000", "--login-attempts", "3", "--login-delay", "600"});
+        QVERIFY(backend);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(backend->caFile()));
+        const QUrl url(
+            QStringLiteral("https://127.0.0.1:%1/api/v1/oauth/zelmora/login").arg(backend->port()));
+        std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+        QList<int> statuses;
+        for (int i = 0; i < 10; ++i) {
+            managers.push_back(std::make_unique<QNetworkAccessManager>());
+            QNetworkRequest request(url);
+            request.setSslConfiguration(tls);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            QNetworkReply* reply = managers.back()->post(
+                request,
+                QJsonDocument(QJsonObject{{"username", "alice"}, {"password", "wrong"}}).toJson());
+            connect(reply, &QNetworkReply::finished, this, [&statuses, reply] {
+                statuses << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), qsizetype(10), 120000);
+        QCOMPARE(statuses.count(401), 3);
+        QCOMPARE(statuses.count(429), 7);
+    }
+
     // Requests the parser must refuse: each gets its status as an envelope and the connection
     // closes; the server keeps serving.
     void malformedRequests_data() {
