@@ -1,4 +1,5 @@
 #include "command_runner.h"
+#include "running_config.h"
 #include "traffic_sampler.h"
 #include "tunnel_health.h"
 #include "tunnel_protocol.h"
@@ -25,6 +26,8 @@ private slots:
     void recordRoundTripsAndRefusesOddShapes();
     void recordPhase_data();
     void recordPhase();
+    void settingLinesReadBack_data();
+    void settingLinesReadBack();
     void failureMessagesMaskKeys();
 };
 
@@ -207,6 +210,42 @@ void TestTunnelProtocol::recordPhase() {
         QCOMPARE(back->phase, *read);
         QCOMPARE(TunnelRecord::fromJson(back->toJson(), &error)->phase, *read);
     }
+}
+
+void TestTunnelProtocol::settingLinesReadBack_data() {
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("none") << "";
+    QTest::newRow("addresses of both families, MTU")
+        << "Address = 10.77.0.2/32, fd77::2/128\nMTU = 1380\n";
+    QTest::newRow("table off, DNS with a search domain")
+        << "Address = 10.77.0.2/24\nTable = off\nDNS = 10.88.0.53, fd77::53, vpn.example\n";
+    QTest::newRow("table main") << "Table = main\n";
+    QTest::newRow("table by number") << "Table = 1234\n";
+    QTest::newRow("table auto") << "Table = auto\n";
+}
+
+// What the record keeps of a configuration, put back beside WireGuard's own part as a restarted
+// service reads it from the engine, means the same configuration.
+void TestTunnelProtocol::settingLinesReadBack() {
+    QFETCH(QString, lines);
+    const QString key = "yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=";
+    const QString peer = "[Peer]\nPublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n"
+                         "AllowedIPs = 0.0.0.0/0\n";
+    const auto original =
+        parseWgQuickConfig(QString("[Interface]\nPrivateKey = " + key + "\n" + lines + peer));
+    QVERIFY2(original.config, qPrintable(original.error));
+    const QStringList kept = RunningConfig::settingLines(*original.config);
+    const auto back = parseWgQuickConfig(
+        QString("[Interface]\nPrivateKey = " + key + "\n" + kept.join('\n') + "\n" + peer));
+    QVERIFY2(back.config, qPrintable(back.error + "\n" + kept.join('\n')));
+    QCOMPARE(back.config->addresses, original.config->addresses);
+    QCOMPARE(back.config->mtu, original.config->mtu);
+    QCOMPARE(back.config->tableMode, original.config->tableMode);
+    QCOMPARE(back.config->table, original.config->table);
+    QCOMPARE(back.config->dnsServers, original.config->dnsServers);
+    QCOMPARE(back.config->dnsSearch, original.config->dnsSearch);
+    for (const QString& line : kept)
+        QVERIFY2(!line.contains(key), qPrintable(line));
 }
 
 void TestTunnelProtocol::failureMessagesMaskKeys() {
