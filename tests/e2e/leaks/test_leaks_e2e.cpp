@@ -4,11 +4,13 @@
 #include "netns/leak_probe.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
+#include "netns/system_overlay.h"
 #include "netns/tunnel_service_connection.h"
 #include "netns/tunneld_process.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -71,8 +73,11 @@ private slots:
     void splitTunnelKeepsTheOtherTrafficOpen();
     void dnsGoesOnlyToTheTunnelsServer_data();
     void dnsGoesOnlyToTheTunnelsServer();
+    void dnsThatCannotBeAppliedFailsTheStart();
 
 private:
+    bool installOpenresolv();
+    bool installResolvedStandIn();
     static QString config(const QString& interfaceLines, const QString& allowedIps,
                           const WireGuardKeyPair& identity);
 
@@ -82,6 +87,8 @@ private:
     std::unique_ptr<TunneldProcess> tunneld;
     std::unique_ptr<TunnelServiceConnection> service;
     QStringList extraRoutes; // "ip" arguments after "route del"
+    std::unique_ptr<SystemOverlay> overlay;
+    QProcess stubResolver; // systemd-resolved's stand-in
     int run = 0;
 };
 
@@ -116,6 +123,11 @@ void TestLeaksE2e::cleanup() {
     if (tunneld)
         QVERIFY(tunneld->terminate());
     tunneld.reset();
+    if (stubResolver.state() != QProcess::NotRunning) {
+        stubResolver.kill();
+        stubResolver.waitForFinished();
+    }
+    overlay.reset();
     NetnsTopology::removeServerPeer(keys.publicKey);
     QVERIFY(!interfaceExists());
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
@@ -241,14 +253,78 @@ void TestLeaksE2e::splitTunnelKeepsTheOtherTrafficOpen() {
 }
 
 void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer_data() {
+    QTest::addColumn<QString>("method");
     QTest::addColumn<bool>("crash");
-    QTest::newRow("the namespace's own resolv.conf, written directly") << false;
-    QTest::newRow("the namespace's own resolv.conf, service killed while connected") << true;
+    QTest::newRow("the namespace's own resolv.conf, written directly") << "file" << false;
+    QTest::newRow("the namespace's own resolv.conf, service killed while connected")
+        << "file" << true;
+    QTest::newRow("Debian's openresolv") << "openresolv" << false;
+    QTest::newRow("systemd-resolved (a stand-in: resolvectl feeding a stub resolver)")
+        << "resolved" << false;
+}
+
+// Debian's openresolv in the overlay; its state folder goes to the test's own place.
+bool TestLeaksE2e::installOpenresolv() {
+    const QStringList debs = QDir(ZELMORA_DEB_CACHE).entryList({"openresolv_*.deb"}, QDir::Files);
+    if (debs.isEmpty())
+        return false;
+    return overlay->install(QString(ZELMORA_DEB_CACHE) + "/" + debs.first()) &&
+           overlay->writeFile("/etc/resolvconf.conf", "resolv_conf=/etc/resolv.conf\nstate_dir=" +
+                                                          QFile::encodeName(runDir) +
+                                                          "/resolvconf\n");
+}
+
+// What a systemd-resolved system looks like to the service: resolv.conf links to the stub's
+// file, the stub (dnsmasq on 127.0.0.53) asks whatever servers resolvectl last gave it.
+bool TestLeaksE2e::installResolvedStandIn() {
+    const QString state = runDir + "/resolved";
+    QDir().mkpath(state);
+    const QByteArray lanServer = "server=" + qgetenv("ZELMORA_LAN_IPV4") + "\n";
+    QFile servers(state + "/servers");
+    if (!servers.open(QIODevice::WriteOnly) || servers.write(lanServer) != lanServer.size())
+        return false;
+    servers.close();
+    QFile standIn(ZELMORA_LEAKS_SOURCE_DIR "/resolvectl-stand-in");
+    if (!standIn.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray script = standIn.readAll();
+    if (!overlay->writeFile("/usr/bin/resolvectl",
+                            QByteArray(script)
+                                .replace("@STATE@", QFile::encodeName(state))
+                                .replace("@LAN@", qgetenv("ZELMORA_LAN_IPV4")),
+                            0755) ||
+        !overlay->hideFolder("/run/systemd") ||
+        !overlay->writeFile("/run/systemd/resolve/io.systemd.Resolve", {}) ||
+        !overlay->writeFile("/run/systemd/resolve/stub-resolv.conf", "nameserver 127.0.0.53\n"))
+        return false;
+    QFile::remove("/etc/resolv.conf");
+    if (!QFile::link("../run/systemd/resolve/stub-resolv.conf", "/etc/resolv.conf"))
+        return false;
+    stubResolver.setProcessChannelMode(QProcess::ForwardedChannels);
+    stubResolver.start("dnsmasq",
+                       {"--keep-in-foreground", "--no-resolv", "--no-hosts", "--bind-interfaces",
+                        "--listen-address=127.0.0.53", "--cache-size=0", "--no-negcache",
+                        "--user=root", "--pid-file=" + state + "/dnsmasq.pid",
+                        "--servers-file=" + state + "/servers"});
+    return stubResolver.waitForStarted() &&
+           QTest::qWaitFor([&] { return QFile::exists(state + "/dnsmasq.pid"); }, 5000);
 }
 
 void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
+    QFETCH(QString, method);
     QFETCH(bool, crash);
+    if (method != "file") {
+        overlay = std::make_unique<SystemOverlay>(runDir);
+        QVERIFY2(overlay->mounted(), qPrintable(overlay->error()));
+        QVERIFY(overlay->writeFile("/etc/resolv.conf",
+                                   "nameserver " + qgetenv("ZELMORA_LAN_IPV4") + "\n"));
+        if (method == "openresolv" && !installOpenresolv())
+            QSKIP("no openresolv package in " ZELMORA_DEB_CACHE " (scripts/setup fetches it)");
+        if (method == "resolved")
+            QVERIFY(installResolvedStandIn());
+    }
     const QByteArray original = contentOf("/etc/resolv.conf");
+    const QString originalLink = QFileInfo("/etc/resolv.conf").symLinkTarget();
     LeakProbe probe;
     QVERIFY(probe.installed());
     const QString dns = "DNS = " + LeakProbe::tunnelDnsServer().toString() + ", vpn.example\n";
@@ -256,8 +332,19 @@ void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
         service->start(config(addressBoth + dns, "0.0.0.0/0, ::/0", keys), true);
     QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
     const QByteArray during = contentOf("/etc/resolv.conf");
-    QVERIFY2(during.contains("\nnameserver 10.77.0.1\nsearch vpn.example\n"), during.constData());
-    QVERIFY2(!during.contains("192.168.77.1"), during.constData());
+    // Each way leaves its own mark: the service's header, openresolv's, the stub's new upstreams.
+    if (method == "file")
+        QVERIFY2(during.startsWith("# Written by zelmora-tunneld"), during.constData());
+    if (method == "openresolv")
+        QVERIFY2(during.startsWith("# Generated by resolvconf"), during.constData());
+    if (method == "resolved") {
+        QCOMPARE(during, original); // the stub stays; its upstreams change
+        QCOMPARE(contentOf(runDir + "/resolved/servers"), QByteArray("server=10.77.0.1\n"));
+    } else {
+        QVERIFY2(during.contains("nameserver 10.77.0.1\n"), during.constData());
+        QVERIFY2(during.contains("vpn.example"), during.constData());
+        QVERIFY2(!during.contains("192.168.77.1"), during.constData());
+    }
 
     // The namespace's resolver sits on the local network, which is open: its queries must go to
     // the tunnel's server all the same, and no query to another server gets out anywhere.
@@ -283,6 +370,27 @@ void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
         QVERIFY(service->open());
     }
     QVERIFY(service->stop().value("ok").toBool());
+    QCOMPARE(contentOf("/etc/resolv.conf"), original);
+    QCOMPARE(QFileInfo("/etc/resolv.conf").symLinkTarget(), originalLink);
+}
+
+void TestLeaksE2e::dnsThatCannotBeAppliedFailsTheStart() {
+    overlay = std::make_unique<SystemOverlay>(runDir);
+    QVERIFY2(overlay->mounted(), qPrintable(overlay->error()));
+    QVERIFY(overlay->writeFile("/usr/sbin/resolvconf",
+                               "#!/bin/sh\necho 'resolvconf: signature mismatch' >&2\nexit 1\n",
+                               0755));
+    const QByteArray original = contentOf("/etc/resolv.conf");
+    const QString snapshot = networkSnapshot();
+    const QJsonObject answer =
+        service->start(config(addressBoth + "DNS = 10.77.0.1\n", "0.0.0.0/0, ::/0", keys), true);
+    QCOMPARE(answer.value("ok").toBool(), false);
+    QCOMPARE(answer.value("code").toString(), QString("dns"));
+    QVERIFY2(answer.value("error").toString().contains("signature mismatch"),
+             qPrintable(answer.value("error").toString()));
+    QVERIFY(!interfaceExists());
+    QVERIFY2(networkSnapshot() == snapshot,
+             qPrintable(snapshotDifference(snapshot, networkSnapshot())));
     QCOMPARE(contentOf("/etc/resolv.conf"), original);
 }
 
