@@ -203,6 +203,8 @@ private slots:
     void silentServerReportsReconnect();
     void serviceStopLeavesTheTunnelForTheNextRun_data();
     void serviceStopLeavesTheTunnelForTheNextRun();
+    void incompleteTunnelIsNeverAdopted_data();
+    void incompleteTunnelIsNeverAdopted();
     void crashInAPhaseIsNeverAdopted_data();
     void crashInAPhaseIsNeverAdopted();
     void tearDownRemovesWhatAStopLeft();
@@ -416,6 +418,39 @@ void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
     }
     QVERIFY(client.request("stop").value("ok").toBool());
     QVERIFY(!interfaceExists());
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::incompleteTunnelIsNeverAdopted_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments"); // what goes missing while no service runs
+    QTest::newRow("the interface") << "ip" << QStringList{"link", "del", interfaceName};
+    QTest::newRow("a routing rule")
+        << "ip" << QStringList{"-6", "rule", "del", "table", "main", "suppress_prefixlength", "0"};
+    QTest::newRow("the firewall table")
+        << "nft" << QStringList{"delete", "table", "inet", "zelmora"};
+    QTest::newRow("the DNS settings") << "cp" << QStringList{"/dev/null", "/etc/resolv.conf"};
+}
+
+void TestRecoveryE2e::incompleteTunnelIsNeverAdopted() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    {
+        ServiceClient client(tunneld->socketPath());
+        QVERIFY(connectThroughTheTunnel(client));
+    }
+    tunneld->kill();
+    const ToolResult broken = runTool(program, arguments);
+    QVERIFY2(broken.ok(), broken.error.constData());
+
+    // The rest is removed completely, and the file the tunnel replaced comes back as it was.
+    QVERIFY(startService());
+    ServiceClient client(tunneld->socketPath());
+    QCOMPARE(client.stage(), QString("disconnected"));
+    QVERIFY(!interfaceExists());
+    QCOMPARE(localEngines().size(), 0);
+    QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
