@@ -208,6 +208,8 @@ private slots:
     void crashInAPhaseIsNeverAdopted_data();
     void crashInAPhaseIsNeverAdopted();
     void tearDownRemovesWhatAStopLeft();
+    void refusesABadStaleTime_data();
+    void refusesABadStaleTime();
 
 private:
     QString fullTunnel() const;
@@ -514,6 +516,23 @@ void TestRecoveryE2e::tearDownRemovesWhatAStopLeft() {
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::refusesABadStaleTime_data() {
+    QTest::addColumn<QString>("seconds");
+    for (const char* value : {"0", "-5", "soon", "86401", "1e3"})
+        QTest::newRow(value) << QString::fromLatin1(value);
+}
+
+void TestRecoveryE2e::refusesABadStaleTime() {
+    QFETCH(QString, seconds);
+    const ToolResult result = runTool(ZELMORA_TUNNELD_PATH, {"--socket", runDir + "/other.sock",
+                                                             "--state-dir", runDir + "/other-state",
+                                                             "--stale-handshake-seconds", seconds});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.error.contains("--stale-handshake-seconds takes a number of seconds"),
+             result.error.constData());
+    QVERIFY(!QFile::exists(runDir + "/other.sock"));
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryE2e)
