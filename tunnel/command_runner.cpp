@@ -1,11 +1,11 @@
 #include "command_runner.h"
 
+#include "key_mask.h"
 #include "tunnel_error.h"
 
 #include <QHash>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcCommandRunner, "CommandRunner", QtInfoMsg)
@@ -17,8 +17,7 @@ QString CommandResult::describe(const QString& program) const {
         return program + QStringLiteral(" did not finish in time");
     QString detail = QString::fromUtf8(standardError).trimmed();
     // wg quotes a value it refuses; whatever looks like a key never reaches a message or log.
-    static const QRegularExpression keyLike(QStringLiteral("[A-Za-z0-9+/]{42,43}="));
-    detail.replace(keyLike, QStringLiteral("<key>"));
+    detail = KeyMask::masked(detail);
     if (detail.isEmpty())
         detail = QStringLiteral("exit code %1").arg(exitCode);
     return program + QStringLiteral(": ") + detail.left(300);

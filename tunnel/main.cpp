@@ -1,4 +1,5 @@
 // zelmora-tunneld: the privileged side of the client's WireGuard tunnel plug-in on Linux.
+#include "key_mask.h"
 #include "peer_access.h"
 #include "termination_signals.h"
 #include "tunnel_controller.h"
@@ -16,6 +17,7 @@ Q_LOGGING_CATEGORY(lcTunnelDaemon, "TunnelDaemon")
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelmora-tunneld"));
+    KeyMask::guardLogOutput();
     // The socket, the record and wireguard-go's files start private; the socket is opened to
     // the group on purpose afterwards.
     ::umask(077);

@@ -1,5 +1,7 @@
 #include "tunnel_protocol.h"
 
+#include "key_mask.h"
+
 #include <QJsonDocument>
 
 namespace TunnelProtocol {
@@ -70,8 +72,10 @@ QByteArray answer(const QJsonValue& id, const QJsonObject& extra) {
 }
 
 QByteArray errorAnswer(const QJsonValue& id, const QString& message, TunnelFailure failure) {
-    return line(
-        QJsonObject{{"id", id}, {"ok", false}, {"error", message}, {"code", failureCode(failure)}});
+    return line(QJsonObject{{"id", id},
+                            {"ok", false},
+                            {"error", KeyMask::masked(message)},
+                            {"code", failureCode(failure)}});
 }
 
 QByteArray stageEvent(const QString& stage) {

@@ -34,7 +34,16 @@ TunnelServer::TunnelServer(TunnelController& tunnelController, QString path,
 }
 
 TunnelServer::~TunnelServer() {
-    qDeleteAll(clients);
+    // The list is emptied before any socket goes: closing a socket reports its disconnection,
+    // and that report must find no client to drop.
+    const QList<Client*> connected = std::exchange(clients, {});
+    for (Client* client : connected) {
+        if (client->socket) {
+            client->socket->disconnect(this);
+            delete client->socket;
+        }
+        delete client;
+    }
     server.close();
 }
 

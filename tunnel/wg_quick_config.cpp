@@ -1,5 +1,7 @@
 #include "wg_quick_config.h"
 
+#include "key_mask.h"
+
 #include <algorithm>
 
 using NetValues::IpPrefix;
@@ -35,7 +37,9 @@ public:
             return;
         }
         const qsizetype equals = text.indexOf(u'=');
-        if (equals <= 0)
+        // A line that is not "Word = value" is never quoted back: without its own "=", a key
+        // line splits at the trailing "=" of the key and the "name" would be the key itself.
+        if (equals <= 0 || !isKeyName(text.left(equals).trimmed()))
             fail(QStringLiteral("expected \"Key = Value\""));
         const QString key = text.left(equals).trimmed().toString();
         const QStringView value = text.mid(equals + 1).trimmed();
@@ -68,6 +72,15 @@ private:
     int prefixCount = 0;
     QStringList seenKeys; // single-valued keys of the current section
 
+    static bool isKeyName(QStringView name) {
+        if (name.isEmpty() || name.size() > 32)
+            return false;
+        for (QChar c : name)
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+                return false;
+        return true;
+    }
+
     [[noreturn]] void fail(const QString& message) const {
         throw ParseError{lineNumber > 0 ? QStringLiteral("line %1: %2").arg(lineNumber).arg(message)
                                         : message};
@@ -87,7 +100,7 @@ private:
             config.peers.append(WgPeerConfig{});
             current = Section::Peer;
         } else {
-            fail(QStringLiteral("unknown section %1").arg(text.toString()));
+            fail(QStringLiteral("unknown section %1").arg(text.left(40).toString()));
         }
     }
 
@@ -282,7 +295,8 @@ WgQuickParseResult parseWgQuickConfig(QStringView text) {
         }
         reader.finish();
     } catch (const ParseError& error) {
-        return {std::nullopt, error.message};
+        // Values are quoted back to help the sender; a key typed into the wrong line is not.
+        return {std::nullopt, KeyMask::masked(error.message)};
     }
     return {std::move(reader.config), {}};
 }

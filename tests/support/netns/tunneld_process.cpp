@@ -41,5 +41,6 @@ void TunneldProcess::kill() {
 
 bool TunneldProcess::terminate() {
     process.terminate();
-    return process.waitForFinished(20000);
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }

@@ -20,7 +20,7 @@ public:
     bool start();
     // SIGKILL, as a crash would.
     void kill();
-    // SIGTERM and a wait for a clean exit.
+    // SIGTERM and a wait for the end; true only for a clean exit (no crash, exit code 0).
     bool terminate();
     bool running() const { return process.state() != QProcess::NotRunning; }
     QString socketPath() const { return socket; }

@@ -29,6 +29,8 @@ private slots:
     void endpoints();
     void keys_data();
     void keys();
+    void malformedKeyLinesNeverQuoteTheKey_data();
+    void malformedKeyLinesNeverQuoteTheKey();
 };
 
 void TestWgQuickConfig::readsABackendConfiguration() {
@@ -239,6 +241,52 @@ void TestWgQuickConfig::keys() {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(NetValues::isWireGuardKey(text), valid);
+}
+
+void TestWgQuickConfig::malformedKeyLinesNeverQuoteTheKey_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("secret");
+    // Each way a key line can be mistyped, for each line that holds a key, and the key typed
+    // into lines whose values are quoted back.
+    const QStringList shapes{
+        "%1 %2",         "%1%2",        "%1 %2=",     "%1: %2",           "%1 == %2",
+        "%1 = %2 extra", "%1 = \"%2\"", "%1 = %2,%2", "%1 = <%2>",        "%1\t%2",
+        "= %2",          "%2 = %1",     "%2",         "%1 = %2\n%1 = %2", "[%2]",
+        "%1 = %2%2",     "%1 =: %2",    "Xx%1 = %2"};
+    const QList<std::pair<QString, QString>> lines{
+        {"PrivateKey", "interface"}, {"PublicKey", "peer"}, {"PresharedKey", "peer"}};
+    for (const auto& [name, section] : lines) {
+        for (const QString& shape : shapes) {
+            const QString line = shape.arg(name, key3);
+            const QString text = section == u"interface"
+                                     ? "[Interface]\n" + line + "\nPrivateKey = " + key1 +
+                                           "\n[Peer]\nPublicKey = " + key2 + "\n"
+                                     : "[Interface]\nPrivateKey = " + key1 +
+                                           "\n[Peer]\nPublicKey = " + key2 + "\n" + line + "\n";
+            QTest::addRow("%s: %s", qPrintable(name), qPrintable(shape)) << text << key3;
+        }
+    }
+    for (const char* where : {"Address", "DNS", "MTU", "ListenPort", "Table", "FwMark"})
+        QTest::addRow("key as %s", where)
+            << withInterface(QString(where) + " = " + key3 + ", " + key3.left(30)) << key3;
+    for (const char* where : {"Endpoint", "AllowedIPs", "PersistentKeepalive"})
+        QTest::addRow("key as %s", where)
+            << "[Interface]\nPrivateKey = " + key1 + "\n[Peer]\nPublicKey = " + key2 + "\n" +
+                   where + " = " + key3 + ":51820"
+            << key3;
+    QTest::newRow("key before any section") << "PrivateKey " + key3 << key3;
+    QTest::newRow("key in a section name") << "[Interface " + key3 + "]" << key3;
+}
+
+void TestWgQuickConfig::malformedKeyLinesNeverQuoteTheKey() {
+    QFETCH(QString, text);
+    QFETCH(QString, secret);
+    const WgQuickParseResult result = parseWgQuickConfig(text);
+    QVERIFY(!result.config);
+    QVERIFY(!result.error.isEmpty());
+    // Not the key, and not any piece of it long enough to matter.
+    for (qsizetype at = 0; at + 12 <= secret.size(); ++at)
+        QVERIFY2(!result.error.contains(secret.mid(at, 12)), qPrintable(result.error));
 }
 
 QTEST_GUILESS_MAIN(TestWgQuickConfig)
