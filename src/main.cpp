@@ -16,10 +16,14 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <sys/prctl.h>
+
 Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
 
 // The start sequence: it wires, it does not decide.
 int main(int argc, char* argv[]) {
+    // Tokens and WireGuard keys pass through this process's memory: no core dump of it.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // Widgets only for the tray's menu; the window itself is Qt Quick.
     QApplication app(argc, argv);
     // A later launch (a zelmora:// link from the desktop, or a second start) hands its link to

@@ -10,11 +10,15 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcTunnelDaemon, "TunnelDaemon")
 
 int main(int argc, char* argv[]) {
+    // Keys pass through this process's memory: no core dump, and no other process of root
+    // without CAP_SYS_PTRACE may read it.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zelmora-tunneld"));
     KeyMask::guardLogOutput();
@@ -42,8 +46,16 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption tearDownOption(
         QStringLiteral("tear-down"),
         QStringLiteral("Remove a tunnel left by an earlier run and exit (package removal)."));
-    parser.addOptions({socketOption, groupOption, stateOption, staleOption, tearDownOption});
+    const QCommandLineOption idleOption(
+        QStringLiteral("idle-client-seconds"),
+        QStringLiteral("Drop a client that neither sends nor listens for this long."),
+        QStringLiteral("seconds"), QStringLiteral("30"));
+    parser.addOptions(
+        {socketOption, groupOption, stateOption, staleOption, tearDownOption, idleOption});
     parser.process(app);
+    TunnelServer::Limits limits;
+    if (const int idle = parser.value(idleOption).toInt(); idle > 0)
+        limits.idle = std::chrono::seconds(idle);
 
     bool staleValid = false;
     const int staleSeconds = parser.value(staleOption).toInt(&staleValid);
@@ -71,7 +83,7 @@ int main(int argc, char* argv[]) {
         qCWarning(lcTunnelDaemon).noquote() << "⚠️ group" << parser.value(groupOption)
                                             << "does not exist; only root is admitted";
 
-    TunnelServer server(controller, parser.value(socketOption), group);
+    TunnelServer server(controller, parser.value(socketOption), group, limits);
     try {
         controller.recover();
         server.listen();

@@ -73,6 +73,7 @@ void TunnelController::recover() {
         record.reset();
         return;
     }
+    tunnelOwner = record->owner;
     qCInfo(lcTunnelController).noquote() << "✅ adopted the running tunnel" << interfaceName;
     config = RunningConfig::read(interfaceName, record->settings);
     if (!config)
@@ -112,8 +113,8 @@ void TunnelController::initialize(const QString& requestedInterface) {
             TunnelFailure::Engine);
 }
 
-void TunnelController::start(const QString& configText, bool allowLan) {
-    WgQuickParseResult parsed = parseWgQuickConfig(configText);
+void TunnelController::start(const QString& configText, uid_t owner, bool allowLan) {
+    WgQuickParseResult parsed = parseWgQuickConfig(configText, {.routingKeys = owner == 0});
     if (!parsed.config)
         throw TunnelError(QStringLiteral("the configuration was refused: ") + parsed.error,
                           TunnelFailure::ConfigRefused);
@@ -123,11 +124,18 @@ void TunnelController::start(const QString& configText, bool allowLan) {
         throw TunnelError(QStringLiteral("the interface %1 exists but was not made by this "
                                          "service; remove it first")
                               .arg(interfaceName));
-    qCInfo(lcTunnelController) << "▶️ bringing the tunnel up";
+    qCInfo(lcTunnelController) << "▶️ bringing the tunnel up for uid" << owner;
+    tunnelOwner = owner;
     setStage(stageConnecting);
     try {
         record = setup.bringUp(*parsed.config, allowLan);
+        record->owner = owner;
+        store.save(*record);
     } catch (const TunnelError&) {
+        if (record) {
+            setup.tearDown(*record);
+            record.reset();
+        }
         setStage(stageDisconnected);
         throw;
     }

@@ -34,9 +34,10 @@ public:
     void recover();
     // Throws TunnelError when the engine cannot run or the interface is not ours.
     void initialize(const QString& requestedInterface);
-    // Throws TunnelError; nothing is left behind after a refusal or a failed bring-up.
-    // allowLan keeps the local network reachable beside a full tunnel.
-    void start(const QString& configText, bool allowLan = true);
+    // Throws TunnelError; nothing is left behind after a refusal or a failed bring-up. The
+    // tunnel belongs to `owner`; only root may set Table and FwMark. allowLan keeps the local
+    // network reachable beside a full tunnel.
+    void start(const QString& configText, uid_t owner, bool allowLan = true);
     void stop();
     // Reads the server's last handshake at once.
     void recheck();
@@ -46,6 +47,9 @@ public:
     // Removes a tunnel left by an earlier run, whatever its phase. False when there was none.
     bool tearDownLeftovers();
     QString stage() const { return currentStage; }
+    bool hasTunnel() const { return record.has_value(); }
+    // The user of the tunnel that is up, or of the last one: its stage and traffic are theirs.
+    std::optional<uid_t> owner() const { return tunnelOwner; }
 
 signals:
     void stageChanged(const QString& stage);
@@ -69,6 +73,7 @@ private:
     std::optional<TunnelRecord> record;
     // Held in memory only, for a new engine; it holds the private key.
     std::optional<WgQuickConfig> config;
+    std::optional<uid_t> tunnelOwner;
     QString currentStage;
     bool answeredOnce = false;
     QTimer restartTimer;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcTunnelRecordStore, "TunnelRecordStore")
 
@@ -67,7 +68,8 @@ QJsonObject TunnelRecord::toJson() const {
                      {"startedAtMs", startedAtMs},
                      {"rules", ruleArray},
                      {"dns", dnsTool},
-                     {"killSwitch", killSwitch}};
+                     {"killSwitch", killSwitch},
+                     {"owner", qint64(owner)}};
     if (srcValidMarkBefore)
         json.insert("srcValidMarkBefore", QString::fromLatin1(*srcValidMarkBefore));
     json.insert("settings", QJsonArray::fromStringList(settings));
@@ -153,6 +155,12 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
     if (!killSwitch.isUndefined() && !killSwitch.isBool())
         return fail("bad kill switch");
     record.killSwitch = killSwitch.toBool();
+    if (json.contains("owner")) {
+        const auto owner = readU32(json.value("owner"));
+        if (!owner || *owner == quint32(-1))
+            return fail("bad owner");
+        record.owner = uid_t(*owner);
+    }
     record.dnsTool = json.value("dns").toString();
     if (!record.dnsTool.isEmpty() && record.dnsTool != u"resolvectl" &&
         record.dnsTool != u"resolvconf" && record.dnsTool != u"resolv.conf")
@@ -192,6 +200,21 @@ QString TunnelRecordStore::path() const {
 void TunnelRecordStore::prepare() const {
     if (!QDir().mkpath(dir))
         throw TunnelError(QStringLiteral("cannot create the state folder %1").arg(dir));
+    // A record in a folder that someone else could have written into is not trusted: its
+    // process ids and rules would be killed and removed as root.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw TunnelError(QStringLiteral("the state folder %1 is not a folder").arg(dir));
+    if (info.st_uid != ::geteuid())
+        throw TunnelError(
+            QStringLiteral("the state folder %1 belongs to uid %2, not to the service's user")
+                .arg(dir)
+                .arg(info.st_uid));
+    const mode_t mode = info.st_mode & 07777;
+    if (mode != 0700 && mode != 0750)
+        throw TunnelError(QStringLiteral("the state folder %1 has mode %2; it must be 0700 or 0750")
+                              .arg(dir)
+                              .arg(mode, 4, 8, QLatin1Char('0')));
 }
 
 std::optional<TunnelRecord> TunnelRecordStore::load() const {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <sys/types.h>
 
 // What a bring-up has added to the system, written before or right after each addition so that
 // a tear-down - also by a restarted service after a crash - removes exactly that. The phase is
@@ -52,6 +53,8 @@ struct TunnelRecord {
     QStringList settings;
 
     static QString phaseName(Phase phase);
+    // The user whose tunnel this is; a record without one belongs to root.
+    uid_t owner = 0;
 
     QJsonObject toJson() const;
     // Refuses a record that does not have exactly the expected shape. A record without a phase

@@ -1,6 +1,6 @@
 #include "tunnel_server.h"
 
-#include "peer_access.h"
+#include "secret_wipe.h"
 #include "tunnel_controller.h"
 #include "tunnel_error.h"
 
@@ -18,19 +18,28 @@
 Q_LOGGING_CATEGORY(lcTunnelServer, "TunnelServer")
 
 namespace {
-constexpr int maxClients = 32;
+
+// Read per turn of the event loop, so that one client's stream of requests never keeps the
+// others waiting; a line longer than a turn is gathered over several.
+constexpr qint64 readChunk = 16 * 1024;
+// What the socket itself may hold unread before it stops taking bytes from the kernel.
+constexpr qint64 readBuffer = 64 * 1024;
+// How long, and how many at once, turned-away connections may wait for their peer's first
+// bytes before they are closed.
+constexpr int turnAwayLingerMs = 1000;
+
 } // namespace
 
 TunnelServer::TunnelServer(TunnelController& tunnelController, QString path,
-                           std::optional<gid_t> group, QObject* parent)
+                           std::optional<gid_t> group, Limits clientLimits, QObject* parent)
     : QObject(parent), controller(tunnelController), socketPath(std::move(path)),
-      allowedGroup(group) {
+      allowedGroup(group), limits(clientLimits) {
     connect(&server, &QLocalServer::newConnection, this, &TunnelServer::accept);
     connect(&controller, &TunnelController::stageChanged, this,
-            [this](const QString& stage) { broadcast(TunnelProtocol::stageEvent(stage)); });
+            [this](const QString& stage) { sendEvent(TunnelProtocol::stageEvent(stage)); });
     connect(
         &controller, &TunnelController::trafficSampled, this,
-        [this](const TrafficSample& sample) { broadcast(TunnelProtocol::trafficEvent(sample)); });
+        [this](const TrafficSample& sample) { sendEvent(TunnelProtocol::trafficEvent(sample)); });
 }
 
 TunnelServer::~TunnelServer() {
@@ -38,12 +47,12 @@ TunnelServer::~TunnelServer() {
     // and that report must find no client to drop.
     const QList<Client*> connected = std::exchange(clients, {});
     for (Client* client : connected) {
-        if (client->socket) {
-            client->socket->disconnect(this);
-            delete client->socket;
-        }
-        delete client;
+        client->socket->disconnect(this);
+        delete client; // and its socket
     }
+    // Turned-away connections still waiting go with the server, without a word to this object.
+    for (QLocalSocket* socket : server.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly))
+        socket->disconnect();
     server.close();
 }
 
@@ -71,24 +80,61 @@ void TunnelServer::listen() {
             QStringLiteral("cannot listen on %1: %2").arg(socketPath, server.errorString()));
     const QByteArray path = QFile::encodeName(socketPath);
     // The kernel refuses connect() without write permission: open the socket to the group; the
-    // peer check below still decides who is served.
-    if (allowedGroup && ::chown(path.constData(), uid_t(-1), *allowedGroup) != 0)
+    // peer check below still decides who is served. Under its unit the service already runs
+    // with that group, and may not change a file's group at all.
+    struct stat created {};
+    const bool groupIsRight =
+        ::stat(path.constData(), &created) == 0 && allowedGroup && created.st_gid == *allowedGroup;
+    if (allowedGroup && !groupIsRight && ::chown(path.constData(), uid_t(-1), *allowedGroup) != 0)
         qCWarning(lcTunnelServer) << "⚠️ could not give the socket to the allowed group";
     ::chmod(path.constData(), allowedGroup ? 0660 : 0600);
     qCInfo(lcTunnelServer).noquote() << "▶️ listening on" << socketPath;
 }
 
-void TunnelServer::turnAway(QLocalSocket* socket, const QString& reason) {
-    socket->write(TunnelProtocol::errorAnswer(QJsonValue(), reason, TunnelFailure::AccessDenied));
+QString TunnelServer::refusalFor(const PeerAccess::Peer& peer) const {
+    if (peer.uid == 0)
+        return {}; // root is always served, however many others are connected
+    qsizetype others = 0;
+    qsizetype same = 0;
+    for (const Client* client : clients) {
+        if (client->peer.uid != 0)
+            ++others;
+        if (client->peer.uid == peer.uid)
+            ++same;
+    }
+    if (same >= limits.clientsPerUser)
+        return QStringLiteral("too many connections from this user (at most %1)")
+            .arg(limits.clientsPerUser);
+    if (others >= limits.clients)
+        return QStringLiteral("too many clients");
+    return {};
+}
+
+void TunnelServer::turnAway(QLocalSocket* socket, const QString& reason, TunnelFailure failure) {
+    socket->write(TunnelProtocol::errorAnswer(QJsonValue(), reason, failure));
     socket->flush();
-    // Half-close: the client still reads the reason after its own first write, which a full
-    // close would have turned into a broken pipe. Its input is never read.
-    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(2000, socket, [socket] {
+    // Closed as soon as the peer's first bytes arrive, none of which is kept (a peer that has
+    // written still reads the reason before it sees the end; one that writes after a close
+    // would only meet a broken pipe), or after a short wait. Past a few such connections at
+    // once, the rest are closed at once: a flood holds no descriptors.
+    if (lingering >= maxLingering) {
         socket->abort();
         socket->deleteLater();
-    });
+        return;
+    }
+    ++lingering;
+    socket->setReadBufferSize(1);
+    auto close = [this, socket] {
+        if (socket->property("closed").toBool())
+            return;
+        socket->setProperty("closed", true);
+        --lingering;
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, close);
+    connect(socket, &QLocalSocket::disconnected, socket, close);
+    QTimer::singleShot(turnAwayLingerMs, socket, close);
 }
 
 void TunnelServer::accept() {
@@ -98,40 +144,73 @@ void TunnelServer::accept() {
             qCWarning(lcTunnelServer).noquote() << "⚠️ refused a client:"
                                                 << (peer ? QStringLiteral("uid %1").arg(peer->uid)
                                                          : QStringLiteral("unknown peer"));
-            turnAway(socket, QStringLiteral("access denied: only root and members of the tunnel "
-                                            "service's group may use it"));
+            turnAway(socket,
+                     QStringLiteral("access denied: only root and members of the tunnel "
+                                    "service's group may use it"),
+                     TunnelFailure::AccessDenied);
             continue;
         }
-        if (clients.size() >= maxClients) {
-            turnAway(socket, QStringLiteral("too many clients"));
+        if (const QString refusal = refusalFor(*peer); !refusal.isEmpty()) {
+            qCWarning(lcTunnelServer).noquote()
+                << "⚠️ turned away uid" << peer->uid << "pid" << peer->pid << ":" << refusal;
+            turnAway(socket, refusal, TunnelFailure::AccessDenied);
             continue;
         }
-        auto* client = new Client{socket, TunnelProtocol::LineReader(), false};
+        auto* client = new Client;
+        client->setParent(this);
+        client->peer = *peer;
+        client->socket = socket;
+        socket->setParent(client);
+        socket->setReadBufferSize(readBuffer);
+        client->idle.setSingleShot(true);
+        client->idle.setInterval(limits.idle);
+        client->idle.start();
         clients.append(client);
         qCInfo(lcTunnelServer).noquote()
             << "✅ client connected: uid" << peer->uid << "pid" << peer->pid;
-        connect(socket, &QLocalSocket::readyRead, this, [this, client] { readFrom(client); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, client] { drop(client); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, client] {
+            if (!client->readQueued)
+                readFrom(client);
+        });
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this, client] { drop(client, "disconnected"); });
+        connect(&client->idle, &QTimer::timeout, this, [this, client] {
+            if (client->subscribed)
+                return; // listening to events is not idling
+            drop(client, "idle");
+        });
     }
 }
 
 void TunnelServer::readFrom(Client* client) {
-    if (!client->socket)
+    client->readQueued = false;
+    if (!clients.contains(client))
         return;
-    const QByteArray data = client->socket->readAll();
-    for (const TunnelProtocol::LineReader::Line& line : client->reader.feed(data)) {
+    QByteArray data = client->socket->read(readChunk);
+    if (!data.isEmpty())
+        client->idle.start();
+    QList<TunnelProtocol::LineReader::Line> lines = client->reader.feed(data);
+    SecretWipe::wipe(data);
+    for (TunnelProtocol::LineReader::Line& line : lines) {
         if (!clients.contains(client))
-            return;
+            break;
         if (line.tooLong)
             send(client, TunnelProtocol::errorAnswer(QJsonValue(),
                                                      QStringLiteral("request longer than %1 bytes")
                                                          .arg(TunnelProtocol::maxLineLength)));
         else if (!line.text.trimmed().isEmpty())
             handle(client, line.text);
+        SecretWipe::wipe(line.text);
+    }
+    // The rest waits for the next turn, behind whatever the other clients have sent.
+    if (clients.contains(client) && client->socket->bytesAvailable() > 0) {
+        client->readQueued = true;
+        QMetaObject::invokeMethod(
+            client, [this, client] { readFrom(client); }, Qt::QueuedConnection);
     }
 }
 
-void TunnelServer::handle(Client* client, const QByteArray& line) {
+void TunnelServer::handle(Client* client, QByteArray& line) {
     const TunnelProtocol::ParsedRequest parsed = TunnelProtocol::parseRequest(line);
     if (!parsed.request) {
         send(client, TunnelProtocol::errorAnswer(parsed.id, parsed.error));
@@ -142,7 +221,8 @@ void TunnelServer::handle(Client* client, const QByteArray& line) {
         reply = perform(client, *parsed.request);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelServer).noquote()
-            << "❌" << parsed.request->op << "failed:" << error.message();
+            << "❌" << parsed.request->op.left(32) << "failed for uid" << client->peer.uid << ":"
+            << error.message();
         reply = TunnelProtocol::errorAnswer(parsed.id, error.message(), error.failure());
     }
     if (clients.contains(client))
@@ -166,43 +246,76 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
         if (!allowLan.isUndefined() && !allowLan.isBool())
             throw TunnelError(QStringLiteral("\"allowLan\" must be true or false"),
                               TunnelFailure::BadRequest);
+        checkOwner(client, op);
         qCInfo(lcTunnelServer).noquote()
-            << "▶️ start for server"
-            << request.body.value("serverAddress").toString().left(256);
-        controller.start(config.toString(), allowLan.toBool(true));
+            << "▶️ start for server" << request.body.value("serverAddress").toString().left(256)
+            << "by uid" << client->peer.uid;
+        QString text = config.toString();
+        try {
+            controller.start(text, client->peer.uid, allowLan.toBool(true));
+        } catch (...) {
+            SecretWipe::wipe(text);
+            throw;
+        }
+        SecretWipe::wipe(text);
         return answer(request.id);
     }
     if (op == u"stop") {
+        checkOwner(client, op);
         controller.stop();
         return answer(request.id);
     }
-    if (op == u"stage")
-        return answer(request.id, {{"stage", controller.stage()}});
+    if (op == u"stage") {
+        // Another user's tunnel is none of this client's business: for them there is none.
+        const bool theirs = !controller.hasTunnel() || sharesTheTunnel(client);
+        return answer(request.id,
+                      {{"stage", theirs ? controller.stage() : QStringLiteral("disconnected")}});
+    }
     if (op == u"recheck") {
-        controller.recheck();
+        // Only reads the handshake; another user's client asking changes nothing for it.
+        if (!controller.hasTunnel() || sharesTheTunnel(client))
+            controller.recheck();
         return answer(request.id);
     }
     throw TunnelError(QStringLiteral("unknown operation \"%1\"").arg(op.left(32)),
                       TunnelFailure::BadRequest);
 }
 
+bool TunnelServer::sharesTheTunnel(const Client* client) const {
+    return client->peer.uid == 0 || controller.owner() == client->peer.uid;
+}
+
+void TunnelServer::checkOwner(const Client* client, const QString& op) const {
+    if (!controller.hasTunnel() || sharesTheTunnel(client))
+        return;
+    throw TunnelError(QStringLiteral("%1 refused: the tunnel belongs to another user").arg(op),
+                      TunnelFailure::NotOwner);
+}
+
 void TunnelServer::send(Client* client, const QByteArray& line) {
-    if (!client->socket || client->socket->state() != QLocalSocket::ConnectedState)
+    if (client->socket->state() != QLocalSocket::ConnectedState)
         return;
     client->socket->write(line);
     client->socket->flush();
+    if (client->socket->bytesToWrite() > limits.queuedOutput)
+        drop(client, "not reading its answers");
 }
 
-void TunnelServer::broadcast(const QByteArray& line) {
-    for (Client* client : std::as_const(clients))
-        if (client->subscribed)
+void TunnelServer::sendEvent(const QByteArray& line) {
+    const QList<Client*> all = clients;
+    for (Client* client : all)
+        if (client->subscribed && clients.contains(client) && sharesTheTunnel(client))
             send(client, line);
 }
 
-void TunnelServer::drop(Client* client) {
+void TunnelServer::drop(Client* client, const char* why) {
     if (!clients.removeOne(client))
         return;
-    if (client->socket)
-        client->socket->deleteLater();
-    delete client;
+    qCInfo(lcTunnelServer).noquote()
+        << "⏏️ client of uid" << client->peer.uid << "dropped:" << why;
+    client->socket->disconnect(this);
+    client->idle.stop();
+    client->socket->abort();
+    // Deleted once the work on hand, which may hold the client, is done.
+    client->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "wg_quick_config.h"
 
 #include "key_mask.h"
+#include "secret_wipe.h"
 
 #include <algorithm>
 
@@ -15,6 +16,14 @@ constexpr int maxAddresses = 16;
 constexpr int maxDnsEntries = 16;
 constexpr int minMtu = 576;
 constexpr int maxMtu = 9000;
+// The kernel's own tables: default, main and local. A tunnel that wrote routes into one, or
+// marked its packets so that they became rules for one, would rewrite the host's routing.
+constexpr quint32 firstReservedTable = 253;
+constexpr quint32 lastReservedTable = 255;
+
+bool isReservedTable(quint64 table) {
+    return table >= firstReservedTable && table <= lastReservedTable;
+}
 
 struct ParseError {
     QString message;
@@ -22,6 +31,8 @@ struct ParseError {
 
 class Reader {
 public:
+    explicit Reader(WgQuickReadOptions readOptions) : options(readOptions) {}
+
     WgQuickConfig config;
 
     void line(int number, QStringView raw) {
@@ -66,6 +77,7 @@ public:
 
 private:
     enum class Section { None, Interface, Peer };
+    WgQuickReadOptions options;
     Section current = Section::None;
     bool sawInterface = false;
     int lineNumber = 0;
@@ -153,9 +165,16 @@ private:
             once(name);
             if (value.compare(u"off", Qt::CaseInsensitive) == 0)
                 return;
+            if (!options.routingKeys)
+                fail(QStringLiteral("FwMark is accepted from root only"));
             const auto mark = NetValues::parseNumber(value, 1, 0xffffffffu, true);
             if (!mark)
                 fail(QStringLiteral("FwMark must be \"off\" or a number from 1 to 4294967295"));
+            // The mark also names the routing table of the tunnel's rules.
+            if (isReservedTable(*mark))
+                fail(QStringLiteral("FwMark %1 would route through one of the kernel's own tables "
+                                    "(253-255)")
+                         .arg(*mark));
             config.fwMark = quint32(*mark);
         } else if (k == u"address") {
             for (QStringView item : items(value)) {
@@ -192,18 +211,26 @@ private:
     }
 
     void tableValue(QStringView value) {
+        if (value.compare(u"auto", Qt::CaseInsensitive) == 0) {
+            config.tableMode = WgQuickConfig::TableMode::Auto;
+            return;
+        }
+        if (!options.routingKeys)
+            fail(QStringLiteral("Table is accepted from root only"));
         if (value.compare(u"off", Qt::CaseInsensitive) == 0) {
             config.tableMode = WgQuickConfig::TableMode::Off;
-        } else if (value.compare(u"auto", Qt::CaseInsensitive) == 0) {
-            config.tableMode = WgQuickConfig::TableMode::Auto;
         } else if (value.compare(u"main", Qt::CaseInsensitive) == 0) {
-            config.tableMode = WgQuickConfig::TableMode::Fixed;
-            config.table = 254;
+            fail(QStringLiteral("Table main is refused: the tunnel never writes into the kernel's "
+                                "own tables (253-255)"));
         } else if (const auto table = NetValues::parseNumber(value, 1, 0xffffffffu)) {
+            if (isReservedTable(*table))
+                fail(QStringLiteral("Table %1 is refused: the tunnel never writes into the "
+                                    "kernel's own tables (253-255)")
+                         .arg(*table));
             config.tableMode = WgQuickConfig::TableMode::Fixed;
             config.table = quint32(*table);
         } else {
-            fail(QStringLiteral("Table must be \"off\", \"auto\", \"main\" or a table number"));
+            fail(QStringLiteral("Table must be \"off\", \"auto\" or a table number"));
         }
     }
 
@@ -246,6 +273,14 @@ private:
 
 } // namespace
 
+WgQuickConfig::~WgQuickConfig() {
+    SecretWipe::wipe(privateKey);
+    // A list still shared with another copy is wiped by the last one.
+    if (peers.isDetached())
+        for (WgPeerConfig& peer : peers)
+            SecretWipe::wipe(peer.presharedKey);
+}
+
 QByteArray WgQuickConfig::setconfText(std::optional<quint32> mark) const {
     QString out = QStringLiteral("[Interface]\nPrivateKey = ") + privateKey + u'\n';
     if (listenPort)
@@ -267,7 +302,9 @@ QByteArray WgQuickConfig::setconfText(std::optional<quint32> mark) const {
         if (peer.persistentKeepalive)
             out += QStringLiteral("PersistentKeepalive = %1\n").arg(*peer.persistentKeepalive);
     }
-    return out.toLatin1();
+    QByteArray text = out.toLatin1();
+    SecretWipe::wipe(out);
+    return text;
 }
 
 QList<IpPrefix> WgQuickConfig::routedPrefixes() const {
@@ -281,10 +318,10 @@ QList<IpPrefix> WgQuickConfig::routedPrefixes() const {
     return result;
 }
 
-WgQuickParseResult parseWgQuickConfig(QStringView text) {
+WgQuickParseResult parseWgQuickConfig(QStringView text, WgQuickReadOptions options) {
     if (text.size() > maxConfigSize)
         return {std::nullopt, QStringLiteral("the configuration is larger than 64 KiB")};
-    Reader reader;
+    Reader reader(options);
     try {
         int number = 0;
         for (QStringView line : text.split(u'\n')) {

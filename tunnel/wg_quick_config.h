@@ -23,6 +23,14 @@ struct WgPeerConfig {
 struct WgQuickConfig {
     enum class TableMode { Auto, Off, Fixed };
 
+    WgQuickConfig() = default;
+    WgQuickConfig(const WgQuickConfig&) = default;
+    WgQuickConfig(WgQuickConfig&&) = default;
+    WgQuickConfig& operator=(const WgQuickConfig&) = default;
+    WgQuickConfig& operator=(WgQuickConfig&&) = default;
+    // Overwrites the private and pre-shared keys.
+    ~WgQuickConfig();
+
     QString privateKey;
     std::optional<int> listenPort;
     std::optional<quint32> fwMark;
@@ -46,6 +54,12 @@ struct WgQuickParseResult {
     QString error; // set when config is empty
 };
 
-// Reads a wg-quick text. Any key that would run a command or write a file, any unknown key and
-// any value that is not in its plain form is refused with an English message naming the line.
-WgQuickParseResult parseWgQuickConfig(QStringView text);
+struct WgQuickReadOptions {
+    // Table and FwMark steer the system's routing beyond the tunnel; only root may set them.
+    bool routingKeys = true;
+};
+
+// Reads a wg-quick text. Any key that would run a command or write a file, any unknown key, any
+// value that is not in its plain form and the kernel's own routing tables (253-255) are
+// refused with an English message naming the line. No message quotes a key.
+WgQuickParseResult parseWgQuickConfig(QStringView text, WgQuickReadOptions options = {});

@@ -48,6 +48,24 @@ bool uapiAnswers(const QString& interfaceName) {
     return answered;
 }
 
+QByteArray procFile(qint64 pid, const char* name) {
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+// The pid of an adopted engine may have been reused, and a name is easy to take: only a
+// wireguard-go program that serves this interface counts.
+bool isOurEngine(qint64 pid, const QString& interfaceName) {
+    if (procFile(pid, "comm").trimmed() != userspaceTool.toLatin1())
+        return false;
+    const QString executable =
+        QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).section(u' ', 0, 0);
+    if (executable.section(u'/', -1) != userspaceTool)
+        return false;
+    const QList<QByteArray> arguments = procFile(pid, "cmdline").split('\0');
+    return arguments.size() > 1 && arguments.mid(1).contains(interfaceName.toLatin1());
+}
+
 } // namespace
 
 WireGuardEngine::WireGuardEngine(QString name, QObject* parent)
@@ -95,6 +113,14 @@ void WireGuardEngine::start() {
             qCInfo(lcWireGuardEngine).noquote() << "✅ kernel WireGuard interface" << interfaceName;
             return;
         }
+        // Only a kernel without WireGuard sends the service to wireguard-go for good; any other
+        // failure (a name taken, a busy moment) is this attempt's alone.
+        const bool noKernelModule = result.standardError.contains("Unknown device type") ||
+                                    result.standardError.contains("Operation not supported");
+        if (!noKernelModule)
+            throw TunnelError(QStringLiteral("could not create the interface %1 (%2)")
+                                  .arg(interfaceName, result.describe(QStringLiteral("ip"))),
+                              TunnelFailure::Engine);
         kernelRefused = true;
         qCInfo(lcWireGuardEngine).noquote()
             << "⚠️ kernel WireGuard unavailable, using wireguard-go:" << result.describe("ip");
@@ -113,7 +139,21 @@ void WireGuardEngine::startUserspace() {
     // service dies and take the tunnel with it.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->start(program, {QStringLiteral("-f"), interfaceName});
+    const QStringList engine{program, QStringLiteral("-f"), interfaceName};
+    // Under systemd the engine gets a scope of its own, outside the service's control group, so
+    // that stopping or restarting the unit leaves it alone; systemd-run becomes the engine
+    // (same process), so the child and its pid stay what they were.
+    const QString scopeTool = CommandRunner::locate(QStringLiteral("systemd-run"));
+    if (qEnvironmentVariableIsSet("INVOCATION_ID") &&
+        QFile::exists(QStringLiteral("/run/systemd/system")) && !scopeTool.isEmpty())
+        process->start(scopeTool,
+                       QStringList{QStringLiteral("--scope"), QStringLiteral("--quiet"),
+                                   QStringLiteral("--collect"),
+                                   QStringLiteral("--description=Zelmora VPN WireGuard engine"),
+                                   QStringLiteral("--")} +
+                           engine);
+    else
+        process->start(program, engine.mid(1));
     if (!process->waitForStarted(startTimeoutMs)) {
         delete process;
         throw TunnelError(QStringLiteral("could not start wireguard-go"), TunnelFailure::Engine);
@@ -201,9 +241,7 @@ bool WireGuardEngine::userspaceRunning() const {
         return child->state() != QProcess::NotRunning;
     if (pid <= 0)
         return false;
-    // The pid of an adopted engine may have been reused: only a wireguard-go counts.
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == userspaceTool.toLatin1();
+    return isOurEngine(pid, interfaceName);
 }
 
 void WireGuardEngine::destroy() {

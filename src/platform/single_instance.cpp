@@ -29,16 +29,21 @@ constexpr auto receiveLimit = 5s;
 constexpr auto connectLimit = 3s;
 
 // The user's runtime folder, or /tmp/<name>-<uid> made private to the user. A folder that
-// exists but belongs to someone else, or that others can enter, is not used.
+// exists but belongs to someone else, or that others can enter, is not used; in the shared
+// temporary folder neither is a symbolic link, which anyone could have put there to send the
+// socket, and the mode change below, to a folder of their choosing.
 QString privateFolder(const QString& name) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString folder = runtime;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    const bool shared = folder.isEmpty() || !QFileInfo(folder).isDir();
+    if (shared)
         folder = QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(::getuid());
-    QDir().mkpath(folder);
     struct stat info {};
     const QByteArray path = QFile::encodeName(folder);
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    if (::lstat(path.constData(), &info) != 0)
+        ::mkdir(path.constData(), 0700);
+    const int found = shared ? ::lstat(path.constData(), &info) : ::stat(path.constData(), &info);
+    if (found != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         return QString();
     if ((info.st_mode & 0077) != 0 && ::chmod(path.constData(), 0700) != 0)
         return QString();

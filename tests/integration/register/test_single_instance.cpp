@@ -1,10 +1,12 @@
 #include "fake_clock.h"
 #include "platform/single_instance.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -119,6 +121,59 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0077, 0u);
         QVERIFY(socketPath.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+    }
+
+    // Without XDG_RUNTIME_DIR the folder lies in the shared temporary folder, where anyone may
+    // have put something under its name first.
+    void fallbackFolderIsTheUsersOwn_data() {
+        QTest::addColumn<QString>("planted"); // what is there before the start
+        QTest::addColumn<bool>("used");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("the user's folder open to all") << "open folder" << true;
+        QTest::newRow("a link to a folder of the user") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("another user's folder") << "foreign folder" << false;
+    }
+
+    void fallbackFolderIsTheUsersOwn() {
+        QFETCH(QString, planted);
+        QFETCH(bool, used);
+        if (planted == u"foreign folder" && ::getuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QTemporaryDir temporary;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const QString folder = temporary.filePath(QString("zelmora-probe-%1").arg(::getuid()));
+        const QString elsewhere = temporary.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        ::chmod(QFile::encodeName(elsewhere).constData(), 0755);
+        if (planted == u"open folder" || planted == u"foreign folder") {
+            QVERIFY(QDir().mkpath(folder));
+            ::chmod(QFile::encodeName(folder).constData(), 0777);
+            if (planted == u"foreign folder")
+                QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        } else if (planted == u"link") {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (planted == u"file") {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        FakeClock clock;
+        SingleInstance instance("zelmora-probe", clock);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmpdir);
+        QCOMPARE(instance.socketPath().startsWith(folder + "/"), used);
+        if (!used)
+            QVERIFY(instance.socketPath().isEmpty());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(elsewhere).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0755u); // a link's target keeps its mode
+        if (used) {
+            QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, 0700u);
+        }
     }
 
     // In this process, with time under the test's control: a launch that connects and never

@@ -19,13 +19,11 @@ QByteArray firstWords(ClientState state) {
     case ClientState::Gone:
         return {};
     case ClientState::Asked:
-        return R"({"id":1,"op":"stage"})"
-               "\n";
+        return "{\"id\":1,\"op\":\"stage\"}\n";
     case ClientState::Subscribed:
-        return R"({"id":1,"op":"initialize","interfaceName":"zelmora_wg"})"
-               "\n";
+        return "{\"id\":1,\"op\":\"initialize\",\"interfaceName\":\"zelmora_wg\"}\n";
     case ClientState::HalfRequest:
-        return R"({"id":1,"op":"sta)";
+        return "{\"id\":1,\"op\":\"sta"; // cut off in the middle
     }
     return {};
 }
@@ -63,6 +61,11 @@ void TestTunneldShutdown::endsCleanlyWithClientsConnected() {
     QVERIFY(dir.isValid());
     TunneldProcess tunneld(ZELMORA_TUNNELD_PATH, dir.filePath("tunnel.sock"), dir.filePath("state"),
                            QString::number(getegid()));
+    // glibc overwrites freed memory: a use after free then crashes instead of reading stale
+    // values that happen to still make sense.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MALLOC_PERTURB_", "165");
+    tunneld.setEnvironment(environment);
     QVERIFY(tunneld.start());
 
     std::vector<std::unique_ptr<QLocalSocket>> clients;
@@ -78,7 +81,7 @@ void TestTunneldShutdown::endsCleanlyWithClientsConnected() {
         // A complete request is answered before the stop, so the service has taken it in.
         if (state == ClientState::Asked || state == ClientState::Subscribed) {
             QVERIFY(socket->waitForReadyRead(5000));
-            QVERIFY(socket->readLine().contains(R"("ok":true)"));
+            QVERIFY(socket->readLine().contains("\"ok\":true"));
         }
         if (state == ClientState::Gone)
             socket->disconnectFromServer();

@@ -23,6 +23,8 @@ private slots:
     void refuses();
     void tableModes_data();
     void tableModes();
+    void routingKeysFromMembers_data();
+    void routingKeysFromMembers();
     void prefixes_data();
     void prefixes();
     void endpoints_data();
@@ -99,6 +101,14 @@ void TestWgQuickConfig::refuses_data() {
         << withInterface("MTU = 100") << "MTU must be a whole number from 576";
     QTest::newRow("MTU not a number") << withInterface("MTU = -1") << "MTU must be";
     QTest::newRow("table name") << withInterface("Table = local") << "Table must be";
+    QTest::newRow("Table main") << withInterface("Table = main") << "Table main is refused";
+    for (const char* table : {"253", "254", "255"})
+        QTest::addRow("Table %s", table) << withInterface(QString("Table = ") + table)
+                                         << QString("Table %1 is refused").arg(table);
+    QTest::newRow("FwMark of the main table")
+        << withInterface("FwMark = 254") << "FwMark 254 would route through one of the kernel's";
+    QTest::newRow("FwMark of the local table in hex")
+        << withInterface("FwMark = 0xff") << "FwMark 255 would route";
     QTest::newRow("FwMark words") << withInterface("FwMark = 1 2") << "FwMark must be";
     QTest::newRow("unknown key") << withInterface("Foo = bar") << "unknown key Foo in [Interface]";
     QTest::newRow("twice") << withInterface("MTU = 1400\nMTU = 1300") << "MTU is given twice";
@@ -133,7 +143,6 @@ void TestWgQuickConfig::tableModes_data() {
     QTest::addColumn<uint>("table");
     QTest::newRow("off") << "off" << int(WgQuickConfig::TableMode::Off) << 0u;
     QTest::newRow("Auto") << "Auto" << int(WgQuickConfig::TableMode::Auto) << 0u;
-    QTest::newRow("main") << "main" << int(WgQuickConfig::TableMode::Fixed) << 254u;
     QTest::newRow("number") << "1234" << int(WgQuickConfig::TableMode::Fixed) << 1234u;
 }
 
@@ -145,6 +154,31 @@ void TestWgQuickConfig::tableModes() {
     QVERIFY2(result.config, qPrintable(result.error));
     QCOMPARE(int(result.config->tableMode), mode);
     QCOMPARE(result.config->table, table);
+}
+
+void TestWgQuickConfig::routingKeysFromMembers_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    QTest::newRow("Table = auto is the default") << "Table = auto" << QString();
+    QTest::newRow("FwMark = off is the default") << "FwMark = off" << QString();
+    QTest::newRow("Table = off") << "Table = off"
+                                 << "Table is accepted from root only";
+    QTest::newRow("Table number") << "Table = 1234"
+                                  << "Table is accepted from root only";
+    QTest::newRow("Table main") << "Table = main"
+                                << "Table is accepted from root only";
+    QTest::newRow("FwMark") << "FwMark = 51820"
+                            << "FwMark is accepted from root only";
+}
+
+void TestWgQuickConfig::routingKeysFromMembers() {
+    QFETCH(QString, line);
+    QFETCH(QString, refusal);
+    const auto fromMember = parseWgQuickConfig(withInterface(line), {.routingKeys = false});
+    QCOMPARE(fromMember.config.has_value(), refusal.isEmpty());
+    QVERIFY2(fromMember.error.contains(refusal), qPrintable(fromMember.error));
+    if (refusal.isEmpty())
+        QCOMPARE(int(fromMember.config->tableMode), int(WgQuickConfig::TableMode::Auto));
 }
 
 void TestWgQuickConfig::prefixes_data() {
