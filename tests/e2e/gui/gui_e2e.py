@@ -6,6 +6,7 @@ window through AT-SPI and saves pictures as e2e-<step>.png.
 
 Usage: gui_e2e.py --client PATH --shots DIR --username NAME   (password on standard input)"""
 import argparse
+import ctypes
 import os
 import re
 import signal
@@ -14,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Gio, GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_driver import StepFailed, WindowDriver  # noqa: E402
@@ -40,18 +42,139 @@ LOADING = "جارٍ"
 DURATION_PATTERN = re.compile(r"\b\d{1,2}:\d{2}(:\d{2})?\b")
 
 
+def close_window(window):
+    """Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW)."""
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise StepFailed("cannot open the X display")
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window)
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+class Tray:
+    """The desktop's tray (tray_host.py, a StatusNotifierWatcher) and the client's item in it,
+    used over the session bus as a panel would: the item's menu and its left click."""
+
+    def __init__(self, shots):
+        self.items_file = os.path.join(shots, "e2e-tray-items.txt")
+        self.host = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                               "tray_host.py")],
+            stdout=open(self.items_file, "w"), stderr=subprocess.DEVNULL)
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.expected = 0
+        deadline = time.monotonic() + 10
+        while not self._watcher_owned():
+            if time.monotonic() > deadline:
+                raise StepFailed("the tray host did not start")
+            time.sleep(0.1)
+
+    def _watcher_owned(self):
+        reply = self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                   "org.freedesktop.DBus", "NameHasOwner",
+                                   GLib.Variant("(s)", ("org.kde.StatusNotifierWatcher",)),
+                                   None, Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack()[0]
+
+    def client_started(self):
+        """The next client registers an item of its own."""
+        self.expected += 1
+
+    def item(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with open(self.items_file) as items:
+                lines = [line.strip() for line in items if line.strip()]
+            if len(lines) >= self.expected:
+                return lines[-1]
+            time.sleep(0.25)
+        raise StepFailed("the client's tray item never registered")
+
+    def _call(self, path, interface, method, arguments):
+        return self.bus.call_sync(self.item(), path, interface, method, arguments, None,
+                                  Gio.DBusCallFlags.NONE, 10000, None)
+
+    def menu(self):
+        """[(id, label, enabled)] of the item's menu, separators left out."""
+        reply = self._call("/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                           GLib.Variant("(iias)", (0, -1, [])))
+        entries = []
+
+        def walk(node):
+            entry_id, properties, children = node
+            if entry_id and properties.get("type") != "separator":
+                entries.append((entry_id, properties.get("label", ""),
+                                properties.get("enabled", True)))
+            for child in children:
+                walk(child)
+        walk(reply.unpack()[1])
+        return entries
+
+    def wait_for_entry(self, label, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for entry in self.menu():
+                if entry[1] == label and entry[2]:
+                    return entry
+            time.sleep(0.25)
+        raise StepFailed(f"the tray menu has no usable {label!r}: {self.menu()}")
+
+    def click(self, label):
+        entry_id = self.wait_for_entry(label)[0]
+        self._call("/MenuBar", "com.canonical.dbusmenu", "Event",
+                   GLib.Variant("(isvu)", (entry_id, "clicked", GLib.Variant("s", ""), 0)))
+
+    def left_click(self):
+        self._call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+                   GLib.Variant("(ii)", (0, 0)))
+
+    def stop(self):
+        if self.host.poll() is None:
+            self.host.terminate()
+            self.host.wait()
+
+
 class Walk:
     def __init__(self, options, password):
         self.options = options
         self.password = password
         self.driver = WindowDriver("zelmora-vpn", options.shots)
         self.client = None
+        self.tray = None
         self.chosen_server = None
         self.log = open(os.path.join(options.shots, "e2e-client.log"), "ab")
 
     # --- the client process ------------------------------------------------------------
     def start_client(self):
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if self.tray is None:
+            self.tray = Tray(self.options.shots)
+        self.tray.client_started()
         self.client = subprocess.Popen([self.options.client], env=env, stdin=subprocess.DEVNULL,
                                        stdout=self.log, stderr=self.log)
 
@@ -207,6 +330,31 @@ class Walk:
             raise StepFailed("no connect button")
         return node
 
+    def visible_window(self):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "zelmora"],
+                                capture_output=True, text=True)
+        return result.stdout.split()
+
+    def close_to_tray(self):
+        close_window(self.driver.window_id())
+        deadline = time.monotonic() + 30
+        while self.visible_window():
+            if time.monotonic() > deadline:
+                raise StepFailed("closing did not hide the window")
+            time.sleep(0.25)
+        if self.client.poll() is not None:
+            raise StepFailed("closing the window ended the client")
+        # Still connected: the tray offers to disconnect.
+        self.tray.wait_for_entry(DISCONNECT)
+        self.driver.screenshot("08-closed-to-tray")
+
+    def back_from_tray(self):
+        self.tray.left_click()
+        self.driver.wait_for(CONNECTED, timeout=30, what="the window back from the tray")
+        if not self.visible_window():
+            raise StepFailed("the tray's click did not bring the window back")
+        self.driver.screenshot("09-back-from-tray")
+
     def restart_still_connected(self, before):
         self.kill_client()
         self.start_client()
@@ -218,29 +366,29 @@ class Walk:
         if shown != self.chosen_server:
             raise StepFailed(f"after the restart the selector shows {shown!r}, "
                              f"not {self.chosen_server!r}")
-        self.driver.screenshot("08-restarted")
+        self.driver.screenshot("10-restarted")
 
-    def disconnect(self):
-        self.driver.click(self.connect_button())
+    def disconnect_from_tray(self):
+        self.tray.click(DISCONNECT)
         self.driver.wait_for(NOT_CONNECTED, timeout=60, what="the disconnected state")
-        self.driver.screenshot("09-disconnected")
+        self.driver.screenshot("11-disconnected")
 
     def sign_out(self):
         self.driver.click_named(MY_ACCOUNT)
         self.driver.wait_for(SIGN_OUT, what="the profile screen")
-        self.driver.screenshot("10-profile")
+        self.driver.screenshot("12-profile")
         self.driver.click_named(SIGN_OUT)
         self.driver.click_named(CONFIRM_SIGN_OUT, pyatspi.ROLE_PUSH_BUTTON)
         self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
                              what="the welcome screen after signing out")
-        self.driver.screenshot("11-signed-out")
+        self.driver.screenshot("13-signed-out")
 
     def start_again_welcome(self):
         self.stop_client()
         self.start_client()
         self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
                              what="the welcome screen on a fresh start")
-        self.driver.screenshot("12-welcome-again")
+        self.driver.screenshot("14-welcome-again")
 
     def run(self):
         steps = [
@@ -255,9 +403,11 @@ class Walk:
         if self.options.cpu_report:
             steps.append(("CPU while connected, shown then minimized", self.measure_cpu))
         steps += [
+            ("close while connected: the window goes to the tray", self.close_to_tray),
+            ("a click on the tray icon brings the window back", self.back_from_tray),
             ("kill and restart: still connected", lambda: self.restart_still_connected(
                 elapsed["t"])),
-            ("disconnect", self.disconnect),
+            ("disconnect from the tray menu", self.disconnect_from_tray),
             ("sign out through the profile screen", self.sign_out),
             ("start again: the welcome screen", self.start_again_welcome),
         ]
@@ -274,6 +424,8 @@ class Walk:
             return 0
         finally:
             self.stop_client()
+            if self.tray:
+                self.tray.stop()
 
 
 def main():
