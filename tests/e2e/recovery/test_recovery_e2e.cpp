@@ -288,12 +288,11 @@ bool TestRecoveryE2e::connectThroughTheTunnel(ServiceClient& client) {
 
 void TestRecoveryE2e::connectedOnlyOnceTheServerShookHands() {
     ServiceClient client(tunneld->socketPath());
-    // IPv4 only: no IPv6 neighbour traffic of the kernel's goes into the tunnel either.
-    QVERIFY(client.request("start", {{"config", NetnsTopology::clientConfig(keys, "0.0.0.0/0")}})
-                .value("ok")
-                .toBool());
+    // Only the host behind the server goes through the tunnel, and the test sends it nothing:
+    // the service itself asks WireGuard for the handshake.
+    const QString config = NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32");
+    QVERIFY(client.request("start", {{"config", config}}).value("ok").toBool());
     QCOMPARE(client.stages.first(), QString("connecting"));
-    // The test sends nothing: connected follows the handshake WireGuard recorded.
     QVERIFY(client.waitForStage("connected"));
     const ToolResult handshakes = runTool("wg", {"show", interfaceName, "latest-handshakes"});
     QVERIFY2(!handshakes.output.trimmed().endsWith("\t0"), handshakes.output.constData());
