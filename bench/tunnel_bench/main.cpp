@@ -1,5 +1,6 @@
 // Our tunnel against one brought up by hand with the same engine between the same namespaces:
-// throughput (iperf3) and time from start to the first received byte. Runs inside
+// throughput (iperf3) and time from start to the first received byte - ours with the kill
+// switch and DNS, the hand-made one without either. Runs inside
 // tests/support/netns/with_topology (bench/tunnel does that) and prints the ratios.
 #include "hand_tunnel.h"
 #include "tunnel_measure.h"
@@ -73,7 +74,11 @@ int main(int argc, char* argv[]) {
     LinuxTunnelPlugin plugin(tunneld.socketPath());
     if (!run(plugin.initialize("zelmora_wg", "", "Zelmora VPN")))
         return 1;
-    const QString config = NetnsTopology::clientConfig(keys, target + "/32");
+    // Ours as a user gets it: a full tunnel, so the kill switch's table is in place, with a DNS
+    // server applied to the namespace's resolv.conf; the hand-made one routes the target only and
+    // has no firewall and no DNS.
+    const QString config = NetnsTopology::clientConfig(
+        keys, "0.0.0.0/0", NetnsTopology::serverPublicKey(), "DNS = 10.77.0.1\n");
     const QByteArray setconf = QStringLiteral("[Interface]\nPrivateKey = %1\n\n[Peer]\nPublicKey = "
                                               "%2\nEndpoint = %3\nAllowedIPs = %4/32\n")
                                    .arg(keys.privateKey, NetnsTopology::serverPublicKey(),
