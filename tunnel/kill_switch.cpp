@@ -5,6 +5,7 @@
 #include "wg_quick_config.h"
 
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QStringList>
 
 Q_LOGGING_CATEGORY(lcKillSwitch, "KillSwitch")
@@ -14,6 +15,8 @@ namespace KillSwitch {
 namespace {
 
 const QString nft = QStringLiteral("nft");
+constexpr int startTimeoutMs = 10000;
+constexpr int finishTimeoutMs = 10000;
 
 // Everything that counts as the local network: private IPv4 ranges, link-local, multicast and
 // broadcast; IPv6 unique local, link-local and multicast.
@@ -181,16 +184,52 @@ QByteArray rulesetText(const Plan& plan) {
     return text.toLatin1();
 }
 
-void apply(const Plan& plan) {
+Application::Application(const Plan& plan)
+    : interfaceName(plan.interfaceName), allowLan(plan.allowLan) {
     const QByteArray rules = rulesetText(plan);
-    if (CommandRunner::locate(nft).isEmpty())
+    const QString program = CommandRunner::locate(nft);
+    if (program.isEmpty())
         throw TunnelError(QStringLiteral("cannot block traffic outside the tunnel: nft (Debian's "
                                          "nftables) is not installed"),
                           TunnelFailure::Engine);
-    CommandRunner::runOrThrow(QStringLiteral("block traffic outside the tunnel"), nft,
-                              {QStringLiteral("-f"), QStringLiteral("-")}, rules);
-    qCInfo(lcKillSwitch).noquote() << "🛡️ traffic outside" << plan.interfaceName
-                                   << "is blocked" << (plan.allowLan ? "(local network open)" : "");
+    process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process->setProcessEnvironment(environment);
+    process->start(program, {QStringLiteral("-f"), QStringLiteral("-")});
+    if (!process->waitForStarted(startTimeoutMs)) {
+        process.reset();
+        throw TunnelError(QStringLiteral("could not block traffic outside the tunnel (nft could "
+                                         "not be started)"));
+    }
+    process->write(rules);
+    process->closeWriteChannel();
+}
+
+Application::~Application() {
+    if (process && process->state() != QProcess::NotRunning)
+        process->waitForFinished(finishTimeoutMs);
+}
+
+void Application::wait() {
+    if (!process)
+        return;
+    const bool finished = process->waitForFinished(finishTimeoutMs);
+    const bool ok =
+        finished && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const QString detail = QString::fromUtf8(process->readAllStandardError()).trimmed().left(300);
+    if (!finished)
+        process->kill();
+    process.reset();
+    if (!ok)
+        throw TunnelError(QStringLiteral("could not block traffic outside the tunnel (nft: %1)")
+                              .arg(finished ? detail : QStringLiteral("did not finish in time")));
+    qCInfo(lcKillSwitch).noquote() << "🛡️ traffic outside" << interfaceName << "is blocked"
+                                   << (allowLan ? "(local network open)" : "");
+}
+
+void apply(const Plan& plan) {
+    Application(plan).wait();
 }
 
 void lift() {

@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QProcess;
 
 struct WgQuickConfig;
 
@@ -57,6 +60,25 @@ std::optional<Plan> planFor(const WgQuickConfig& config, const QString& interfac
 
 // The `nft -f` text that replaces our table with the plan's rules in one transaction.
 QByteArray rulesetText(const Plan& plan);
+
+// The rules being put in place by an nft process, so that other steps can run meanwhile.
+class Application {
+public:
+    // Starts nft; throws TunnelError when it is missing or cannot start.
+    explicit Application(const Plan& plan);
+    // Waits for nft if nobody did.
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Returns once the rules are in place; throws TunnelError when nft refused them.
+    void wait();
+
+private:
+    std::unique_ptr<QProcess> process;
+    QString interfaceName;
+    bool allowLan = true;
+};
 
 // Throws TunnelError when nft is missing or refuses the rules.
 void apply(const Plan& plan);

@@ -73,7 +73,7 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLa
         resolvedHosts.clear();
         const WgQuickConfig config = withResolvedEndpoints(givenConfig);
         const RoutingPlan plan = planRouting(config);
-        applyKillSwitch(config, plan, allowLan, record);
+        startKillSwitch(config, plan, allowLan, record);
         engine.start();
         recordEngine(record);
         waitForEngine(record);
@@ -82,6 +82,7 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLa
         store.save(record);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();
+        killSwitchUnderWay.reset(); // nft has ended before the table is lifted
         tearDown(record);
         throw;
     }
@@ -146,7 +147,7 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
     return plan;
 }
 
-void TunnelSetup::applyKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
+void TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
                                   bool allowLan, TunnelRecord& record) {
     const std::optional<quint32> engineMark = plan.policyTable ? plan.policyTable : config.fwMark;
     const auto killSwitch = KillSwitch::planFor(config, interfaceName, plan.prefixes,
@@ -160,12 +161,22 @@ void TunnelSetup::applyKillSwitch(const WgQuickConfig& config, const RoutingPlan
     // Recorded before it is applied: a crash right after still finds and lifts it.
     record.killSwitch = true;
     store.save(record);
-    KillSwitch::apply(*killSwitch);
+    killSwitchUnderWay = std::make_unique<KillSwitch::Application>(*killSwitch);
+}
+
+void TunnelSetup::finishKillSwitch() {
+    if (!killSwitchUnderWay)
+        return;
+    const std::unique_ptr<KillSwitch::Application> underWay = std::move(killSwitchUnderWay);
+    underWay->wait();
 }
 
 void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
                                      TunnelRecord& record) {
+    // The keys only let the engine talk to its peer; no route leads anything into the tunnel or
+    // away from the old paths before the firewall is there.
     setKeys(config, plan);
+    finishKillSwitch();
 
     if (plan.policyTable && plan.families.contains(4)) {
         const auto before = RoutingSetup::srcValidMark();

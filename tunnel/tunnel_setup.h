@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kill_switch.h"
 #include "tunnel_record.h"
 #include "wg_quick_config.h"
 #include "wireguard_engine.h"
@@ -34,9 +35,11 @@ private:
     // A tunnel that has rules already keeps their table.
     static RoutingPlan planRouting(const WgQuickConfig& config,
                                    std::optional<quint32> knownPolicyTable = std::nullopt);
-    // Blocks traffic outside the tunnel when the configuration routes a family's default there.
-    void applyKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan, bool allowLan,
+    // Starts blocking traffic outside the tunnel when the configuration routes a family's
+    // default there; the engine starts meanwhile, and nothing is routed before it is in place.
+    void startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan, bool allowLan,
                          TunnelRecord& record);
+    void finishKillSwitch();
     WgQuickConfig withResolvedEndpoints(WgQuickConfig config);
     void applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
                             TunnelRecord& record);
@@ -51,4 +54,5 @@ private:
     WireGuardEngine& engine;
     const TunnelRecordStore& store;
     QHash<QString, QHostAddress> resolvedHosts; // endpoint names of the current tunnel
+    std::unique_ptr<KillSwitch::Application> killSwitchUnderWay;
 };
