@@ -3,6 +3,7 @@
 #include "fuzz_support.h"
 
 #include "models/api_response.h"
+#include "services/http/api_errors.h"
 #include "utils/api_exception.h"
 #include "utils/error_messages.h"
 #include "utils/format_exception.h"
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         response.status = status;
         response.data = body;
         response.body = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-        const ServerException failure = ServerException::fromResponse(response);
+        const ServerException failure = ApiErrors::fromResponse(response);
         Fuzz::require(!failure.toString().isEmpty(), "a server failure without text");
         Fuzz::require(!ErrorMessages::of(failure).isEmpty(), "a failure without a message");
     }

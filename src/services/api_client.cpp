@@ -1,6 +1,8 @@
 #include "services/api_client.h"
 
+#include "services/http/api_errors.h"
 #include "utils/api_exception.h"
+#include "utils/error_text.h"
 
 #include <QLoggingCategory>
 
@@ -65,14 +67,9 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray method, QString path, bool 
     try {
         response = co_await _http.send(std::move(request));
     } catch (const HttpFailureError& error) {
-        failure = ApiException::fromDio(error.failure());
-        QString text;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ApiException& converted) {
-            text = converted.toString();
-        }
-        qCWarning(lcApiClient).noquote() << "← ✖ " + call + QStringLiteral(": ") + text;
+        failure = ApiErrors::fromHttpFailure(error.failure());
+        qCWarning(lcApiClient).noquote()
+            << "← ✖ " + call + QStringLiteral(": ") + errorText(failure);
     }
     if (failure)
         std::rethrow_exception(failure);

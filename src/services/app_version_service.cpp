@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "constants.h"
 #include "models/api_response.h"
+#include "services/http/api_errors.h"
 #include "services/http/cancel_token.h"
 #include "utils/api_exception.h"
 #include "utils/error_text.h"
@@ -60,7 +61,7 @@ QCoro::Task<AppVersionConfig> AppVersionService::fetchConfig(QString platform) {
         failure = error.failure().kind == HttpFailure::Kind::Cancelled && cancelToken->isCancelled()
                       ? std::make_exception_ptr(NetworkException(
                             QStringLiteral("Version check timed out"), true, false))
-                      : ApiException::fromDio(error.failure());
+                      : ApiErrors::fromHttpFailure(error.failure());
     }
     deadline->stop();
     if (failure) {

@@ -1,5 +1,6 @@
 #include "services/token_storage.h"
 
+#include "utils/error_text.h"
 #include "utils/format_exception.h"
 
 #include <QJsonArray>
@@ -10,21 +11,6 @@
 Q_LOGGING_CATEGORY(lcTokenStorage, "TokenStorage")
 
 namespace {
-
-// Why reading failed, without the entry's content.
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SecureStoreError& e) {
-        return e.message();
-    } catch (const FormatException& e) {
-        return QStringLiteral("FormatException: ") + e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // Any JSON value, scalars included (QJsonDocument alone only takes objects and arrays).
 QJsonValue decodeJson(const QString& text) {
@@ -58,7 +44,7 @@ QCoro::Task<std::optional<AuthTokens>> readFrom(std::shared_ptr<SecureStore> sto
     } catch (...) {
         failure = std::current_exception();
     }
-    qCWarning(lcTokenStorage).noquote() << "⚠️ failed to read tokens:" << describe(failure);
+    qCWarning(lcTokenStorage).noquote() << "⚠️ failed to read tokens:" << errorText(failure);
     try {
         co_await store->remove(TokenStorage::key);
     } catch (const SecureStoreError& e) {

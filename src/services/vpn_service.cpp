@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "platform/tunnel_plugin.h"
+#include "utils/error_text.h"
 
 #include <QLoggingCategory>
 #include <QSslConfiguration>
@@ -13,10 +14,6 @@ namespace {
 
 const QString appGroup = QString::fromUtf8(BuildSettings::appleAppGroup);
 const QString extensionId = QString::fromUtf8(BuildSettings::appleExtensionId);
-
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -47,9 +44,10 @@ QCoro::Task<void> VpnService::initialize(StageCallback onStage, TrafficCallback 
         if (!_plugin)
             throw TunnelPluginError("no tunnel plug-in");
         co_await _plugin->initialize(interfaceName, appGroup, displayName);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (alive)
-            qCWarning(lcVpnService).noquote() << "❌ initialize FAILED:" << errorText(error);
+            qCWarning(lcVpnService).noquote()
+                << "❌ initialize FAILED:" << errorText(std::current_exception());
         throw;
     }
     if (!alive || !_plugin)
@@ -147,9 +145,10 @@ QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText)
         if (!_plugin)
             throw TunnelPluginError("no tunnel plug-in");
         co_await _plugin->startVpn(serverAddress, configText, extensionId);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (alive) {
-            qCWarning(lcVpnService).noquote() << "❌ startVpn FAILED:" << errorText(error);
+            qCWarning(lcVpnService).noquote()
+                << "❌ startVpn FAILED:" << errorText(std::current_exception());
             _connectStartedAt.reset();
             _endHandshake();
         }
@@ -171,9 +170,10 @@ QCoro::Task<void> VpnService::disconnect() {
         if (!_plugin)
             throw TunnelPluginError("no tunnel plug-in");
         co_await _plugin->stopVpn();
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (alive)
-            qCWarning(lcVpnService).noquote() << "❌ stopVpn FAILED:" << errorText(error);
+            qCWarning(lcVpnService).noquote()
+                << "❌ stopVpn FAILED:" << errorText(std::current_exception());
         throw;
     }
     if (alive)
@@ -203,13 +203,10 @@ QCoro::Task<bool> VpnService::_pluginConnected() {
             throw TunnelPluginError("no tunnel plug-in");
         const QString stage = co_await _plugin->currentStage();
         co_return stage == QLatin1String("connected");
-    } catch (const std::exception& error) {
-        if (alive)
-            qCWarning(lcVpnService).noquote()
-                << "⚠️ isConnected check failed:" << errorText(error);
     } catch (...) {
         if (alive)
-            qCWarning(lcVpnService).noquote() << "⚠️ isConnected check failed";
+            qCWarning(lcVpnService).noquote()
+                << "⚠️ isConnected check failed:" << errorText(std::current_exception());
     }
     co_return false;
 }
@@ -241,10 +238,10 @@ QCoro::Task<void> VpnService::_onHandshakeTimeout() {
     QPointer<QObject> alive(_life.get());
     try {
         co_await disconnect();
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (alive)
             qCWarning(lcVpnService).noquote()
-                << "❌ cleanup after timeout failed:" << errorText(error);
+                << "❌ cleanup after timeout failed:" << errorText(std::current_exception());
     }
     if (alive && _onStage)
         _onStage(VpnStage::noResponse);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/http/http_failure.h"
 #include "utils/field_errors.h"
 
 #include <QString>
@@ -8,6 +7,14 @@
 #include <exception>
 #include <optional>
 #include <string>
+
+// A lower layer's failure report that stands for an ApiException (the HTTP layer's, which may
+// escape its conversion); ErrorMessages shows the text of the exception it converts to.
+class ApiFailureReport {
+public:
+    virtual ~ApiFailureReport() = default;
+    virtual std::exception_ptr toApiException() const = 0;
+};
 
 class ApiException : public std::exception {
 public:
@@ -18,12 +25,8 @@ public:
     virtual QString toString() const;
     const char* what() const noexcept override;
 
-    // Converts the HTTP layer's failure report into a NetworkException or ServerException.
-    static std::exception_ptr fromDio(const HttpFailure& failure);
-
 protected:
     virtual QString typeName() const { return QStringLiteral("ApiException"); }
-    static bool _isConnectionRefused(std::optional<int> socketErrno);
 
 private:
     QString _message;
@@ -58,9 +61,6 @@ public:
     const std::optional<FieldErrors>& fieldErrors() const { return _fieldErrors; }
     // "ServerException(<code>[ <errorCode>]): <message>"
     QString toString() const override;
-
-    // From a failed response, which may be absent.
-    static ServerException fromResponse(const std::optional<HttpResponse>& response);
 
 protected:
     QString typeName() const override { return QStringLiteral("ServerException"); }

@@ -1,6 +1,5 @@
 #include "utils/error_messages.h"
 
-#include "services/http/http_failure.h"
 #include "utils/api_exception.h"
 #include "utils/format_exception.h"
 
@@ -87,9 +86,9 @@ QString ErrorMessages::of(const std::exception& error) {
     }
     if (dynamic_cast<const FormatException*>(&error))
         return invalidData();
-    // A raw HTTP failure that escaped its conversion still gets the sentence it stands for.
-    if (const auto* http = dynamic_cast<const HttpFailureError*>(&error))
-        return of(ApiException::fromDio(http->failure()));
+    // A raw failure report that escaped its conversion still gets the sentence it stands for.
+    if (const auto* report = dynamic_cast<const ApiFailureReport*>(&error))
+        return of(report->toApiException());
     return unexpected();
 }
 

@@ -15,6 +15,6 @@ QString errorText(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
+        return QStringLiteral("unknown error");
     }
-    return QStringLiteral("unknown error");
 }

@@ -28,6 +28,7 @@ QCoro::Task<bool> serverDown(std::shared_ptr<AppVersionService> service,
     try {
         co_return co_await service->isOnline();
     } catch (...) {
+        // A network state that cannot be read is not proof that the server is down.
         co_return false;
     }
 }

@@ -1,27 +1,11 @@
 #include "bloc/auth/auth_bloc.h"
 
-#include "utils/api_exception.h"
+#include "utils/error_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
 Q_LOGGING_CATEGORY(lcAuthBloc, "AuthBloc")
-
-namespace {
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 AuthBloc::AuthBloc(std::shared_ptr<AuthService> service,
                    std::shared_ptr<SessionRefreshScheduler> scheduler, Clock& clock,
@@ -69,7 +53,7 @@ QCoro::Task<void> AuthBloc::_onStarted(const StateEmitter& publish) {
     } catch (...) {
         if (self)
             qCWarning(lcAuthBloc).noquote()
-                << "⚠️ restoring the session failed:" << describe(std::current_exception());
+                << "⚠️ restoring the session failed:" << errorText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -104,7 +88,7 @@ QCoro::Task<void> AuthBloc::_onLogoutRequested(const StateEmitter& publish) {
     if (!self)
         co_return;
     if (failure)
-        qCWarning(lcAuthBloc).noquote() << "⚠️ logout threw:" << describe(failure);
+        qCWarning(lcAuthBloc).noquote() << "⚠️ logout threw:" << errorText(failure);
     publish(AuthUnauthenticated{});
 }
 

@@ -1,28 +1,12 @@
 #include "bloc/login/login_cubit.h"
 
-#include "utils/api_exception.h"
 #include "utils/error_messages.h"
+#include "utils/error_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
 Q_LOGGING_CATEGORY(lcLoginCubit, "LoginCubit")
-
-namespace {
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 LoginCubit::LoginCubit(std::shared_ptr<AuthService> service, QObject* parent)
     : Cubit(LoginInitial{}, parent), _service(std::move(service)) {}
@@ -44,7 +28,7 @@ QCoro::Task<void> LoginCubit::submit(QString username, QString password) {
     }
     if (!self)
         co_return;
-    qCWarning(lcLoginCubit).noquote() << "❌ login failed:" << describe(failure);
+    qCWarning(lcLoginCubit).noquote() << "❌ login failed:" << errorText(failure);
     emitState(LoginFailure{ErrorMessages::of(failure)});
 }
 

@@ -387,6 +387,8 @@ QCoro::Task<ServerInfo> VpnBloc::_unknownServer() {
     try {
         code = (co_await preferences->readSelectedCode()).value_or(QString());
     } catch (...) {
+        qCWarning(lcVpnBloc).noquote()
+            << "⚠️ could not read the selected server:" << errorText(std::current_exception());
     }
     ServerInfo server;
     server.code = code;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "services/http/http_request.h"
+#include "utils/api_exception.h"
 
 #include <QString>
 
 #include <exception>
 #include <optional>
 
-// The HTTP layer's report of a failed exchange, before ApiException::fromDio converts it.
+// The HTTP layer's report of a failed exchange, before ApiErrors::fromHttpFailure converts it.
 struct HttpFailure {
     enum class Kind {
         ConnectionTimeout,
@@ -31,11 +32,12 @@ struct HttpFailure {
 };
 
 // How an HttpFailure travels as an exception out of HttpClient::send.
-class HttpFailureError : public std::exception {
+class HttpFailureError : public std::exception, public ApiFailureReport {
 public:
     explicit HttpFailureError(HttpFailure failure) : _failure(std::move(failure)) {}
     const HttpFailure& failure() const { return _failure; }
     const char* what() const noexcept override { return "HTTP failure"; }
+    std::exception_ptr toApiException() const override;
 
 private:
     HttpFailure _failure;

@@ -1,5 +1,6 @@
-// Failure conversion (fromDio, fromResponse), text forms, the Arabic messages and keyFor.
+// Failure conversion (fromHttpFailure, fromResponse), text forms, the Arabic messages and keyFor.
 #include "constants.h"
+#include "services/http/api_errors.h"
 #include "services/http/http_failure.h"
 #include "utils/api_exception.h"
 #include "utils/error_messages.h"
@@ -50,7 +51,7 @@ class TestApiErrors : public QObject {
     Q_OBJECT
 
 private slots:
-    void fromDio_data() {
+    void fromHttpFailure_data() {
         QTest::addColumn<HttpFailure::Kind>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("underlying");
@@ -97,7 +98,7 @@ private slots:
             << K::Unknown << "msg"
             << "" << -1 << "NetworkException: Network error: msg" << false << false;
     }
-    void fromDio() {
+    void fromHttpFailure() {
         QFETCH(HttpFailure::Kind, kind);
         QFETCH(QString, message);
         QFETCH(QString, underlying);
@@ -112,7 +113,7 @@ private slots:
         failure.underlyingError = underlying;
         if (socketErrno >= 0)
             failure.socketErrno = socketErrno;
-        const std::exception_ptr error = ApiException::fromDio(failure);
+        const std::exception_ptr error = ApiErrors::fromHttpFailure(failure);
         QCOMPARE(textOf(error), text);
         try {
             std::rethrow_exception(error);
@@ -169,13 +170,13 @@ private slots:
         failure.kind = HttpFailure::Kind::BadResponse;
         if (hasResponse)
             failure.response = responseOf(status, body);
-        const std::exception_ptr error = ApiException::fromDio(failure);
+        const std::exception_ptr error = ApiErrors::fromHttpFailure(failure);
         QCOMPARE(textOf(error), text);
         QCOMPARE(ErrorMessages::of(error), shown);
     }
 
     void fromResponseCarriesFields() {
-        const ServerException e = ServerException::fromResponse(responseOf(
+        const ServerException e = ApiErrors::fromResponse(responseOf(
             422,
             R"({"code":422,"msg":"x","data":{"error_code":"VALIDATION_ERROR","errors":{"username":"taken"}}})"));
         QCOMPARE(e.code(), 422);
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(e.fieldErrors(), (FieldErrors{{"username", "taken"}}));
         QCOMPARE(ErrorMessages::of(e), QStringLiteral("البيانات المرسلة غير صالحة"));
 
-        const ServerException plain = ServerException::fromResponse(std::nullopt);
+        const ServerException plain = ApiErrors::fromResponse(std::nullopt);
         QVERIFY(!plain.errorCode());
         QVERIFY(!plain.fieldErrors());
     }
