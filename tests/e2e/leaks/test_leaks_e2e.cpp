@@ -8,6 +8,7 @@
 #include "netns/tunnel_service_connection.h"
 #include "netns/tunneld_process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -71,6 +72,7 @@ private slots:
     void nothingLeavesOutsideTheTunnel();
     void disconnectOpensEverythingAsBefore();
     void splitTunnelKeepsTheOtherTrafficOpen();
+    void forwardedTrafficIsBlockedToo();
     void dnsGoesOnlyToTheTunnelsServer_data();
     void dnsGoesOnlyToTheTunnelsServer();
     void dnsThatCannotBeAppliedFailsTheStart();
@@ -250,6 +252,59 @@ void TestLeaksE2e::splitTunnelKeepsTheOtherTrafficOpen() {
     for (const int family : {4, 6})
         QVERIFY2(everyKindArrived(counts, "direct", family),
                  qPrintable(LeakProbe::describe(counts)));
+}
+
+// A guest behind this namespace (a container, a virtual machine) whose traffic the host routes:
+// with a full tunnel up it must not leave outside the tunnel either, also when more specific
+// routes in the main table point elsewhere.
+void TestLeaksE2e::forwardedTrafficIsBlockedToo() {
+    const QString guest = QString("zlg%1").arg(QCoreApplication::applicationPid());
+    const QString world = qEnvironmentVariable("ZELMORA_WORLD_IPV4");
+    struct Guest {
+        QString name;
+        ~Guest() { runTool("ip", {"netns", "del", name}); }
+    } removal{guest};
+    QVERIFY(runTool("ip", {"netns", "add", guest}).ok());
+    const QByteArray forwardingBefore = contentOf("/proc/sys/net/ipv4/ip_forward").trimmed();
+    struct Forwarding {
+        QByteArray before;
+        ~Forwarding() { runTool("sysctl", {"-qw", "net.ipv4.ip_forward=" + before}); }
+    } forwarding{forwardingBefore};
+    for (const QStringList& command : QList<QStringList>{
+             {"link", "add", "zlhost", "type", "veth", "peer", "name", "zlguest", "netns", guest},
+             {"address", "add", "172.31.99.1/24", "dev", "zlhost"},
+             {"link", "set", "zlhost", "up"},
+             {"-n", guest, "address", "add", "172.31.99.2/24", "dev", "zlguest"},
+             {"-n", guest, "link", "set", "zlguest", "up"},
+             {"-n", guest, "route", "add", "default", "via", "172.31.99.1"}})
+        QVERIFY2(runTool("ip", command).ok(), qPrintable(command.join(' ')));
+    QVERIFY(runTool("sysctl", {"-qw", "net.ipv4.ip_forward=1"}).ok());
+    auto sendFromGuest = [&] {
+        runTool("ip",
+                {"netns", "exec", guest, "bash", "-c", "echo forwarded >/dev/udp/" + world + "/7"});
+    };
+
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    // Without a tunnel the guest's packets go straight out: the way the test looks is open.
+    sendFromGuest();
+    QVERIFY(probe.sendAll());
+    QVERIFY2(probe.counts().value("direct_udp4") >= 2,
+             qPrintable(LeakProbe::describe(probe.counts())));
+
+    QVERIFY(
+        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    extraRoutes = QStringList{"0.0.0.0/1 via 192.168.77.1", "128.0.0.0/1 via 192.168.77.1"};
+    for (const QString& route : std::as_const(extraRoutes))
+        QVERIFY(runTool("ip", QStringList{"route", "add"} + route.split(' ')).ok());
+    probe.reset();
+    for (int round = 0; round < 3; ++round) {
+        sendFromGuest();
+        QVERIFY(probe.sendAll(engineMark()));
+    }
+    QCOMPARE(LeakProbe::directLeaks(probe.counts()), 0);
+    QVERIFY(service->stop().value("ok").toBool());
+    runTool("ip", {"link", "del", "zlhost"});
 }
 
 void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer_data() {
