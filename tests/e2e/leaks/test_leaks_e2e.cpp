@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <memory>
 #include <net/if.h>
@@ -73,6 +74,8 @@ private slots:
     void disconnectOpensEverythingAsBefore();
     void splitTunnelKeepsTheOtherTrafficOpen();
     void forwardedTrafficIsBlockedToo();
+    void packetsForTheTunnelAddressOnlyArriveThroughIt_data();
+    void packetsForTheTunnelAddressOnlyArriveThroughIt();
     void dnsGoesOnlyToTheTunnelsServer_data();
     void dnsGoesOnlyToTheTunnelsServer();
     void dnsThatCannotBeAppliedFailsTheStart();
@@ -305,6 +308,36 @@ void TestLeaksE2e::forwardedTrafficIsBlockedToo() {
     QCOMPARE(LeakProbe::directLeaks(probe.counts()), 0);
     QVERIFY(service->stop().value("ok").toBool());
     runTool("ip", {"link", "del", "zlhost"});
+}
+
+void TestLeaksE2e::packetsForTheTunnelAddressOnlyArriveThroughIt_data() {
+    QTest::addColumn<QString>("allowedIps");
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("full tunnel: dropped") << "0.0.0.0/0" << false;
+    QTest::newRow("split tunnel: no firewall, the forged packet gets in") << "10.88.0.1/32" << true;
+}
+
+// Someone on the local network sends to the tunnel's own address over the veth, as if it came
+// from the tunnel.
+void TestLeaksE2e::packetsForTheTunnelAddressOnlyArriveThroughIt() {
+    QFETCH(QString, allowedIps);
+    QFETCH(bool, arrives);
+    QVERIFY(service->start(config({}, allowedIps, keys), true).value("ok").toBool());
+    QUdpSocket forged;
+    QVERIFY(forged.bind(QHostAddress("10.77.0.2"), 7777));
+    QUdpSocket marker;
+    QVERIFY(marker.bind(QHostAddress("192.168.77.2"), 7778));
+    const ToolResult sent = NetnsTopology::runInServer(
+        {"bash", "-c",
+         "ip route add 10.77.0.2/32 via 192.168.77.2 && echo forged >/dev/udp/10.77.0.2/7777; "
+         "echo marker >/dev/udp/192.168.77.2/7778; ip route del 10.77.0.2/32 via 192.168.77.2"});
+    QVERIFY2(sent.ok(), sent.error.constData());
+    // The marker took the same way right after: once it is here, the forged packet was too, or
+    // was dropped.
+    QTRY_VERIFY(marker.hasPendingDatagrams());
+    QCoreApplication::processEvents();
+    QCOMPARE(forged.hasPendingDatagrams(), arrives);
+    QVERIFY(service->stop().value("ok").toBool());
 }
 
 void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer_data() {
