@@ -5,9 +5,46 @@ import Zelmora
 // The application inside the window: right to left throughout, one navigator whose first route
 // is the root gate, the notice bar and the dialog layer. A sign-in or a sign-out takes the
 // navigator back to its first route so the root gate's choice is what shows.
-Item {
+//
+// Keyboard: every screen arriving on top takes the focus it names (takeFocus()); Escape,
+// Alt+Left and the mouse's back button do what the back button does; F5 and Ctrl+R refresh a
+// screen that offers refresh(). A dialog that is open takes these keys first.
+FocusScope {
     id: app
     objectName: "app"
+    focus: true
+
+    function goBack() {
+        if (updateDialog.opened)
+            updateDialog.close()
+        else if (navigator.depth > 1 && !navigator.busy)
+            navigator.pop()
+    }
+
+    function focusTopScreen() {
+        const top = navigator.currentItem
+        if (top && typeof top.takeFocus === "function") // qmllint disable type
+            top.takeFocus() // qmllint disable type
+    }
+
+    Keys.onPressed: (event) => {
+        if (BackKeys.isBack(event.key, event.modifiers)) {
+            event.accepted = true
+            app.goBack()
+        } else if (BackKeys.isRefresh(event.key, event.modifiers)) {
+            const top = navigator.currentItem
+            if (top && typeof top.refresh === "function") {
+                event.accepted = true
+                top.refresh()
+            }
+        }
+    }
+
+    // The mouse's back button, wherever the pointer is; an open dialog's scrim takes it first.
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: app.goBack()
+    }
 
     // The one place that sets the interface's direction.
     LayoutMirroring.enabled: true
@@ -24,9 +61,17 @@ Item {
     StackView {
         id: navigator
         objectName: "navigator"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        // The screens rise above a notice while it shows.
+        anchors.bottomMargin: noticeBar.inset
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        focus: true
         initialItem: rootGate
         Component.onCompleted: NavigatorKey.navigator = navigator
+        onCurrentItemChanged: Qt.callLater(app.focusTopScreen) // qmllint disable type
 
         pushEnter: Transition {
             ParallelAnimation {
@@ -71,7 +116,7 @@ Item {
         }
     }
 
-    NoticeBar {}
+    NoticeBar { id: noticeBar }
 
     UpdatePromptDialog {
         id: updateDialog

@@ -19,6 +19,9 @@ T.AbstractButton {
     implicitHeight: 58
     implicitWidth: 320
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -29,7 +32,7 @@ T.AbstractButton {
         color: tile.framed ? Qt.rgba(tile.tone.r, tile.tone.g, tile.tone.b, tile.pressed && !tile.busy ? 0.2 : 0.1)
                            : (tile.pressed && !tile.busy ? Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.1) : "transparent")
         border.width: tile.visualFocus ? 2 : (tile.framed ? 1 : 0)
-        border.color: tile.visualFocus ? Theme.text : Qt.rgba(tile.tone.r, tile.tone.g, tile.tone.b, 0.35)
+        border.color: tile.visualFocus ? Theme.gold : Qt.rgba(tile.tone.r, tile.tone.g, tile.tone.b, 0.35)
     }
 
     contentItem: Item {

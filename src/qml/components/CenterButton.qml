@@ -66,7 +66,7 @@ Item {
         anchors.centerIn: parent
         visible: !face.loading
         name: "power"
-        color: face.color
+        color: face.shownColor
         size: 64
     }
 }

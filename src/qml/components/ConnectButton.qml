@@ -3,7 +3,8 @@ import Zelmora
 
 // The large connect button: two rings pulsing half a round apart, a faint fixed ring and the
 // centre face, which shrinks to 94 % while pressed. A pulse round takes 3 s at first and then
-// follows the state: 1.4 s while busy, 3 s otherwise.
+// follows the state: 1.4 s while busy, 3 s otherwise; a new round time changes the speed only,
+// so the rings carry on from where they are.
 Item {
     id: button
 
@@ -16,10 +17,21 @@ Item {
 
     signal tapped()
 
-    // The two controllers' values, 0…1 and 0…0.06.
-    property real pulse
+    // The pulse's phase (0…1) and the press controller's value (0…0.06).
+    property real pulse: 0
     property real press: 0
-    readonly property int pulseRound: pulseAnimation.duration
+    readonly property int pulseRound: pulsePeriod
+    readonly property bool pulsing: pulseClock.running
+    // Focus given on arrival stays undrawn until the keyboard is used; focus reached with Tab
+    // is drawn at once.
+    property bool quietFocus: false
+    readonly property bool focusShown: activeFocus && !quietFocus
+
+    function takeQuietFocus() {
+        quietFocus = true
+        forceActiveFocus()
+    }
+    onActiveFocusChanged: if (!activeFocus) quietFocus = false
 
     implicitWidth: 260
     implicitHeight: 260
@@ -27,24 +39,33 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: name
     Accessible.onPressAction: button.tapped()
+    Keys.onPressed: (event) => {
+        button.quietFocus = false
+        event.accepted = false
+    }
     Keys.onSpacePressed: button.tapped()
     Keys.onReturnPressed: button.tapped()
+    Keys.onEnterPressed: button.tapped()
 
-    NumberAnimation on pulse {
-        id: pulseAnimation
-        from: 0
-        to: 1
-        duration: 3000
-        loops: Animation.Infinite
-        // Nothing to see while the window is minimized or hidden; an unseen pulse would keep
-        // the process waking up sixty times a second.
-        running: button.Window.visibility !== Window.Minimized
+    // The rings step about thirty times a second: they grow a pixel or two per step, which the
+    // eye takes for a smooth pulse, at half the frames of a display-rate animation. The phase
+    // moves by the time that really passed, so a late step keeps the rhythm.
+    Timer {
+        id: pulseClock
+        property double last: 0
+        interval: 33
+        repeat: true
+        // Only while the button can be seen: a screen pushed over home hides it, and so does a
+        // minimized or hidden window.
+        running: button.visible
+                 && button.Window.visibility !== Window.Minimized
                  && button.Window.visibility !== Window.Hidden
-    }
-    onPulsePeriodChanged: {
-        if (pulseAnimation.duration !== pulsePeriod) {
-            pulseAnimation.duration = pulsePeriod
-            pulseAnimation.restart()
+        onRunningChanged: last = Date.now()
+        onTriggered: {
+            const now = Date.now()
+            const step = Math.max(0, now - last) / Math.max(1, button.pulsePeriod)
+            last = now
+            button.pulse = (button.pulse + step) % 1
         }
     }
 
@@ -91,8 +112,8 @@ Item {
         radius: width / 2
         color: "transparent"
         border.width: 2
-        border.color: Theme.text
-        visible: button.activeFocus
+        border.color: Theme.gold
+        visible: button.focusShown
     }
 
     MouseArea {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Zelmora
 
@@ -13,18 +12,22 @@ T.AbstractButton {
     implicitWidth: 44
     implicitHeight: 44
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     text: tip
     Accessible.role: Accessible.Button
     Accessible.name: tip
-    ToolTip.visible: hovered
-    ToolTip.text: tip
-    ToolTip.delay: 600
+    ThemedToolTip {
+        visible: button.hovered
+        text: button.tip
+    }
 
     background: Rectangle {
         radius: width / 2
         color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, button.pressed ? 0.26 : (button.hovered ? 0.16 : 0.1))
         border.width: button.visualFocus ? 2 : 1
-        border.color: button.visualFocus ? Theme.text : Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35)
+        border.color: button.visualFocus ? Theme.gold : Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35)
     }
     contentItem: Item {
         AppIcon {

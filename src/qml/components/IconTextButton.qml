@@ -13,6 +13,9 @@ T.AbstractButton {
     implicitWidth: row.implicitWidth + 28
     implicitHeight: 42
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -21,8 +24,8 @@ T.AbstractButton {
         radius: 12
         color: button.pressed ? Qt.rgba(button.tone.r, button.tone.g, button.tone.b, 0.16)
                               : (button.hovered ? Qt.rgba(button.tone.r, button.tone.g, button.tone.b, 0.08) : "transparent")
-        border.width: button.visualFocus ? 1 : 0
-        border.color: Theme.text
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.gold
     }
     contentItem: Item {
         Row {

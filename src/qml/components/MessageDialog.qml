@@ -2,9 +2,11 @@ import QtQuick
 import Zelmora
 
 // A dialog over the screen: title, text and one or two text actions at the end of the line.
-// `answered(choice)` reports the action taken ("primary" or "secondary"); a tap outside or Esc
-// closes it without an answer unless `dismissible` is false.
-Item {
+// `answered(choice)` reports the action taken ("primary" or "secondary"); a tap outside, Esc,
+// Alt+Left or the mouse's back button close it without an answer unless `dismissible` is false.
+// While open it holds the keyboard: Tab cycles between its actions, and focus goes back to where
+// it was when it closes.
+FocusScope {
     id: dialog
 
     property string title
@@ -13,15 +15,33 @@ Item {
     property color primaryColor: Theme.gold
     property string secondaryLabel
     property bool dismissible: true
+    // The action focused on opening: "primary", or "secondary" where the primary one is the
+    // risky choice.
+    property string initialChoice: "primary"
     readonly property bool opened: visible
+    property Item _focusBefore: null
 
     signal answered(string choice)
 
     function open() {
+        _focusBefore = Window.activeFocusItem
         visible = true
-        primaryButton.forceActiveFocus()
+        const first = initialChoice === "secondary" && secondaryButton.visible ? secondaryButton
+                                                                               : primaryButton
+        first.forceActiveFocus(Qt.TabFocusReason)
     }
-    function close() { visible = false }
+    function close() {
+        if (!visible)
+            return
+        visible = false
+        if (_focusBefore && _focusBefore.visible)
+            _focusBefore.forceActiveFocus()
+        _focusBefore = null
+    }
+    function dismiss() {
+        if (dismissible)
+            close()
+    }
     function answer(choice) {
         close()
         answered(choice)
@@ -37,7 +57,8 @@ Item {
         MouseArea {
             objectName: "dialogScrim"
             anchors.fill: parent
-            onClicked: if (dialog.dismissible) dialog.close()
+            acceptedButtons: Qt.AllButtons
+            onClicked: dialog.dismiss()
         }
     }
 
@@ -53,8 +74,12 @@ Item {
         border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.3)
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
+        Accessible.description: dialog.body
 
-        MouseArea { anchors.fill: parent }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
 
         Column {
             id: content
@@ -95,12 +120,15 @@ Item {
                 spacing: 8
                 topPadding: 4
                 LinkButton {
+                    id: secondaryButton
                     objectName: "dialogSecondaryButton"
                     visible: dialog.secondaryLabel.length > 0
                     label: dialog.secondaryLabel
                     color: Theme.secondaryText
                     pixelSize: 15
                     height: 42
+                    KeyNavigation.tab: primaryButton
+                    KeyNavigation.backtab: primaryButton
                     onClicked: dialog.answer("secondary")
                 }
                 LinkButton {
@@ -111,12 +139,19 @@ Item {
                     pixelSize: 15
                     height: 42
                     width: implicitWidth + 12
+                    KeyNavigation.tab: secondaryButton.visible ? secondaryButton : primaryButton
+                    KeyNavigation.backtab: secondaryButton.visible ? secondaryButton : primaryButton
                     onClicked: dialog.answer("primary")
                 }
             }
         }
     }
 
-    Keys.onEscapePressed: if (dialog.dismissible) dialog.close()
-    Keys.onBackPressed: (event) => { event.accepted = true; if (dialog.dismissible) dialog.close() }
+    // Every back key ends here while the dialog is open, so none reaches the screen below.
+    Keys.onPressed: (event) => {
+        if (BackKeys.isBack(event.key, event.modifiers)) {
+            event.accepted = true
+            dialog.dismiss()
+        }
+    }
 }

@@ -20,6 +20,9 @@ T.AbstractButton {
     implicitWidth: 340
     implicitHeight: 72
     focusPolicy: tappable ? Qt.StrongFocus : Qt.NoFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: selector.clicked()
+    Keys.onEnterPressed: selector.clicked()
     hoverEnabled: tappable
     text: title
     Accessible.role: Accessible.Button
@@ -32,7 +35,7 @@ T.AbstractButton {
         color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b,
                        selector.pressed && selector.tappable ? 0.2 : (selector.hovered ? 0.14 : 0.1))
         border.width: selector.visualFocus ? 2 : 1
-        border.color: selector.visualFocus ? Theme.text : Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.3)
+        border.color: selector.visualFocus ? Theme.gold : Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.3)
     }
 
     contentItem: Item {

@@ -15,6 +15,9 @@ T.AbstractButton {
     implicitHeight: Math.max(64, texts.implicitHeight + 24)
     implicitWidth: 320
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
     text: server.name || ""
     Accessible.role: Accessible.Button
     Accessible.name: server.accessibleName || ""
@@ -22,8 +25,8 @@ T.AbstractButton {
     background: Rectangle {
         color: tile.pressed ? Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.1)
                             : (tile.hovered ? Qt.rgba(1, 1, 1, 0.03) : "transparent")
-        border.width: tile.visualFocus ? 1 : 0
-        border.color: Theme.text
+        border.width: tile.visualFocus ? 2 : 0
+        border.color: Theme.gold
         radius: 12
     }
 

@@ -5,12 +5,14 @@ import Zelmora
 // title.
 Rectangle {
     property string title
+    readonly property alias backButton: back
 
     implicitHeight: 64
     implicitWidth: 320
     color: Theme.pageBackground
 
     AppBackButton {
+        id: back
         objectName: "backButton"
         anchors.left: parent.left
         anchors.leftMargin: 16

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Zelmora
 
@@ -14,18 +13,22 @@ T.AbstractButton {
     width: 36
     height: 36
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: toggle.clicked()
+    Keys.onEnterPressed: toggle.clicked()
     text: tip
     Accessible.role: Accessible.Button
     Accessible.name: tip
-    ToolTip.visible: hovered
-    ToolTip.text: tip
-    ToolTip.delay: 600
+    ThemedToolTip {
+        visible: toggle.hovered
+        text: toggle.tip
+    }
 
     background: Rectangle {
         radius: width / 2
         color: toggle.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-        border.width: toggle.visualFocus ? 1 : 0
-        border.color: Theme.text
+        border.width: toggle.visualFocus ? 2 : 0
+        border.color: Theme.gold
     }
     contentItem: Item {
         AppIcon {

@@ -17,6 +17,10 @@ Rectangle {
     }
     Component.onCompleted: presenter.loadVersion()
 
+    function takeFocus() {
+        topBar.backButton.forceActiveFocus()
+    }
+
     function openLegal(document) {
         NavigatorKey.navigator.push(Qt.resolvedUrl("LegalScreen.qml"), { "document": document })
     }
@@ -26,11 +30,12 @@ Rectangle {
         spacing: 0
 
         TitledTopBar {
+            id: topBar
             Layout.fillWidth: true
             title: "حول التطبيق"
         }
 
-        Flickable {
+        PageFlickable {
             id: flick
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -234,8 +239,11 @@ Rectangle {
                 }
 
                 Text {
+                    objectName: "rightsLine"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "© Zelmora VPN. جميع الحقوق محفوظة."
+                    // It opens with Latin letters: the leading right-to-left mark keeps the line
+                    // right to left, so the final full stop ends the Arabic sentence.
+                    text: "\u200F© Zelmora VPN. جميع الحقوق محفوظة."
                     color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.7)
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
@@ -254,6 +262,7 @@ Rectangle {
         secondaryLabel: "إلغاء"
         primaryLabel: "خروج"
         primaryColor: Theme.failure
+        initialChoice: "secondary"
         onAnswered: (choice) => { if (choice === "primary") presenter.logout() }
     }
 }

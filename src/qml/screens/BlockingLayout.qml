@@ -16,7 +16,11 @@ GradientBackground {
 
     signal action()
 
-    Flickable {
+    function takeFocus() {
+        actionButton.forceActiveFocus()
+    }
+
+    PageFlickable {
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 80)
@@ -88,6 +92,7 @@ GradientBackground {
                 Accessible.name: text
             }
             PrimaryButton {
+                id: actionButton
                 objectName: "blockingAction"
                 Layout.fillWidth: true
                 Layout.topMargin: 40

@@ -23,6 +23,10 @@ GradientBackground {
         servers: servers.holder
     }
 
+    function takeFocus() {
+        connectButton.takeQuietFocus()
+    }
+
     function openServers() {
         NavigatorKey.navigator.push(Qt.resolvedUrl("ServersScreen.qml"), { "serversHolder": servers.holder })
     }
@@ -81,6 +85,7 @@ GradientBackground {
                 }
 
                 ConnectButton {
+                    id: connectButton
                     objectName: "connectButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     color: presenter.buttonColor

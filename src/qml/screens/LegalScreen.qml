@@ -13,11 +13,16 @@ Rectangle {
 
     LegalPage { id: page }
 
+    function takeFocus() {
+        topBar.backButton.forceActiveFocus()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
         TitledTopBar {
+            id: topBar
             Layout.fillWidth: true
             title: page.title
         }

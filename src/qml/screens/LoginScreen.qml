@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zelmora
@@ -17,6 +16,16 @@ GradientBackground {
 
     readonly property var loginState: login.state
     readonly property bool busy: loginState.kind === "LoginSubmitting"
+
+    // The first empty field, or the sign-in button once both are filled.
+    function takeFocus() {
+        if (usernameField.text.length === 0)
+            usernameField.forceActiveFocus()
+        else if (passwordField.text.length === 0)
+            passwordField.forceActiveFocus()
+        else
+            submitButton.forceActiveFocus()
+    }
 
     function submit() {
         if (busy)
@@ -44,7 +53,7 @@ GradientBackground {
             Qt.callLater(() => Notices.showInfo(screen.message)) // qmllint disable type
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
         contentWidth: width
@@ -53,7 +62,7 @@ GradientBackground {
         clip: true
         activeFocusOnTab: false
         // Dragging the page puts the keyboard away.
-        onMovementStarted: flick.forceActiveFocus()
+        onDraggingChanged: if (dragging) flick.forceActiveFocus()
 
         ColumnLayout {
             id: page
@@ -167,18 +176,21 @@ GradientBackground {
                             height: 36
                             enabled: !screen.busy
                             focusPolicy: Qt.StrongFocus
+                            Keys.onReturnPressed: visibilityButton.clicked()
+                            Keys.onEnterPressed: visibilityButton.clicked()
                             text: tip
                             Accessible.role: Accessible.Button
                             Accessible.name: tip
-                            ToolTip.visible: hovered
-                            ToolTip.text: tip
-                            ToolTip.delay: 600
+                            ThemedToolTip {
+                                visible: visibilityButton.hovered
+                                text: visibilityButton.tip
+                            }
                             onClicked: screen.obscure = !screen.obscure
                             background: Rectangle {
                                 radius: width / 2
                                 color: visibilityButton.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-                                border.width: visibilityButton.visualFocus ? 1 : 0
-                                border.color: Theme.text
+                                border.width: visibilityButton.visualFocus ? 2 : 0
+                                border.color: Theme.gold
                             }
                             contentItem: Item {
                                 AppIcon {
@@ -204,6 +216,7 @@ GradientBackground {
                     }
 
                     PrimaryButton {
+                        id: submitButton
                         objectName: "loginSubmitButton"
                         Layout.fillWidth: true
                         Layout.topMargin: 2

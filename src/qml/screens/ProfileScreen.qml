@@ -10,6 +10,10 @@ Rectangle {
 
     color: Theme.pageBackground
 
+    function takeFocus() {
+        topBar.backButton.forceActiveFocus()
+    }
+
     ScopedHolder {
         id: profile
         type: "ProfileCubit"
@@ -26,6 +30,7 @@ Rectangle {
         spacing: 0
 
         TitledTopBar {
+            id: topBar
             Layout.fillWidth: true
             title: "حسابي"
         }
@@ -50,7 +55,7 @@ Rectangle {
                 onRetry: presenter.reload()
             }
 
-            Flickable {
+            PageFlickable {
                 id: body
                 objectName: "profileBody"
                 anchors.fill: parent
@@ -238,6 +243,7 @@ Rectangle {
         secondaryLabel: "إلغاء"
         primaryLabel: "خروج"
         primaryColor: Theme.failure
+        initialChoice: "secondary"
         onAnswered: (choice) => { if (choice === "primary") presenter.logout() }
     }
 }

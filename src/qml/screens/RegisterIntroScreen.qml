@@ -12,6 +12,10 @@ GradientBackground {
 
     readonly property bool loading: linkHolder.state.kind === "RegisterLinkLoading" // qmllint disable type
 
+    function takeFocus() {
+        telegramButton.forceActiveFocus()
+    }
+
     ScopedHolder {
         id: linkHolder
         type: "RegisterLinkCubit"
@@ -32,7 +36,7 @@ GradientBackground {
         }
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
         contentWidth: width
@@ -152,6 +156,7 @@ GradientBackground {
             }
 
             PrimaryButton {
+                id: telegramButton
                 objectName: "telegramButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 24

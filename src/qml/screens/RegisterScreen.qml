@@ -30,6 +30,15 @@ GradientBackground {
         return valid
     }
 
+    // The first empty field, or the submit button once every field is filled.
+    function takeFocus() {
+        const empty = fields.find(field => field.text.length === 0)
+        if (empty)
+            empty.forceActiveFocus()
+        else
+            submitButton.forceActiveFocus()
+    }
+
     function submit() {
         if (busy)
             return
@@ -78,14 +87,14 @@ GradientBackground {
         registrationKey: screen.registrationKey
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
         contentWidth: width
         contentHeight: page.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        onMovementStarted: flick.forceActiveFocus()
+        onDraggingChanged: if (dragging) flick.forceActiveFocus()
 
         ColumnLayout {
             id: page
@@ -275,6 +284,7 @@ GradientBackground {
                     }
 
                     PrimaryButton {
+                        id: submitButton
                         objectName: "registerSubmitButton"
                         Layout.fillWidth: true
                         Layout.topMargin: 6

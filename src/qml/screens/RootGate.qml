@@ -17,6 +17,14 @@ Item {
     }
 
     readonly property string screen: model.screen
+
+    // The keyboard focus goes to the shown screen's first control.
+    function takeFocus() {
+        const shown = screenLoader.item
+        if (shown && typeof shown.takeFocus === "function") // qmllint disable type
+            shown.takeFocus() // qmllint disable type
+    }
+
     // Screens inside the loader read the model itself: this copy may still hold the previous
     // choice while a new screen is being created.
     readonly property var screenProperties: model.screenProperties
@@ -24,6 +32,7 @@ Item {
     Loader {
         id: screenLoader
         anchors.fill: parent
+        onLoaded: if (gate.visible) Qt.callLater(gate.takeFocus) // qmllint disable type
         sourceComponent: ({
             "splash": splashScreen,
             "maintenance": maintenanceScreen,

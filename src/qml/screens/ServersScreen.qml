@@ -18,6 +18,15 @@ Rectangle {
         servers: screen.serversHolder
     }
 
+    function takeFocus() {
+        topBar.backButton.forceActiveFocus()
+    }
+
+    // F5 and Ctrl+R: the same as pulling the list down.
+    function refresh() {
+        presenter.reload()
+    }
+
     function pick(code) {
         if (presenter.pick(code))
             NavigatorKey.navigator.pop()
@@ -28,6 +37,7 @@ Rectangle {
         spacing: 0
 
         TitledTopBar {
+            id: topBar
             Layout.fillWidth: true
             title: "اختر السيرفر"
         }
@@ -52,7 +62,7 @@ Rectangle {
                 onRetry: presenter.reload()
             }
 
-            Flickable {
+            PageFlickable {
                 id: list
                 objectName: "serversList"
                 anchors.fill: parent
@@ -118,6 +128,7 @@ Rectangle {
 
                             Row {
                                 objectName: "groupHeader"
+                                width: parent.width
                                 spacing: 10
                                 leftPadding: 4
                                 Accessible.role: Accessible.Heading

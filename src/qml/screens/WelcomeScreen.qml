@@ -11,6 +11,10 @@ GradientBackground {
     // Shown once as a gold notice, e.g. after a session expired.
     property string message
 
+    function takeFocus() {
+        loginButton.forceActiveFocus()
+    }
+
     Component.onCompleted: {
         if (message.length > 0)
             Qt.callLater(() => Notices.showInfo(welcome.message)) // qmllint disable type
@@ -60,6 +64,7 @@ GradientBackground {
         Item { Layout.fillHeight: true; Layout.preferredHeight: 1.4 }
 
         PrimaryButton {
+            id: loginButton
             objectName: "welcomeLoginButton"
             Layout.fillWidth: true
             label: "تسجيل الدخول"

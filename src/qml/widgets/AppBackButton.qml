@@ -15,13 +15,17 @@ T.AbstractButton {
     implicitWidth: canGoBack ? 40 : 0
     implicitHeight: canGoBack ? 40 : 0
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     text: "رجوع"
     Accessible.role: Accessible.Button
     Accessible.name: "رجوع"
 
-    ToolTip.visible: hovered
-    ToolTip.text: "رجوع"
-    ToolTip.delay: 600
+    ThemedToolTip {
+        visible: button.hovered
+        text: "رجوع"
+    }
 
     onClicked: if (canGoBack) navigator.pop()
 
@@ -30,7 +34,7 @@ T.AbstractButton {
         color: button.pressed ? Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.28)
                               : Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, button.hovered ? 0.2 : 0.13)
         border.width: button.visualFocus ? 2 : 1
-        border.color: button.visualFocus ? Theme.text : Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.45)
+        border.color: button.visualFocus ? Theme.gold : Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.45)
     }
     contentItem: Item {
         AppIcon {

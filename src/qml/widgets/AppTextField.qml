@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Zelmora
 
-// A form field: gold start icon, a label that floats (and turns gold) once the field is focused
-// or filled, a dark translucent fill with a faint gold border (stronger when focused, red on an
-// error) and the validator's message beneath. The surrounding form validates through
-// validate(); after the user's first edit the field re-validates on every change.
+// A form field: gold start icon, a label that floats (and turns gold, even on an error) once the
+// field is focused or filled, a dark translucent fill with a faint gold border (stronger when
+// focused, red on an error) and the validator's message beneath in red. The surrounding form
+// validates through validate(); after the user's first edit the field re-validates on every
+// change.
 FocusScope {
     id: field
 
@@ -44,7 +45,6 @@ FocusScope {
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight
-    activeFocusOnTab: true
 
     Column {
         id: column
@@ -100,8 +100,7 @@ FocusScope {
                         anchors.right: parent.right
                         y: field.floating ? 9 : (parent.height - height) / 2
                         text: field.label
-                        color: field.errorText.length > 0 && field.floating ? Theme.failure
-                             : field.floating ? Theme.gold : Theme.secondaryText
+                        color: field.floating ? Theme.gold : Theme.secondaryText
                         opacity: field.enabled ? 1 : 0.6
                         font.family: Theme.fontFamily
                         font.pixelSize: field.floating ? 12 : 15
@@ -130,6 +129,8 @@ FocusScope {
                         y: 27
                         height: 24
                         focus: true
+                        // The input itself is the Tab stop, so Shift+Tab leaves the field too.
+                        activeFocusOnTab: true
                         enabled: field.enabled
                         // The field's own direction decides alignment, not the interface's.
                         LayoutMirroring.enabled: false

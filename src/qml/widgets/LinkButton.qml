@@ -13,6 +13,9 @@ T.AbstractButton {
     implicitWidth: caption.implicitWidth + 16
     implicitHeight: Math.max(36, caption.implicitHeight + 8)
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -20,8 +23,8 @@ T.AbstractButton {
     background: Rectangle {
         radius: 8
         color: button.pressed ? Qt.rgba(button.color.r, button.color.g, button.color.b, 0.14) : "transparent"
-        border.width: button.visualFocus ? 1 : 0
-        border.color: Theme.text
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.gold
     }
     contentItem: Text {
         id: caption

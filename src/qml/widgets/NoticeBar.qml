@@ -1,9 +1,13 @@
 import QtQuick
 import Zelmora
 
-// The transient notice floating at the bottom: gold for information, red for failures.
+// The transient notice floating at the bottom: gold for information, red for failures. `inset`
+// is the height it takes from the bottom of the window while it shows, so the content can make
+// room for it and nothing that can be pressed lies under it.
 Item {
     id: bar
+
+    readonly property real inset: Notices.shown ? card.height + anchors.bottomMargin + 8 : 0
 
     anchors.left: parent.left
     anchors.right: parent.right

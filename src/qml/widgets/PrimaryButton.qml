@@ -17,6 +17,9 @@ T.AbstractButton {
     implicitWidth: 240
     implicitHeight: 52
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -61,7 +64,7 @@ T.AbstractButton {
             radius: 19
             color: "transparent"
             border.width: 2
-            border.color: Theme.text
+            border.color: Theme.gold
             visible: button.visualFocus
         }
     }

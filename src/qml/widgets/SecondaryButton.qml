@@ -12,6 +12,9 @@ T.AbstractButton {
     implicitWidth: 240
     implicitHeight: 52
     focusPolicy: Qt.StrongFocus
+    // Enter presses a focused button, as Space does.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -22,7 +25,7 @@ T.AbstractButton {
                               : (button.hovered ? Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.08)
                                                 : Qt.rgba(0, 0, 0, 0.12))
         border.width: button.visualFocus ? 2 : 1.4
-        border.color: button.visualFocus ? Theme.text : Theme.gold
+        border.color: button.visualFocus ? Theme.gold : Theme.gold
         opacity: button.enabled ? 1 : 0.5
         Behavior on color { ColorAnimation { duration: 120 } }
     }

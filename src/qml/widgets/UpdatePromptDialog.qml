@@ -2,20 +2,29 @@ import QtQuick
 import Zelmora
 
 // The optional-update dialog over the whole window: "لاحقاً" closes it, "تحديث" closes it and
-// opens the store listing. A tap outside the card dismisses it.
-Item {
+// opens the store listing. A tap outside the card or a back key dismisses it; while open it holds
+// the keyboard (Tab cycles between its actions).
+FocusScope {
     id: dialog
 
     property var prompt: ({})
     readonly property bool opened: visible
 
+    property Item _focusBefore: null
+
     function open(content) {
         prompt = content
+        _focusBefore = Window.activeFocusItem
         visible = true
-        laterButton.forceActiveFocus()
+        laterButton.forceActiveFocus(Qt.TabFocusReason)
     }
     function close() {
+        if (!visible)
+            return
         visible = false
+        if (_focusBefore && _focusBefore.visible)
+            _focusBefore.forceActiveFocus()
+        _focusBefore = null
     }
 
     anchors.fill: parent
@@ -27,6 +36,7 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.6)
         MouseArea {
             anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
             onClicked: dialog.close()
         }
     }
@@ -43,9 +53,13 @@ Item {
         border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35)
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.prompt.title || ""
+        Accessible.description: dialog.prompt.body || ""
 
         // Swallows taps on the card so they do not reach the scrim.
-        MouseArea { anchors.fill: parent }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
 
         Column {
             id: content
@@ -106,10 +120,15 @@ Item {
                     color: Theme.secondaryText
                     pixelSize: 15
                     height: 44
+                    KeyNavigation.tab: updateNowButton
+                    KeyNavigation.backtab: updateNowButton
                     onClicked: dialog.close()
                 }
                 PrimaryButton {
+                    id: updateNowButton
                     objectName: "updateNowButton"
+                    KeyNavigation.tab: laterButton
+                    KeyNavigation.backtab: laterButton
                     label: "تحديث"
                     iconName: "download"
                     width: 128
@@ -124,5 +143,10 @@ Item {
         }
     }
 
-    Keys.onEscapePressed: close()
+    Keys.onPressed: (event) => {
+        if (BackKeys.isBack(event.key, event.modifiers)) {
+            event.accepted = true
+            dialog.close()
+        }
+    }
 }

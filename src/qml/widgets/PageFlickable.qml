@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Zelmora
+
+// A scrolling page: a slim gold scroll bar while the content overflows, and the control that
+// takes the keyboard focus scrolled into view. The mouse wheel scrolls without moving the focus.
+Flickable {
+    id: flick
+
+    readonly property bool overflowing: contentHeight > height + 0.5
+
+    // The control reached from the keyboard (the outermost one that takes Tab focus) fully on
+    // view, with a margin that also shows a field's label and message. A button focused by a
+    // press stays where it is, so the release still lands on it.
+    function revealFocused() {
+        const focused = Window.activeFocusItem
+        if (!focused || !overflowing || focused.visualFocus === false) // qmllint disable type
+            return
+        let control = focused
+        let inside = false
+        for (let item = focused; item; item = item.parent) {
+            if (item === flick.contentItem) {
+                inside = true
+                break
+            }
+            if (item.activeFocusOnTab)
+                control = item
+        }
+        if (!inside)
+            return
+        const margin = 28
+        const area = control.mapToItem(flick.contentItem, 0, 0, control.width, control.height)
+        const lowest = Math.max(0, contentHeight - height)
+        if (area.y - margin < contentY)
+            contentY = Math.max(0, area.y - margin)
+        else if (area.y + area.height + margin > contentY + height)
+            contentY = Math.min(lowest, area.y + area.height + margin - height)
+    }
+
+    Connections {
+        target: flick.Window.window
+        function onActiveFocusItemChanged() { flick.revealFocused() }
+    }
+
+    ScrollBar.vertical: T.ScrollBar {
+        id: bar
+        objectName: "pageScrollBar"
+        policy: flick.overflowing ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+        visible: flick.overflowing
+        padding: 2
+        implicitWidth: 10
+        minimumSize: 0.08
+        contentItem: Rectangle {
+            implicitWidth: 4
+            radius: 2
+            color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, bar.pressed ? 0.8 : 0.5)
+        }
+    }
+}
