@@ -36,6 +36,7 @@ private slots:
             QTest::newRow("about" + suffix) << "about" << input << "homeScreen" << 1;
             QTest::newRow("servers" + suffix) << "servers" << input << "homeScreen" << 1;
             QTest::newRow("legal" + suffix) << "legal" << input << "aboutScreen" << 2;
+            QTest::newRow("settings" + suffix) << "settings" << input << "profileScreen" << 2;
             QTest::newRow("login" + suffix) << "login" << input << "welcomeScreen" << 1;
             QTest::newRow("register intro" + suffix)
                 << "registerIntro" << input << "welcomeScreen" << 1;
@@ -482,6 +483,9 @@ private:
             QTRY_VERIFY(_ui->profile());
             _ui->profile()->publish("ProfileLoaded", {{"username", "ali"}, {"isPremium", false}});
             _ui->settle(200);
+        } else if (route == u"settings") {
+            open("profile");
+            tapAndWait("settingsRow", "settingsScreen");
         } else if (route == u"about") {
             signIn();
             tapAndWait("aboutButton", "aboutScreen");

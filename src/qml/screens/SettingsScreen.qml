@@ -10,6 +10,10 @@ Rectangle {
 
     color: Theme.pageBackground
 
+    function takeFocus() {
+        topBar.backButton.forceActiveFocus()
+    }
+
     SettingsPresenter {
         id: presenter
     }
@@ -19,11 +23,12 @@ Rectangle {
         spacing: 0
 
         TitledTopBar {
+            id: topBar
             Layout.fillWidth: true
             title: presenter.title
         }
 
-        Flickable {
+        PageFlickable {
             id: body
             Layout.fillWidth: true
             Layout.fillHeight: true
