@@ -20,7 +20,7 @@ qsizetype secretNameLength(const QString& trimmed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString config = Fuzz::text(data, size);
     const QStringList lines = config.split(QLatin1Char('\n'));
-    const QStringList preview = VpnService::_previewConfig(config).split(QLatin1Char('\n'));
+    const QStringList preview = VpnService::previewConfig(config).split(QLatin1Char('\n'));
     Fuzz::require(lines.size() == preview.size(), "the preview has another number of lines");
     const QString indent(5, QLatin1Char(' '));
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QJsonValue value = Fuzz::responseBody(data, size);
     if (!value.isObject())
         return 0;
-    const VpnTrafficStats stats = VpnService::_statsFromMap(value.toObject().toVariantMap());
+    const VpnTrafficStats stats = VpnService::statsFromMap(value.toObject().toVariantMap());
     Fuzz::require(!stats.formattedDownload().isEmpty(), "no download text");
     Fuzz::require(!stats.formattedUpload().isEmpty(), "no upload text");
     Fuzz::require(!stats.formattedDuration().startsWith(QLatin1Char('-')), "a negative duration");
-    (void)VpnTrafficStats::_formatBytes(stats.downloadSpeed);
-    (void)VpnTrafficStats::_formatBytes(stats.uploadSpeed);
+    (void)VpnTrafficStats::formatBytes(stats.downloadSpeed);
+    (void)VpnTrafficStats::formatBytes(stats.uploadSpeed);
     return 0;
 }

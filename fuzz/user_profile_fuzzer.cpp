@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)profile.toString();
     } else {
         // A bare date text, the way the date rule sees it.
-        const auto date = UserProfile::_parseDate(QJsonValue(Fuzz::text(data, size)));
+        const auto date = UserProfile::parseDate(QJsonValue(Fuzz::text(data, size)));
         Fuzz::require(!date || date->isValid(), "an invalid date taken as a date");
     }
     return 0;

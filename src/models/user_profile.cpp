@@ -69,14 +69,14 @@ UserProfile UserProfile::fromJson(const QJsonObject& json) {
     profile.username = JsonFields::textOr(json.value(QStringLiteral("username")), QString());
     profile.tier =
         JsonFields::textOr(json.value(QStringLiteral("tier")), QStringLiteral("free")).toLower();
-    profile.premiumUntil = _parseDate(json.value(QStringLiteral("premium_until")));
-    profile.expiresAt = _parseDate(json.value(QStringLiteral("expires_at")));
+    profile.premiumUntil = parseDate(json.value(QStringLiteral("premium_until")));
+    profile.expiresAt = parseDate(json.value(QStringLiteral("expires_at")));
     profile.preferredProtocol =
         JsonFields::optionalTextOf(json.value(QStringLiteral("preferred_protocol")));
     return profile;
 }
 
-std::optional<QDateTime> UserProfile::_parseDate(const QJsonValue& value) {
+std::optional<QDateTime> UserProfile::parseDate(const QJsonValue& value) {
     if (!value.isString())
         return std::nullopt;
     return parseIso8601(value.toString());

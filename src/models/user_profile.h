@@ -25,7 +25,7 @@ struct UserProfile {
     // An ISO 8601 date-time text; none for anything else or a text that does not parse.
     // A zone designator ("Z", "+03:00") gives a UTC date-time, none gives a local one; the
     // result is not converted further.
-    static std::optional<QDateTime> _parseDate(const QJsonValue& value);
+    static std::optional<QDateTime> parseDate(const QJsonValue& value);
 
     // Premium tier and either no end date or an end date still ahead of the clock's now.
     bool isPremium(const Clock& clock = Clock::system()) const;

@@ -18,8 +18,8 @@ VpnKey VpnKey::fromJson(const QJsonObject& json) {
     key.name = JsonFields::textOr(json.value(QLatin1String("name")), key.serverCode);
     key.configText = config.toString();
     // The same date rule as the profile's.
-    key.createdAt = UserProfile::_parseDate(json.value(QLatin1String("created_at")));
-    key.expiresAt = UserProfile::_parseDate(json.value(QLatin1String("expires_at")));
+    key.createdAt = UserProfile::parseDate(json.value(QLatin1String("created_at")));
+    key.expiresAt = UserProfile::parseDate(json.value(QLatin1String("expires_at")));
     key.revocationPending = JsonFields::isTrue(json.value(QLatin1String("revocation_pending")));
     return key;
 }

@@ -20,7 +20,7 @@ VpnTrafficStats VpnTrafficStats::copyWith(std::chrono::milliseconds newDuration)
     return copy;
 }
 
-QString VpnTrafficStats::_formatBytes(qint64 bytes) {
+QString VpnTrafficStats::formatBytes(qint64 bytes) {
     if (bytes < 1)
         return QStringLiteral("0 B");
     static const std::array<const char*, 5> units{"B", "KB", "MB", "GB", "TB"};

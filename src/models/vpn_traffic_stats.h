@@ -13,15 +13,15 @@ struct VpnTrafficStats {
     qint64 uploadSpeed = 0;
     std::chrono::milliseconds duration{0};
 
-    QString formattedDownload() const { return _formatBytes(totalDownload); }
-    QString formattedUpload() const { return _formatBytes(totalUpload); }
+    QString formattedDownload() const { return formatBytes(totalDownload); }
+    QString formattedUpload() const { return formatBytes(totalUpload); }
     // "HH:MM:SS"; hours are not wrapped at 24 and may have more than two digits.
     QString formattedDuration() const;
 
     VpnTrafficStats copyWith(std::chrono::milliseconds newDuration) const;
 
     // "0 B", "5.0 B", "1.5 KB", "10 KB" ... up to "TB".
-    static QString _formatBytes(qint64 bytes);
+    static QString formatBytes(qint64 bytes);
 
     bool operator==(const VpnTrafficStats&) const = default;
 };

@@ -107,7 +107,7 @@ void VpnService::_onStageReported(const QString& raw) {
 }
 
 void VpnService::_onTrafficReported(const QVariantMap& report) {
-    const VpnTrafficStats stats = _statsFromMap(report);
+    const VpnTrafficStats stats = statsFromMap(report);
     qCDebug(lcVpnService).noquote()
         << QStringLiteral("📊 traffic: ⬇️%1B/s ⬆️%2B/s total ⬇️%3B ⬆️%4B (%5)")
                .arg(stats.downloadSpeed)
@@ -136,7 +136,7 @@ QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText)
     qCInfo(lcVpnService).noquote() << "   serverAddress:" << serverAddress;
     qCInfo(lcVpnService).noquote() << "   providerBundleIdentifier:" << extensionId;
     qCInfo(lcVpnService).noquote() << "   config preview:";
-    qCInfo(lcVpnService).noquote() << _previewConfig(configText);
+    qCInfo(lcVpnService).noquote() << previewConfig(configText);
     _connectStartedAt = _clock.now();
     _armHandshake();
 

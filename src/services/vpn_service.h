@@ -56,9 +56,9 @@ public:
 
     // The configuration for the log: every line indented by five spaces, private and
     // pre-shared key values replaced by "<hidden>".
-    static QString _previewConfig(const QString& text);
+    static QString previewConfig(const QString& text);
     // A plug-in traffic report; unreadable values count as 0.
-    static VpnTrafficStats _statsFromMap(const QVariantMap& report);
+    static VpnTrafficStats statsFromMap(const QVariantMap& report);
 
 protected:
     // The desktop has no second source; other platforms may ask the system.

@@ -100,7 +100,7 @@ qsizetype secretKeyNameLength(const QString& trimmed) {
 
 } // namespace
 
-QString VpnService::_previewConfig(const QString& text) {
+QString VpnService::previewConfig(const QString& text) {
     static const QString indent(5, QLatin1Char(' '));
     QStringList out;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -124,7 +124,7 @@ QString VpnService::_previewConfig(const QString& text) {
     return out.join(QLatin1Char('\n'));
 }
 
-VpnTrafficStats VpnService::_statsFromMap(const QVariantMap& report) {
+VpnTrafficStats VpnService::statsFromMap(const QVariantMap& report) {
     VpnTrafficStats stats;
     stats.totalDownload = counterFrom(report.value(QStringLiteral("totalDownload")));
     stats.totalUpload = counterFrom(report.value(QStringLiteral("totalUpload")));

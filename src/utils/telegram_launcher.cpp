@@ -18,7 +18,7 @@ bool isTelegramWebHost(const QString& host) {
 
 } // namespace
 
-std::optional<QUrl> _toTgScheme(const QUrl& uri) {
+std::optional<QUrl> toTgScheme(const QUrl& uri) {
     if (!isTelegramWebHost(uri.host()))
         return std::nullopt;
     const QStringList segments = QueryString::pathSegments(uri);
@@ -55,6 +55,6 @@ bool openTelegramLink(const QString& link) {
         return false;
     if (_launch(uri))
         return true;
-    const auto tgUri = _toTgScheme(uri);
+    const auto tgUri = toTgScheme(uri);
     return tgUri && _launch(*tgUri);
 }

@@ -12,4 +12,4 @@ bool openTelegramLink(const QString& link);
 
 // The tg://resolve form of a web link on one of Telegram's two web-link hosts:
 // https://t.me/B?p=v becomes tg://resolve?domain=B&p=v. Nothing for any other link.
-std::optional<QUrl> _toTgScheme(const QUrl& uri);
+std::optional<QUrl> toTgScheme(const QUrl& uri);

@@ -15,7 +15,7 @@ QString WindowsVpnService::tempConfigPath() {
     return path + interfaceName + QStringLiteral(".conf");
 }
 
-void WindowsVpnService::_deleteTempConfig() {
+void WindowsVpnService::deleteTempConfig() {
     const QString path = tempConfigPath();
     const QFileInfo info(path);
     // exists() follows links; a dangling link is a leftover too.
@@ -30,11 +30,11 @@ void WindowsVpnService::_deleteTempConfig() {
 }
 
 QCoro::Task<void> WindowsVpnService::initialize(StageCallback onStage, TrafficCallback onTraffic) {
-    _deleteTempConfig();
+    deleteTempConfig();
     StageCallback wrapped = [onStage = std::move(onStage)](VpnStage stage) {
         if (stage == VpnStage::connected || stage == VpnStage::disconnected ||
             stage == VpnStage::error)
-            _deleteTempConfig();
+            deleteTempConfig();
         if (onStage)
             onStage(stage);
     };

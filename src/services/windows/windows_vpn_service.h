@@ -14,5 +14,5 @@ public:
     // "<interfaceName>.conf".
     static QString tempConfigPath();
     // Removes the file if it exists; a file-system failure is only logged.
-    static void _deleteTempConfig();
+    static void deleteTempConfig();
 };

@@ -109,7 +109,7 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(QDateTime, instant);
         QFETCH(bool, isUtc);
-        const auto parsed = UserProfile::_parseDate(value);
+        const auto parsed = UserProfile::parseDate(value);
         if (!instant.isValid()) {
             QVERIFY(!parsed);
             return;

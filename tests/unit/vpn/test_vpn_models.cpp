@@ -64,7 +64,7 @@ private slots:
     void formatBytes() {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(VpnTrafficStats::_formatBytes(bytes), text);
+        QCOMPARE(VpnTrafficStats::formatBytes(bytes), text);
     }
 
     void formattedTexts() {

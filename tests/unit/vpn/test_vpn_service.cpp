@@ -231,11 +231,11 @@ private slots:
     void previewConfig() {
         QFETCH(QString, line);
         QFETCH(QString, shown);
-        QCOMPARE(VpnService::_previewConfig(line), shown);
+        QCOMPARE(VpnService::previewConfig(line), shown);
     }
 
     void previewKeepsLinesAndHidesKeys() {
-        const QString preview = VpnService::_previewConfig(config);
+        const QString preview = VpnService::previewConfig(config);
         QCOMPARE(preview.count(QLatin1Char('\n')), config.count(QLatin1Char('\n')));
         QVERIFY(preview.contains(QStringLiteral("Endpoint = 192.0.2.1:51820")));
         QVERIFY(!preview.contains(QStringLiteral("cHJpdmF0ZS1rZXktdmFsdWU=")));
@@ -276,7 +276,7 @@ private slots:
         if (value.isValid())
             report.insert(QStringLiteral("totalDownload"), value);
         report.insert(QStringLiteral("uploadSpeed"), value);
-        const VpnTrafficStats stats = VpnService::_statsFromMap(report);
+        const VpnTrafficStats stats = VpnService::statsFromMap(report);
         QCOMPARE(stats.totalDownload, count);
         QCOMPARE(stats.uploadSpeed, count);
         QCOMPARE(stats.totalUpload, 0);
@@ -305,7 +305,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(qint64, seconds);
         const VpnTrafficStats stats =
-            VpnService::_statsFromMap({{QStringLiteral("duration"), value}});
+            VpnService::statsFromMap({{QStringLiteral("duration"), value}});
         QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(stats.duration).count(), seconds);
     }
 
