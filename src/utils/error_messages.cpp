@@ -9,10 +9,13 @@
 namespace {
 
 const QString sessionEnded = QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً");
+// The server refused the request itself (its form, size or route): only a newer app helps.
+const QString requestRefused =
+    QStringLiteral("الخادم لم يقبل هذا الطلب، حدّث التطبيق وحاول مرة أخرى");
 
 // The backend's error codes in the order the backend documents them.
-const std::array<std::pair<QLatin1String, QString>, 23>& codeTable() {
-    static const std::array<std::pair<QLatin1String, QString>, 23> table{{
+const std::array<std::pair<QLatin1String, QString>, 32>& codeTable() {
+    static const std::array<std::pair<QLatin1String, QString>, 32> table{{
         {QLatin1String("LOGIN_INVALID"), QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة")},
         {QLatin1String("ACCOUNT_INACTIVE"), QStringLiteral("هذا الحساب معطّل، تواصل مع الدعم")},
         {QLatin1String("USER_NOT_LINKED"),
@@ -48,6 +51,16 @@ const std::array<std::pair<QLatin1String, QString>, 23>& codeTable() {
          QStringLiteral("تعذّر تجهيز الاتصال بهذا السيرفر، حاول لاحقاً")},
         {QLatin1String("ROTATE_FAILED"), QStringLiteral("تعذّر تجديد مفتاح الاتصال، حاول لاحقاً")},
         {QLatin1String("REVOKE_FAILED"), QStringLiteral("تعذّر إلغاء مفتاح الاتصال، حاول لاحقاً")},
+        // Answers of the HTTP layer and the router, the same for every route.
+        {QLatin1String("BAD_REQUEST"), requestRefused},
+        {QLatin1String("LENGTH_REQUIRED"), requestRefused},
+        {QLatin1String("HEADERS_TOO_LARGE"), requestRefused},
+        {QLatin1String("PAYLOAD_TOO_LARGE"), requestRefused},
+        {QLatin1String("HTTP_VERSION_NOT_SUPPORTED"), requestRefused},
+        {QLatin1String("NOT_FOUND"), requestRefused},
+        {QLatin1String("METHOD_NOT_ALLOWED"), requestRefused},
+        {QLatin1String("FORBIDDEN"), QStringLiteral("لا تملك صلاحية لهذا الطلب")},
+        {QLatin1String("INTERNAL_ERROR"), ErrorMessages::serverUnavailable()},
     }};
     return table;
 }

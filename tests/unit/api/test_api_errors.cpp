@@ -5,7 +5,10 @@
 #include "utils/api_exception.h"
 #include "utils/error_messages.h"
 #include "utils/format_exception.h"
+#include "utils/register_error_messages.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -22,6 +25,8 @@ const QString serverDown = QStringLiteral("الخادم غير متاح حالي
 const QString badData = QStringLiteral("إعدادات السيرفر غير صالحة، تواصل مع الدعم");
 const QString unexpected = QStringLiteral("حدث خطأ غير متوقع، حاول مرة أخرى");
 const QString sessionEnded = QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً");
+const QString requestRefused =
+    QStringLiteral("الخادم لم يقبل هذا الطلب، حدّث التطبيق وحاول مرة أخرى");
 
 HttpResponse responseOf(int status, const QByteArray& json) {
     HttpResponse response;
@@ -39,6 +44,31 @@ QString textOf(const std::exception_ptr& error) {
     } catch (...) {
     }
     return QStringLiteral("<not an ApiException>");
+}
+
+// Every failure the reference backend answers with, as written in its sources: the error_code
+// (or the codes of a choice between two) and the message beside it, when it is a literal.
+QList<std::pair<QString, QString>> backendFailures() {
+    static const QRegularExpression call(QStringLiteral(
+        "(?:ApiError|failure|refused)\\(\\s*\\d{3},\\s*([^,]+),\\s*(?:\"([^\"]*)\")?"));
+    static const QRegularExpression codeLiteral(QStringLiteral("\"([A-Z][A-Z0-9_]+)\""));
+    QList<std::pair<QString, QString>> failures;
+    QDirIterator files(QStringLiteral(ZELMORA_BACKEND_SOURCE_DIR), {"*.cpp", "*.h"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const auto& found : call.globalMatch(source)) {
+            for (const auto& code : codeLiteral.globalMatch(found.captured(1))) {
+                const std::pair<QString, QString> failure{code.captured(1), found.captured(2)};
+                if (!failures.contains(failure))
+                    failures.append(failure);
+            }
+        }
+    }
+    return failures;
 }
 
 template <typename E> std::exception_ptr ptr(E error) {
@@ -233,6 +263,15 @@ private slots:
             {"PROVISION_FAILED", "تعذّر تجهيز الاتصال بهذا السيرفر، حاول لاحقاً"},
             {"ROTATE_FAILED", "تعذّر تجديد مفتاح الاتصال، حاول لاحقاً"},
             {"REVOKE_FAILED", "تعذّر إلغاء مفتاح الاتصال، حاول لاحقاً"},
+            {"BAD_REQUEST", requestRefused},
+            {"LENGTH_REQUIRED", requestRefused},
+            {"HEADERS_TOO_LARGE", requestRefused},
+            {"PAYLOAD_TOO_LARGE", requestRefused},
+            {"HTTP_VERSION_NOT_SUPPORTED", requestRefused},
+            {"NOT_FOUND", requestRefused},
+            {"METHOD_NOT_ALLOWED", requestRefused},
+            {"FORBIDDEN", "لا تملك صلاحية لهذا الطلب"},
+            {"INTERNAL_ERROR", serverDown},
         };
         for (const auto& [code, shown] : rows)
             QTest::newRow(code) << QString::fromLatin1(code) << shown;
@@ -244,6 +283,29 @@ private slots:
         QCOMPARE(ErrorMessages::forCode(code), shown);
         // A table code wins over the status class, even at 500.
         QCOMPARE(ErrorMessages::of(ptr(ServerException("m", 500, code))), shown);
+    }
+
+    // The registration form reads the message of a registration failure through its own table;
+    // every other code needs its row.
+    void everyBackendCodeHasAText_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        const auto failures = backendFailures();
+        if (failures.isEmpty())
+            QTest::newRow("nothing found") << QString() << QString();
+        for (const auto& [code, message] : failures)
+            QTest::newRow(qPrintable(code + QStringLiteral(": ") + message)) << code << message;
+    }
+    void everyBackendCodeHasAText() {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QVERIFY2(!code.isEmpty(), "no error_code found in the backend's sources");
+        const bool registration = code.startsWith(QLatin1String("REGISTER_KEY_")) ||
+                                  code == QLatin1String("TELEGRAM_ID_USED");
+        if (registration)
+            QVERIFY2(RegisterErrorMessages::tryTranslate(message), qPrintable(message));
+        else
+            QVERIFY(ErrorMessages::hasCode(code));
     }
 
     void notInTable_data() {
