@@ -63,6 +63,12 @@ void TunnelController::recover() {
             qCWarning(lcTunnelController) << "⚠️ dropping an unreadable tunnel record";
             store.remove();
         }
+        // A firewall table without a tunnel (a crash while one tunnel handed over to the next)
+        // would keep the machine offline with nothing left to lift it.
+        if (KillSwitch::isInPlace()) {
+            qCWarning(lcTunnelController) << "🧹 lifting a kill switch that no tunnel owns";
+            KillSwitch::lift();
+        }
         return;
     }
     engine.adopt(record->engine, record->enginePid);
@@ -118,17 +124,23 @@ void TunnelController::start(const QString& configText, uid_t owner, bool allowL
     if (!parsed.config)
         throw TunnelError(QStringLiteral("the configuration was refused: ") + parsed.error,
                           TunnelFailure::ConfigRefused);
+    // A tunnel replaced by another keeps its firewall until the new one's is in place: nothing
+    // leaves in the clear in between.
+    const bool killSwitchKept = record && record->killSwitch;
     if (record)
-        stop();
-    if (engine.interfaceExists())
+        takeDown(killSwitchKept);
+    if (engine.interfaceExists()) {
+        if (killSwitchKept)
+            KillSwitch::lift();
         throw TunnelError(QStringLiteral("the interface %1 exists but was not made by this "
                                          "service; remove it first")
                               .arg(interfaceName));
+    }
     qCInfo(lcTunnelController) << "▶️ bringing the tunnel up for uid" << owner;
     tunnelOwner = owner;
     setStage(stageConnecting);
     try {
-        record = setup.bringUp(*parsed.config, allowLan);
+        record = setup.bringUp(*parsed.config, allowLan, killSwitchKept);
         record->owner = owner;
         store.save(*record);
     } catch (const TunnelError&) {
@@ -145,6 +157,10 @@ void TunnelController::start(const QString& configText, uid_t owner, bool allowL
 }
 
 void TunnelController::stop() {
+    takeDown(false);
+}
+
+void TunnelController::takeDown(bool keepKillSwitch) {
     unwatch();
     config.reset();
     if (!record) {
@@ -153,7 +169,7 @@ void TunnelController::stop() {
     }
     qCInfo(lcTunnelController) << "⏹️ taking the tunnel down";
     setStage(stageDisconnecting);
-    setup.tearDown(*record);
+    setup.tearDown(*record, keepKillSwitch);
     record.reset();
     setStage(stageDisconnected);
 }

@@ -56,6 +56,7 @@ signals:
     void trafficSampled(const TrafficSample& sample);
 
 private:
+    void takeDown(bool keepKillSwitch);
     void setStage(const QString& stage);
     void watch();
     void unwatch();

@@ -61,8 +61,11 @@ TunnelSetup::TunnelSetup(QString name, WireGuardEngine& wireGuardEngine,
                          const TunnelRecordStore& recordStore)
     : interfaceName(std::move(name)), engine(wireGuardEngine), store(recordStore) {}
 
-TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLan) {
+TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLan,
+                                  bool killSwitchInPlace) {
     TunnelRecord record;
+    // A table left by the tunnel before is this one's to replace or lift, also on failure.
+    record.killSwitch = killSwitchInPlace;
     record.phase = TunnelRecord::Phase::BringingUp;
     record.interfaceName = interfaceName;
     record.startedAtMs = QDateTime::currentMSecsSinceEpoch();
@@ -153,6 +156,11 @@ void TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan
     const auto killSwitch = KillSwitch::planFor(config, interfaceName, plan.prefixes,
                                                 endpointsOf(config), engineMark, allowLan);
     if (!killSwitch) {
+        if (record.killSwitch) {
+            KillSwitch::lift();
+            record.killSwitch = false;
+            store.save(record);
+        }
         qCInfo(lcTunnelSetup)
             << "ℹ️ the configuration routes only part of the traffic: no kill "
                "switch, traffic outside the tunnel stays open";
@@ -266,7 +274,7 @@ void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const Routi
     }
 }
 
-void TunnelSetup::tearDown(TunnelRecord record) {
+void TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
     record.phase = TunnelRecord::Phase::TearingDown;
     try {
         store.save(record);
@@ -282,7 +290,7 @@ void TunnelSetup::tearDown(TunnelRecord record) {
     // Addresses and routes go with the interface.
     engine.destroy();
     // Last: until everything else is gone, nothing leaves outside the tunnel.
-    if (record.killSwitch)
+    if (record.killSwitch && !keepKillSwitch)
         KillSwitch::lift();
     store.remove();
     qCInfo(lcTunnelSetup).noquote() << "⏹️" << record.interfaceName << "is down";

@@ -16,13 +16,16 @@ public:
 
     // On failure removes what it had added and throws TunnelError. A full tunnel blocks traffic
     // outside it from the first step on; allowLan keeps the local network reachable meanwhile.
-    TunnelRecord bringUp(const WgQuickConfig& config, bool allowLan = true);
+    // killSwitchInPlace: the tunnel before left its table up for this one to replace.
+    TunnelRecord bringUp(const WgQuickConfig& config, bool allowLan = true,
+                         bool killSwitchInPlace = false);
     // Starts a new engine for a tunnel whose engine ended and gives the interface its keys,
     // addresses and routes again; rules, firewall and DNS stay as they are. Throws TunnelError
     // with the new engine removed again.
     void restartEngine(const WgQuickConfig& config, TunnelRecord& record);
-    // Removes exactly what the record lists, then the record. Never throws.
-    void tearDown(TunnelRecord record);
+    // Removes exactly what the record lists, then the record. Never throws. keepKillSwitch leaves
+    // the firewall table for the tunnel that follows at once.
+    void tearDown(TunnelRecord record, bool keepKillSwitch = false);
 
 private:
     struct RoutingPlan {

@@ -15,9 +15,14 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <memory>
 #include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +79,8 @@ private slots:
     void disconnectOpensEverythingAsBefore();
     void splitTunnelKeepsTheOtherTrafficOpen();
     void forwardedTrafficIsBlockedToo();
+    void aStartWhileConnectedHandsTheFirewallOver_data();
+    void aStartWhileConnectedHandsTheFirewallOver();
     void packetsForTheTunnelAddressOnlyArriveThroughIt_data();
     void packetsForTheTunnelAddressOnlyArriveThroughIt();
     void dnsGoesOnlyToTheTunnelsServer_data();
@@ -255,6 +262,54 @@ void TestLeaksE2e::splitTunnelKeepsTheOtherTrafficOpen() {
     for (const int family : {4, 6})
         QVERIFY2(everyKindArrived(counts, "direct", family),
                  qPrintable(LeakProbe::describe(counts)));
+}
+
+void TestLeaksE2e::aStartWhileConnectedHandsTheFirewallOver_data() {
+    QTest::addColumn<QString>("nextAllowedIps");
+    QTest::addColumn<bool>("fullTunnelNext");
+    QTest::newRow("full tunnel after full tunnel: blocked throughout") << "0.0.0.0/0, ::/0" << true;
+    QTest::newRow("split tunnel after full tunnel: the table goes") << "10.88.0.1/32" << false;
+}
+
+// A start while a tunnel is up replaces it (another server, say): traffic sent all along must
+// never find the way open in between.
+void TestLeaksE2e::aStartWhileConnectedHandsTheFirewallOver() {
+    QFETCH(QString, nextAllowedIps);
+    QFETCH(bool, fullTunnelNext);
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    QVERIFY(
+        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+
+    std::atomic<bool> sending = true;
+    std::thread sender([&sending] {
+        const QByteArray target = qgetenv("ZELMORA_WORLD_IPV4");
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(7);
+        ::inet_pton(AF_INET, target.constData(), &address.sin_addr);
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        while (sending) {
+            ::sendto(fd, "switch", 6, 0, reinterpret_cast<const sockaddr*>(&address),
+                     sizeof(address));
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ::close(fd);
+    });
+    const QJsonObject answer = service->start(config(addressBoth, nextAllowedIps, keys), false);
+    sending = false;
+    sender.join();
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+
+    QVERIFY(probe.sendAll(engineMark()));
+    const QMap<QString, qint64> counts = probe.counts();
+    const bool tablePresent = runTool("nft", {"list", "tables"}).output.contains("zelmora");
+    QCOMPARE(tablePresent, fullTunnelNext);
+    if (fullTunnelNext)
+        QVERIFY2(LeakProbe::directLeaks(counts) == 0, qPrintable(LeakProbe::describe(counts)));
+    else
+        QVERIFY2(counts.value("direct_udp4") > 0, qPrintable(LeakProbe::describe(counts)));
+    QVERIFY(service->stop().value("ok").toBool());
 }
 
 // A guest behind this namespace (a container, a virtual machine) whose traffic the host routes:
