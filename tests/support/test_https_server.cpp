@@ -1,5 +1,7 @@
 #include "test_https_server.h"
 
+#include "services/http/http_client.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -263,6 +265,13 @@ QList<QSslCertificate> TestHttpsServer::caCertificates() const {
 
 QString TestHttpsServer::caFile() const {
     return _caDir + QStringLiteral("/ca.crt");
+}
+
+std::unique_ptr<TestHttpsServer> TestHttpsServer::startAsDefaultBackend() {
+    auto server = std::make_unique<TestHttpsServer>();
+    HttpClientSettings::defaults().extraCaCertificates = sharedCaCertificates();
+    HttpClientSettings::defaults().baseUrl = server->url();
+    return server;
 }
 
 QList<QSslCertificate> TestHttpsServer::sharedCaCertificates() {

@@ -93,6 +93,10 @@ public:
     explicit TestHttpsServer(Ca ca = Ca::Shared, QObject* parent = nullptr);
     ~TestHttpsServer() override;
 
+    // A server with the shared CA that every client built from HttpClientSettings::defaults()
+    // trusts and calls from now on: the backend of most client tests.
+    static std::unique_ptr<TestHttpsServer> startAsDefaultBackend();
+
     bool isListening() const;
     quint16 port() const;
     QUrl url() const;     // https://127.0.0.1:<port>/api/v1

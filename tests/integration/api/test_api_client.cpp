@@ -66,11 +66,8 @@ class TestApiClient : public QObject {
 
 private slots:
     void initTestCase() {
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        _server = std::make_unique<TestHttpsServer>();
+        _server = TestHttpsServer::startAsDefaultBackend();
         QVERIFY(_server->isListening());
-        HttpClientSettings::defaults().baseUrl = _server->url();
     }
     void init() {
         _server->clearScript();

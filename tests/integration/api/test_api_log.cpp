@@ -28,10 +28,8 @@ class TestApiLog : public QObject {
 
 private slots:
     void initTestCase() {
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        _server = std::make_unique<TestHttpsServer>();
-        HttpClientSettings::defaults().baseUrl = _server->url();
+        _server = TestHttpsServer::startAsDefaultBackend();
+        QVERIFY(_server->isListening());
         // Everything our classes and the network stack may say, at every level.
         QLoggingCategory::setFilterRules(QStringLiteral("*=true"));
     }

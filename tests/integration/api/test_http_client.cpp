@@ -84,10 +84,8 @@ class TestHttpClient : public QObject {
 
 private slots:
     void initTestCase() {
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        _server = std::make_unique<TestHttpsServer>();
-        HttpClientSettings::defaults().baseUrl = _server->url();
+        _server = TestHttpsServer::startAsDefaultBackend();
+        QVERIFY(_server->isListening());
     }
     void init() {
         _server->clearScript();

@@ -73,11 +73,8 @@ class TestRegistrationFlow : public QObject {
 private slots:
     void initTestCase() {
         QLoggingCategory::setFilterRules(QStringLiteral("*.info=true"));
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        server = std::make_unique<TestHttpsServer>();
+        server = TestHttpsServer::startAsDefaultBackend();
         QVERIFY(server->isListening());
-        HttpClientSettings::defaults().baseUrl = server->url();
         service = std::make_shared<RegisterService>(std::make_shared<ApiClient>(nullptr));
     }
     void init() {

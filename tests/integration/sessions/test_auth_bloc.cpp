@@ -31,11 +31,8 @@ class TestAuthBloc : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        server = std::make_unique<TestHttpsServer>();
+        server = TestHttpsServer::startAsDefaultBackend();
         QVERIFY(server->isListening());
-        HttpClientSettings::defaults().baseUrl = server->url();
     }
     void init() {
         server->clearScript();

@@ -42,12 +42,9 @@ private slots:
     }
 
     void loginFailsAndStoresNothing() {
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        TestHttpsServer server;
-        QVERIFY(server.isListening());
-        HttpClientSettings::defaults().baseUrl = server.url();
-        SessionBackend backend(server);
+        const auto server = TestHttpsServer::startAsDefaultBackend();
+        QVERIFY(server->isListening());
+        SessionBackend backend(*server);
         SessionChain chain;
         auto service = std::make_shared<AuthService>(chain.api, chain.storage, chain.refresher);
         LoginCubit login(service);

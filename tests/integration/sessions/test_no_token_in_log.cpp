@@ -17,12 +17,9 @@ class TestNoTokenInLog : public QObject {
 private slots:
     void noTokenEverReachesTheLog() {
         LogCapture log;
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        TestHttpsServer server;
-        QVERIFY(server.isListening());
-        HttpClientSettings::defaults().baseUrl = server.url();
-        SessionBackend backend(server);
+        const auto server = TestHttpsServer::startAsDefaultBackend();
+        QVERIFY(server->isListening());
+        SessionBackend backend(*server);
         SessionChain chain;
         runTask(chain.storage->clear());
         auto scheduler = std::make_shared<SessionRefreshScheduler>(chain.refresher, chain.storage);
@@ -52,9 +49,9 @@ private slots:
 
         // A damaged entry and a refused refresh log their reasons too.
         runTask(chain.storage->write(backend.issue()));
-        server.enqueue("POST", ApiConstants::refresh,
-                       ScriptedAnswer::envelope(401, "refused with " + backend.refresh,
-                                                QJsonObject{{"error_code", "REFRESH_INVALID"}}));
+        server->enqueue("POST", ApiConstants::refresh,
+                        ScriptedAnswer::envelope(401, "refused with " + backend.refresh,
+                                                 QJsonObject{{"error_code", "REFRESH_INVALID"}}));
         QCOMPARE(runTask(chain.refresher->refresh()), std::nullopt);
         QCOMPARE(backend.refreshCalls, 3);
 

@@ -27,11 +27,8 @@ class TestScheduledRefresh : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        server = std::make_unique<TestHttpsServer>();
+        server = TestHttpsServer::startAsDefaultBackend();
         QVERIFY(server->isListening());
-        HttpClientSettings::defaults().baseUrl = server->url();
     }
     void init() {
         server->clearScript();

@@ -83,11 +83,8 @@ class TestVpnBloc : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        HttpClientSettings::defaults().extraCaCertificates =
-            TestHttpsServer::sharedCaCertificates();
-        _server = std::make_unique<TestHttpsServer>();
+        _server = TestHttpsServer::startAsDefaultBackend();
         QVERIFY(_server->isListening());
-        HttpClientSettings::defaults().baseUrl = _server->url();
     }
 
     void init() {
