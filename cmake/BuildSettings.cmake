@@ -10,6 +10,7 @@ set(ZELMORA_APPLE_EXTENSION_ID "app.zelmora.vpn.tunnel" CACHE STRING "Tunnel ext
 set(ZELMORA_BUILD_NUMBER "1" CACHE STRING "Build number")
 set(ZELMORA_PLATFORM_NAME "" CACHE STRING "Platform name for the version gate; empty on the desktop")
 set(ZELMORA_EXTRA_CA_FILE "" CACHE FILEPATH "Extra trusted CA certificate (only for builds aimed at the reference backend)")
+# The tunnel service's default socket, for the service and the client alike (tunnel/wire/).
 set(ZELMORA_TUNNEL_SOCKET "/run/zelmora/tunnel.sock" CACHE STRING "Socket of the tunnel service")
 
 configure_file(${CMAKE_SOURCE_DIR}/src/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

@@ -5,6 +5,7 @@
 #include "tunnel_controller.h"
 #include "tunnel_error.h"
 #include "tunnel_server.h"
+#include "tunnel_wire.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,9 +30,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zelmora VPN tunnel service"));
     parser.addHelpOption();
-    const QCommandLineOption socketOption(
-        QStringLiteral("socket"), QStringLiteral("Unix socket to listen on."),
-        QStringLiteral("path"), QStringLiteral("/run/zelmora/tunnel.sock"));
+    const QCommandLineOption socketOption(QStringLiteral("socket"),
+                                          QStringLiteral("Unix socket to listen on."),
+                                          QStringLiteral("path"), TunnelWire::defaultSocketPath());
     const QCommandLineOption groupOption(QStringLiteral("group"),
                                          QStringLiteral("Group whose members may use the service."),
                                          QStringLiteral("group"), QStringLiteral("zelmora"));
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
                                       "from 1 to 86400";
         return 2;
     }
-    TunnelController controller(QStringLiteral("zelmora_wg"), parser.value(stateOption),
+    TunnelController controller(TunnelWire::interfaceName, parser.value(stateOption),
                                 std::chrono::seconds(staleSeconds));
 
     if (parser.isSet(tearDownOption)) {

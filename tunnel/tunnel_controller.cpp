@@ -6,6 +6,7 @@
 #include "routing_setup.h"
 #include "running_config.h"
 #include "tunnel_error.h"
+#include "tunnel_wire.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -15,11 +16,11 @@
 Q_LOGGING_CATEGORY(lcTunnelController, "TunnelController")
 
 namespace {
-const QString stageDisconnected = QStringLiteral("disconnected");
-const QString stageConnecting = QStringLiteral("connecting");
-const QString stageConnected = QStringLiteral("connected");
-const QString stageReconnect = QStringLiteral("reconnect");
-const QString stageDisconnecting = QStringLiteral("disconnecting");
+const QString stageDisconnected = TunnelWire::Stage::disconnected;
+const QString stageConnecting = TunnelWire::Stage::connecting;
+const QString stageConnected = TunnelWire::Stage::connected;
+const QString stageReconnect = TunnelWire::Stage::reconnect;
+const QString stageDisconnecting = TunnelWire::Stage::disconnecting;
 
 constexpr int firstRestartDelayMs = 500;
 constexpr int longestRestartDelayMs = 10000;

@@ -1,10 +1,13 @@
 #include "tunnel_protocol.h"
 
 #include "key_mask.h"
+#include "tunnel_wire.h"
 
 #include <QJsonDocument>
 
 namespace TunnelProtocol {
+
+using namespace TunnelWire;
 
 namespace {
 
@@ -18,29 +21,6 @@ bool isUsableId(const QJsonValue& id) {
 
 } // namespace
 
-QList<LineReader::Line> LineReader::feed(const QByteArray& data) {
-    QList<Line> lines;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        const qsizetype newline = data.indexOf('\n', start);
-        const qsizetype end = newline < 0 ? data.size() : newline;
-        if (!skipping)
-            pending.append(data.constData() + start, end - start);
-        if (!skipping && pending.size() > limit) {
-            lines.append({{}, true});
-            pending.clear();
-            skipping = true;
-        }
-        if (newline < 0)
-            break;
-        if (!skipping)
-            lines.append({std::exchange(pending, {}), false});
-        skipping = false;
-        start = newline + 1;
-    }
-    return lines;
-}
-
 ParsedRequest parseRequest(const QByteArray& text) {
     ParsedRequest parsed;
     QJsonParseError error;
@@ -50,45 +30,45 @@ ParsedRequest parseRequest(const QByteArray& text) {
         return parsed;
     }
     const QJsonObject object = document.object();
-    if (isUsableId(object.value("id")))
-        parsed.id = object.value("id");
-    else if (object.contains("id")) {
+    if (isUsableId(object.value(Field::id)))
+        parsed.id = object.value(Field::id);
+    else if (object.contains(Field::id)) {
         parsed.error = QStringLiteral("malformed request: \"id\" must be a number or a short text");
         return parsed;
     }
-    if (!object.value("op").isString()) {
+    if (!object.value(Field::op).isString()) {
         parsed.error = QStringLiteral("malformed request: \"op\" is missing");
         return parsed;
     }
-    parsed.request = Request{parsed.id, object.value("op").toString(), object};
+    parsed.request = Request{parsed.id, object.value(Field::op).toString(), object};
     return parsed;
 }
 
 QByteArray answer(const QJsonValue& id, const QJsonObject& extra) {
     QJsonObject object = extra;
-    object.insert("id", id);
-    object.insert("ok", true);
+    object.insert(Field::id, id);
+    object.insert(Field::ok, true);
     return line(object);
 }
 
 QByteArray errorAnswer(const QJsonValue& id, const QString& message, TunnelFailure failure) {
-    return line(QJsonObject{{"id", id},
-                            {"ok", false},
-                            {"error", KeyMask::masked(message)},
-                            {"code", failureCode(failure)}});
+    return line(QJsonObject{{Field::id, id},
+                            {Field::ok, false},
+                            {Field::error, KeyMask::masked(message)},
+                            {Field::code, failureCode(failure)}});
 }
 
 QByteArray stageEvent(const QString& stage) {
-    return line(QJsonObject{{"event", "stage"}, {"stage", stage}});
+    return line(QJsonObject{{Field::event, Event::stage}, {Field::stage, stage}});
 }
 
 QByteArray trafficEvent(const TrafficSample& sample) {
-    return line(QJsonObject{{"event", "traffic"},
-                            {"totalDownload", sample.totalDownload},
-                            {"totalUpload", sample.totalUpload},
-                            {"downloadSpeed", sample.downloadSpeed},
-                            {"uploadSpeed", sample.uploadSpeed},
-                            {"duration", sample.durationSeconds}});
+    return line(QJsonObject{{Field::event, Event::traffic},
+                            {Field::totalDownload, sample.totalDownload},
+                            {Field::totalUpload, sample.totalUpload},
+                            {Field::downloadSpeed, sample.downloadSpeed},
+                            {Field::uploadSpeed, sample.uploadSpeed},
+                            {Field::duration, sample.durationSeconds}});
 }
 
 } // namespace TunnelProtocol

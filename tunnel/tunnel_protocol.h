@@ -2,39 +2,21 @@
 
 #include "traffic_sampler.h"
 #include "tunnel_error.h"
+#include "tunnel_line_reader.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QList>
 #include <QString>
 
 #include <optional>
 
-// The service's wire format: one JSON object per line. Requests carry "id" and "op"; answers
-// echo the id with "ok" and, on failure, "error" (English, for logs) and "code" (a TunnelFailure);
-// events carry "event".
+// The service's side of the wire format (tunnel_wire.h): reading requests, writing answers and
+// events.
 namespace TunnelProtocol {
 
-constexpr qsizetype maxLineLength = 128 * 1024;
-
-// Splits a byte stream into lines of bounded length. A longer line is reported once as too long
-// and its remaining bytes are skipped up to the next line feed.
-class LineReader {
-public:
-    explicit LineReader(qsizetype maxLength = maxLineLength) : limit(maxLength) {}
-
-    struct Line {
-        QByteArray text;
-        bool tooLong = false;
-    };
-    QList<Line> feed(const QByteArray& data);
-
-private:
-    qsizetype limit;
-    QByteArray pending;
-    bool skipping = false;
-};
+using TunnelWire::LineReader;
+using TunnelWire::maxLineLength;
 
 struct Request {
     QJsonValue id; // a number or a text; null when the request had none

@@ -3,6 +3,7 @@
 #include "secret_wipe.h"
 #include "tunnel_controller.h"
 #include "tunnel_error.h"
+#include "tunnel_wire.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,25 +232,28 @@ void TunnelServer::handle(Client* client, QByteArray& line) {
 
 QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& request) {
     using TunnelProtocol::answer;
+    namespace Field = TunnelWire::Field;
+    namespace Op = TunnelWire::Op;
     const QString& op = request.op;
-    if (op == u"initialize") {
-        controller.initialize(request.body.value("interfaceName").toString());
+    if (op == Op::initialize) {
+        controller.initialize(request.body.value(Field::interfaceName).toString());
         client->subscribed = true;
         return answer(request.id);
     }
-    if (op == u"start") {
-        const QJsonValue config = request.body.value("config");
+    if (op == Op::start) {
+        const QJsonValue config = request.body.value(Field::config);
         if (!config.isString())
             throw TunnelError(QStringLiteral("start needs the configuration text in \"config\""),
                               TunnelFailure::BadRequest);
-        const QJsonValue allowLan = request.body.value("allowLan");
+        const QJsonValue allowLan = request.body.value(Field::allowLan);
         if (!allowLan.isUndefined() && !allowLan.isBool())
             throw TunnelError(QStringLiteral("\"allowLan\" must be true or false"),
                               TunnelFailure::BadRequest);
         checkOwner(client, op);
         qCInfo(lcTunnelServer).noquote()
-            << "▶️ start for server" << request.body.value("serverAddress").toString().left(256)
-            << "by uid" << client->peer.uid;
+            << "▶️ start for server"
+            << request.body.value(Field::serverAddress).toString().left(256) << "by uid"
+            << client->peer.uid;
         QString text = config.toString();
         try {
             controller.start(text, client->peer.uid, allowLan.toBool(true));
@@ -260,18 +264,19 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
         SecretWipe::wipe(text);
         return answer(request.id);
     }
-    if (op == u"stop") {
+    if (op == Op::stop) {
         checkOwner(client, op);
         controller.stop();
         return answer(request.id);
     }
-    if (op == u"stage") {
+    if (op == Op::stage) {
         // Another user's tunnel is none of this client's business: for them there is none.
         const bool theirs = !controller.hasTunnel() || sharesTheTunnel(client);
         return answer(request.id,
-                      {{"stage", theirs ? controller.stage() : QStringLiteral("disconnected")}});
+                      {{Field::stage,
+                        theirs ? controller.stage() : QString(TunnelWire::Stage::disconnected)}});
     }
-    if (op == u"recheck") {
+    if (op == Op::recheck) {
         // Only reads the handshake; another user's client asking changes nothing for it.
         if (!controller.hasTunnel() || sharesTheTunnel(client))
             controller.recheck();

@@ -1,5 +1,7 @@
 #include "platform/linux_tunnel_plugin.h"
 
+#include "tunnel_wire.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -11,9 +13,10 @@
 Q_LOGGING_CATEGORY(lcLinuxTunnelPlugin, "LinuxTunnelPlugin")
 
 using namespace std::chrono_literals;
+namespace Field = TunnelWire::Field;
+namespace Op = TunnelWire::Op;
 
 namespace {
-constexpr qsizetype maxLineLength = 1024 * 1024;
 constexpr auto connectTimeout = 5s;
 constexpr auto shortTimeout = 15s;
 constexpr auto startTimeout = 60s;
@@ -98,7 +101,7 @@ QCoro::Task<void> LinuxTunnelPlugin::_ensureConnected() {
     QPointer<LinuxTunnelPlugin> self(this);
     if (!_connecting || _connecting->done) {
         _refusal.clear();
-        _buffer.clear();
+        _reader = TunnelWire::LineReader();
         _connecting = std::make_shared<TunnelServiceReply>();
         _connecting->expireAfter(connectTimeout, QStringLiteral("connection timed out"));
         auto attempt = _connecting;
@@ -130,7 +133,7 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
         throw TunnelPluginError("the tunnel plug-in was closed");
     if (!_refusal.isEmpty())
         throw TunnelPluginError(_refusal.toStdString());
-    const bool subscribing = op == u"initialize";
+    const bool subscribing = op == Op::initialize;
     // A fresh connection after the service came back: subscribe again before anything else,
     // or this connection would never carry stage and traffic reports.
     if (!subscribing && _registration && !_subscribed) {
@@ -139,8 +142,8 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
             throw TunnelPluginError("the tunnel plug-in was closed");
     }
     const qint64 id = _nextId++;
-    body.insert(QStringLiteral("id"), id);
-    body.insert(QStringLiteral("op"), op);
+    body.insert(Field::id, id);
+    body.insert(Field::op, op);
     auto reply = std::make_shared<TunnelServiceReply>();
     reply->expireAfter(timeout,
                        QStringLiteral("the tunnel service did not answer \"%1\" in time").arg(op));
@@ -152,8 +155,8 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
         _pending.remove(id);
     if (!reply->answer)
         throw TunnelPluginError(reply->failure.toStdString());
-    if (!reply->answer->value(QStringLiteral("ok")).toBool()) {
-        QString error = reply->answer->value(QStringLiteral("error")).toString();
+    if (!reply->answer->value(Field::ok).toBool()) {
+        QString error = reply->answer->value(Field::error).toString();
         if (error.isEmpty())
             error = QStringLiteral("the tunnel service refused \"%1\"").arg(op);
         throw TunnelPluginError(error.toStdString());
@@ -164,82 +167,80 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
 }
 
 QJsonObject LinuxTunnelPlugin::_initializeBody(const Registration& registration) {
-    return {{"interfaceName", registration.interfaceName},
-            {"appGroup", registration.appGroup},
-            {"displayName", registration.displayName}};
+    return {{Field::interfaceName, registration.interfaceName}};
 }
 
 QCoro::Task<void> LinuxTunnelPlugin::initialize(QString interfaceName, QString appGroup,
                                                 QString displayName) {
     QPointer<LinuxTunnelPlugin> self(this);
     const Registration registration{interfaceName, appGroup, displayName};
-    co_await _request(QStringLiteral("initialize"), _initializeBody(registration), shortTimeout);
+    co_await _request(Op::initialize, _initializeBody(registration), shortTimeout);
     if (self)
         _registration = registration;
 }
 
+// The extension identifier names the tunnel's process on Apple platforms; here the service is it.
 QCoro::Task<void> LinuxTunnelPlugin::startVpn(QString serverAddress, QString wgQuickConfig,
-                                              QString providerBundleIdentifier) {
+                                              QString /*providerBundleIdentifier*/) {
     QJsonObject body;
-    body.insert(QStringLiteral("serverAddress"), serverAddress);
-    body.insert(QStringLiteral("config"), wgQuickConfig);
-    body.insert(QStringLiteral("providerBundleIdentifier"), providerBundleIdentifier);
-    body.insert(QStringLiteral("allowLan"), _allowLan ? _allowLan() : true);
-    co_await _request(QStringLiteral("start"), std::move(body), startTimeout);
+    body.insert(Field::serverAddress, serverAddress);
+    body.insert(Field::config, wgQuickConfig);
+    body.insert(Field::allowLan, _allowLan ? _allowLan() : true);
+    co_await _request(Op::start, std::move(body), startTimeout);
 }
 
 QCoro::Task<void> LinuxTunnelPlugin::stopVpn() {
-    co_await _request(QStringLiteral("stop"), {}, startTimeout);
+    co_await _request(Op::stop, {}, startTimeout);
 }
 
 QCoro::Task<QString> LinuxTunnelPlugin::currentStage() {
-    const QJsonObject answer = co_await _request(QStringLiteral("stage"), {}, shortTimeout);
-    co_return answer.value(QStringLiteral("stage")).toString();
+    const QJsonObject answer = co_await _request(Op::stage, {}, shortTimeout);
+    co_return answer.value(Field::stage).toString();
 }
 
 QCoro::Task<void> LinuxTunnelPlugin::recheck() {
-    co_await _request(QStringLiteral("recheck"), {}, shortTimeout);
+    co_await _request(Op::recheck, {}, shortTimeout);
 }
 
 void LinuxTunnelPlugin::_onReadyRead() {
     QPointer<LinuxTunnelPlugin> self(this);
-    _buffer += _socket->readAll();
-    qsizetype newline;
-    while (self && (newline = _buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = _buffer.left(newline);
-        _buffer.remove(0, newline + 1);
-        _onLine(line);
-    }
-    if (self && _buffer.size() > maxLineLength) {
-        qCWarning(lcLinuxTunnelPlugin) << "❌ the tunnel service sent an overlong line";
-        _socket->abort();
+    const QList<TunnelWire::LineReader::Line> lines = _reader.feed(_socket->readAll());
+    for (const TunnelWire::LineReader::Line& line : lines) {
+        if (!self)
+            return;
+        if (line.tooLong) {
+            qCWarning(lcLinuxTunnelPlugin) << "❌ the tunnel service sent an overlong line";
+            _socket->abort();
+            return;
+        }
+        _onLine(line.text);
     }
 }
 
 void LinuxTunnelPlugin::_onLine(const QByteArray& line) {
     const QJsonObject message = QJsonDocument::fromJson(line).object();
-    const QString event = message.value(QStringLiteral("event")).toString();
-    if (event == u"stage") {
-        emit stageReported(message.value(QStringLiteral("stage")).toString());
+    const QString event = message.value(Field::event).toString();
+    if (event == TunnelWire::Event::stage) {
+        emit stageReported(message.value(Field::stage).toString());
         return;
     }
-    if (event == u"traffic") {
+    if (event == TunnelWire::Event::traffic) {
         QVariantMap report = message.toVariantMap();
-        report.remove(QStringLiteral("event"));
+        report.remove(Field::event);
         emit trafficReported(report);
         return;
     }
-    const QJsonValue id = message.value(QStringLiteral("id"));
+    const QJsonValue id = message.value(Field::id);
     if (id.isDouble()) {
         // toInteger, not a cast: an id of 1e300 from a broken service must not be undefined.
         if (const auto reply = _pending.take(id.toInteger(-1)))
             reply->complete(message);
         return;
     }
-    if (message.value(QStringLiteral("ok")) == QJsonValue(false)) {
+    if (message.value(Field::ok) == QJsonValue(false)) {
         // An answer to no request: the service refused this connection as a whole.
         _refusal = QStringLiteral("the tunnel service refused the connection: ") +
-                   message.value(QStringLiteral("error")).toString();
+                   message.value(Field::error).toString();
         qCWarning(lcLinuxTunnelPlugin).noquote() << "❌" << _refusal;
         _failAll(_refusal);
         return;
@@ -267,7 +268,7 @@ void LinuxTunnelPlugin::_onDisconnected() {
 
 QCoro::Task<void> LinuxTunnelPlugin::_resubscribe() {
     QPointer<LinuxTunnelPlugin> self(this);
-    co_await _request(QStringLiteral("initialize"), _initializeBody(*_registration), shortTimeout);
+    co_await _request(Op::initialize, _initializeBody(*_registration), shortTimeout);
     if (!self)
         co_return;
     _reconnectTimer.stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/tunnel_plugin.h"
+#include "tunnel_line_reader.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -59,7 +60,7 @@ private:
 
     QString _socketPath;
     QLocalSocket* _socket = nullptr;
-    QByteArray _buffer;
+    TunnelWire::LineReader _reader;
     qint64 _nextId = 1;
     QHash<qint64, std::shared_ptr<TunnelServiceReply>> _pending;
     std::shared_ptr<TunnelServiceReply> _connecting;

@@ -1,6 +1,7 @@
 #include "platform/tunnel_plugin.h"
 
 #include "platform/linux_tunnel_plugin.h"
+#include "tunnel_wire.h"
 
 #include "build_settings.h"
 
@@ -17,8 +18,7 @@ QPointer<TunnelPlugin>& defaultSlot() {
 TunnelPlugin* TunnelPlugin::defaultInstance() {
     QPointer<TunnelPlugin>& slot = defaultSlot();
     if (!slot)
-        slot = new LinuxTunnelPlugin(QString::fromUtf8(BuildSettings::tunnelSocket),
-                                     QCoreApplication::instance());
+        slot = new LinuxTunnelPlugin(TunnelWire::defaultSocketPath(), QCoreApplication::instance());
     return slot;
 }
 

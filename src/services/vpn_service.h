@@ -3,6 +3,7 @@
 #include "models/vpn_stage.h"
 #include "models/vpn_traffic_stats.h"
 #include "services/http/http_client.h"
+#include "tunnel_wire.h"
 #include "utils/clock.h"
 
 #include <QDateTime>
@@ -27,7 +28,7 @@ public:
     using StageCallback = std::function<void(VpnStage)>;
     using TrafficCallback = std::function<void(const VpnTrafficStats&)>;
 
-    static inline const QString interfaceName = QStringLiteral("zelmora_wg");
+    static inline const QString interfaceName = TunnelWire::interfaceName;
     static inline const QString displayName = QStringLiteral("Zelmora VPN");
     static constexpr std::chrono::milliseconds defaultHandshakeWait = std::chrono::seconds(15);
     static constexpr quint16 defaultProbePort = 443;

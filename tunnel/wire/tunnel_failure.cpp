@@ -1,21 +1,22 @@
-#include "tunnel_error.h"
+#include "tunnel_failure.h"
 
 QString failureCode(TunnelFailure failure) {
+    using namespace TunnelWire;
     switch (failure) {
     case TunnelFailure::BadRequest:
-        return QStringLiteral("bad-request");
+        return Code::badRequest;
     case TunnelFailure::ConfigRefused:
-        return QStringLiteral("config-refused");
+        return Code::configRefused;
     case TunnelFailure::Engine:
-        return QStringLiteral("engine");
+        return Code::engine;
     case TunnelFailure::Dns:
-        return QStringLiteral("dns");
+        return Code::dns;
     case TunnelFailure::AccessDenied:
-        return QStringLiteral("access-denied");
+        return Code::accessDenied;
     case TunnelFailure::NotOwner:
-        return QStringLiteral("not-owner");
+        return Code::notOwner;
     case TunnelFailure::Internal:
         break;
     }
-    return QStringLiteral("internal");
+    return Code::internal;
 }
