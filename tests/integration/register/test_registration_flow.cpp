@@ -6,6 +6,7 @@
 #include "constants.h"
 #include "services/api_client.h"
 #include "services/register_service.h"
+#include "state_recorder.h"
 #include "test_https_server.h"
 #include "utils/format_exception.h"
 #include "utils/json_member_order.h"
@@ -27,14 +28,6 @@ namespace {
 const QString linkPath = ApiConstants::generateRegisterLink;
 const QString registerPath = ApiConstants::registerAccount;
 const QString secretKey = QStringLiteral("rk_7Hq2-SECRET-9zX");
-
-// Every state a holder publishes, in order.
-template <typename Holder> auto record(Holder& holder) {
-    auto seen = std::make_shared<std::vector<std::decay_t<decltype(holder.state())>>>();
-    QObject::connect(&holder, &StateHolder::stateChanged,
-                     [&holder, seen] { seen->push_back(holder.state()); });
-    return seen;
-}
 
 // Collects every log line while alive, passing them on to the previous handler.
 class LogCapture {

@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "session_backend.h"
 #include "session_chain.h"
+#include "state_recorder.h"
 #include "task_runner.h"
 
 #include <QJsonObject>
@@ -17,13 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString sessionEnded = QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً");
-
-template <typename Holder> auto record(Holder& holder) {
-    auto seen = std::make_shared<std::vector<std::decay_t<decltype(holder.state())>>>();
-    QObject::connect(&holder, &StateHolder::stateChanged,
-                     [&holder, seen] { seen->push_back(holder.state()); });
-    return seen;
-}
 
 } // namespace
 

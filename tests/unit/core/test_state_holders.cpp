@@ -1,5 +1,6 @@
 #include "bloc/bloc.h"
 #include "fake_clock.h"
+#include "state_recorder.h"
 
 #include <QPointer>
 #include <QTest>
@@ -29,14 +30,6 @@ protected:
         changes.emplace_back(current, next);
     }
 };
-
-// Records every published state.
-template <typename Holder> auto record(Holder& holder) {
-    auto seen = std::make_shared<std::vector<std::decay_t<decltype(holder.state())>>>();
-    QObject::connect(&holder, &StateHolder::stateChanged,
-                     [&holder, seen] { seen->push_back(holder.state()); });
-    return seen;
-}
 
 struct Slow {
     int delayMs;
