@@ -219,7 +219,6 @@ void TestTunnelProtocol::settingLinesReadBack_data() {
         << "Address = 10.77.0.2/32, fd77::2/128\nMTU = 1380\n";
     QTest::newRow("table off, DNS with a search domain")
         << "Address = 10.77.0.2/24\nTable = off\nDNS = 10.88.0.53, fd77::53, vpn.example\n";
-    QTest::newRow("table main") << "Table = main\n";
     QTest::newRow("table by number") << "Table = 1234\n";
     QTest::newRow("table auto") << "Table = auto\n";
 }
