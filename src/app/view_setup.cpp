@@ -1,6 +1,7 @@
 #include "app/view_setup.h"
 
 #include "app/icon_provider.h"
+#include "app/text_input_accessible.h"
 #include "app/theme_bridge.h"
 #include "config/app_fonts.h"
 #include "config/theme.h"
@@ -27,6 +28,7 @@ void applyThemeOnce() {
     QGuiApplication::setFont(font);
     QGuiApplication::setPalette(theme.palette());
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    TextInputAccessible::install();
 }
 
 } // namespace

@@ -103,7 +103,118 @@ private slots:
         expect("loginSubmitButton", QAccessible::Button, "تسجيل دخول");
     }
 
+    // A hidden password reaches assistive technology only as mask characters, through every
+    // way a reader asks for the text; shown, it reads as typed.
+    void passwordFieldsShowOnlyTheMask_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("toggle");
+        QTest::newRow("sign-in") << "login"
+                                 << "passwordField"
+                                 << "passwordVisibilityButton";
+        QTest::newRow("account form") << "register"
+                                      << "passwordField"
+                                      << "passwordVisibilityButton";
+        QTest::newRow("account form, repeated") << "register"
+                                                << "confirmField"
+                                                << "confirmVisibilityButton";
+    }
+    void passwordFieldsShowOnlyTheMask() {
+        QFETCH(QString, screen);
+        QFETCH(QString, field);
+        QFETCH(QString, toggle);
+        _ui->auth()->publish("AuthUnauthenticated");
+        QTRY_VERIFY(_ui->find("welcomeLoginButton"));
+        if (screen == u"login") {
+            _ui->click("welcomeLoginButton");
+            QTRY_VERIFY(_ui->showsOnTop("loginScreen"));
+        } else {
+            _ui->routes().open(QStringLiteral("/register?key=KEY-1"));
+            QTRY_VERIFY(_ui->showsOnTop("registerScreen"));
+        }
+        _ui->settle();
+        const QString secret = QStringLiteral("Secret123");
+        _ui->typeInto(field, secret);
+        QQuickItem* input = _ui->find(field + "Input");
+        QCOMPARE(input->property("text").toString(), secret);
+
+        const QString mask(secret.size(), QChar(0x2022));
+        expectText(input, mask);
+        QVERIFY(QAccessible::queryAccessibleInterface(input)->state().passwordEdit);
+
+        _ui->click(toggle);
+        QTRY_COMPARE(input->property("echoMode").toInt(), 0);
+        expectText(input, secret);
+        _ui->click(toggle);
+        QTRY_VERIFY(input->property("echoMode").toInt() != 0);
+        expectText(input, mask);
+    }
+
+    // The account form's dialogs: a dialog with its title and text, and its button.
+    void accountFormDialogs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("failure") << "RegisterFailure"
+                                 << "registerErrorDialogCard"
+                                 << "تعذّر إنشاء الحساب"
+                                 << "تعذّر الاتصال بالخادم";
+        QTest::newRow("success") << "RegisterSuccess"
+                                 << "registerSuccessDialogCard"
+                                 << "تم إنشاء الحساب"
+                                 << "تم إنشاء حسابك بنجاح. سجّل دخولك الآن للبدء.";
+    }
+    void accountFormDialogs() {
+        QFETCH(QString, kind);
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        _ui->auth()->publish("AuthUnauthenticated");
+        QTRY_VERIFY(_ui->find("welcomeLoginButton"));
+        _ui->routes().open(QStringLiteral("/register?key=KEY-1"));
+        QTRY_VERIFY(_ui->registration());
+        _ui->registration()->publish(
+            kind, {{"message", body}, {"hasMessage", true}, {"fieldErrors", QVariantMap{}}});
+        QTRY_VERIFY(_ui->find(dialog));
+        _ui->settle(300);
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(_ui->find(dialog));
+        QCOMPARE(card->role(), QAccessible::Dialog);
+        QCOMPARE(card->text(QAccessible::Name), title);
+        QCOMPARE(card->text(QAccessible::Description), body);
+        QStringList buttons;
+        collectButtons(card, buttons);
+        QCOMPARE(buttons, QStringList{"موافق"});
+    }
+
 private:
+    static void collectButtons(QAccessibleInterface* node, QStringList& names) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child || child->state().invisible)
+                continue;
+            if (child->role() == QAccessible::Button)
+                names << child->text(QAccessible::Name);
+            collectButtons(child, names);
+        }
+    }
+    // The field's text as a reader gets it: its value and its text interface, whole and in part.
+    static void expectText(QQuickItem* input, const QString& expected) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Value), expected);
+        QVERIFY(!accessible->text(QAccessible::Name).contains(QStringLiteral("Secret")));
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), expected.size());
+        QCOMPARE(text->text(0, text->characterCount()), expected);
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(2, QAccessible::CharBoundary, &start, &end),
+                 expected.mid(2, 1));
+        QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), expected);
+    }
+
     void signIn() {
         _ui->auth()->publish("AuthAuthenticated");
         QTRY_VERIFY(_ui->find("homeScreen"));

@@ -148,10 +148,13 @@ FocusScope {
                             ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
                             : field.keyboardHints
                         opacity: field.floating ? 1 : 0
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: field.label
-                        Accessible.description: field.errorText
-                        Accessible.passwordEdit: field.obscure
+                        // Read by the input's accessible interface (TextInputAccessible), which
+                        // hands out only the shown text, masked while hidden. The role here only
+                        // keeps the toolkit's own text-change reports, which carry the clear
+                        // text, from being sent.
+                        property string accessibleName: field.label
+                        property string accessibleDescription: field.errorText
+                        Accessible.role: Accessible.Client
 
                         onTextEdited: {
                             field.showErrors = true
