@@ -144,7 +144,92 @@ private slots:
         QVERIFY(shot("legal-terms"));
     }
 
+    // Every screen in the smallest window (380 x 680); the about screen also scrolled to its
+    // end, where the rights line is.
+    void smallestWindow_data() {
+        QTest::addColumn<QString>("route");
+        for (const char* route : {"welcome", "login", "home", "servers", "profile", "about",
+                                  "about-end", "legal", "register-intro", "register-form"})
+            QTest::newRow(route) << route;
+    }
+    void smallestWindow() {
+        QFETCH(QString, route);
+        _ui->window()->resize(380, 680);
+        if (route == u"welcome") {
+            signedOut();
+        } else if (route == u"login" || route == u"register-intro") {
+            signedOut();
+            const bool login = route == u"login";
+            _ui->click(login ? "welcomeLoginButton" : "welcomeRegisterButton");
+            QTRY_VERIFY(_ui->showsOnTop(login ? "loginScreen" : "registerIntroScreen"));
+        } else if (route == u"home") {
+            home();
+        } else if (route == u"servers") {
+            servers(serversLoaded(sampleCatalogue(), "de-1", false));
+        } else if (route == u"profile") {
+            profile({{"kind", "ProfileLoaded"}, {"username", "sara"}, {"isPremium", false}});
+        } else if (route.startsWith(u"about") || route == u"legal") {
+            signedIn();
+            _ui->click("aboutButton");
+            QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
+            _ui->settle();
+            if (route == u"legal") {
+                _ui->click("termsTile");
+                QTRY_VERIFY(_ui->showsOnTop("legalScreen"));
+            } else if (route == u"about-end") {
+                scrollToEnd("aboutScreen");
+            }
+        } else if (route == u"register-form") {
+            form();
+        }
+        _ui->settle(700);
+        QVERIFY(shot("small-" + route));
+    }
+
+    // Controls reached with Tab wear the gold focus ring; a hovered top-bar button shows its
+    // tooltip in the theme; a notice lifts the welcome screen's buttons above itself.
+    void focusTooltipAndNotice() {
+        signedIn();
+        QTest::keyClick(_ui->window(), Qt::Key_Tab);
+        _ui->settle(300);
+        QVERIFY(shot("focus-home-selector"));
+        _ui->click("aboutButton");
+        QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
+        _ui->settle();
+        QTest::keyClick(_ui->window(), Qt::Key_Tab);
+        _ui->settle(300);
+        QVERIFY(shot("focus-about-tile"));
+        QTest::keyClick(_ui->window(), Qt::Key_Escape);
+        QTRY_COMPARE(_ui->depth(), 1);
+        _ui->settle();
+
+        QQuickItem* profile = _ui->find("profileButton");
+        const QPoint over =
+            profile->mapToScene(QPointF(profile->width() / 2, profile->height() / 2)).toPoint();
+        QTest::mouseMove(_ui->window(), over);
+        _ui->settle(1200);
+        QVERIFY(_ui->screenshot("tooltip-profile"));
+
+        _ui->auth()->publish("AuthUnauthenticated");
+        QTRY_VERIFY(_ui->find("welcomeScreen"));
+        _ui->window()->resize(380, 680);
+        _ui->notices().showFailure(
+            QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
+        _ui->settle(700);
+        QVERIFY(shot("notice-welcome-small"));
+    }
+
 private:
+    void scrollToEnd(const QString& screenName) {
+        QQuickItem* screen = _ui->find(screenName);
+        for (QQuickItem* child : screen->findChildren<QQuickItem*>()) {
+            if (child->inherits("QQuickFlickable")) {
+                const qreal end = child->property("contentHeight").toReal() - child->height();
+                child->setProperty("contentY", qMax<qreal>(0, end));
+                break;
+            }
+        }
+    }
     // The pointer rests in a corner so no hover highlight shows in the picture.
     bool shot(const QString& name) {
         QTest::mouseMove(_ui->window(), QPoint(1, 1));
