@@ -515,17 +515,24 @@ private slots:
         menu->ensurePolished();
         menu->resize(menu->sizeHint());
         const QPixmap menuPicture = menu->grab();
-        QImage picture(menuPicture.width() + 96, menuPicture.height() + 40, QImage::Format_ARGB32);
+        QImage picture(menuPicture.width() + 150, std::max(menuPicture.height() + 40, 152),
+                       QImage::Format_ARGB32);
         picture.fill(QColor(0x23, 0x1F, 0x20));
         QPainter painter(&picture);
         painter.drawPixmap(16, 20, menuPicture);
-        // The four state icons at the two panel sizes, beside the menu.
+        // The four state icons at the two panel sizes, beside the menu, on a dark panel and on
+        // a light one.
+        const int light = menuPicture.width() + 86;
+        painter.fillRect(light, 0, picture.width() - light, picture.height(),
+                         QColor(0xEE, 0xEE, 0xEE));
         int y = 20;
         for (const char* state : {"disconnected", "connecting", "connected", "error"}) {
             const QIcon icon = TrayIcon::iconFor(state);
-            painter.drawPixmap(menuPicture.width() + 28, y, icon.pixmap(16, 16));
-            painter.drawPixmap(menuPicture.width() + 52, y - 3, icon.pixmap(22, 22));
-            y += 28;
+            for (const int x : {menuPicture.width() + 28, light + 12}) {
+                painter.drawPixmap(x, y, icon.pixmap(16, 16));
+                painter.drawPixmap(x + 24, y - 3, icon.pixmap(22, 22));
+            }
+            y += 30;
         }
         painter.end();
         const QString folder = qEnvironmentVariable("ZELMORA_SCREENSHOT_DIR");
