@@ -26,13 +26,14 @@ Sources& sources() {
     return installed;
 }
 
-QVariantMap row(const QString& key, const QString& title, const QString& hint, bool on,
-                bool enabled = true) {
+QVariantMap row(const QString& key, const QString& title, const QString& hint) {
     return {{QStringLiteral("key"), key},
             {QStringLiteral("title"), title},
-            {QStringLiteral("hint"), hint},
-            {QStringLiteral("checked"), on},
-            {QStringLiteral("enabled"), enabled}};
+            {QStringLiteral("hint"), hint}};
+}
+
+QVariantMap value(bool on, bool enabled = true) {
+    return {{QStringLiteral("checked"), on}, {QStringLiteral("enabled"), enabled}};
 }
 
 std::optional<Key> storedKey(const QString& key) {
@@ -65,26 +66,31 @@ QString SettingsPresenter::title() const {
 }
 
 QVariantList SettingsPresenter::rows() const {
+    const auto name = &DesktopSettings::storedName;
+    return {
+        row(startWithSessionKey, DesktopTexts::startWithSession,
+            DesktopTexts::startWithSessionHint),
+        row(name(Key::ConnectAtStart), DesktopTexts::connectAtStart,
+            DesktopTexts::connectAtStartHint),
+        row(name(Key::AllowLan), DesktopTexts::allowLan, DesktopTexts::allowLanHint),
+        row(name(Key::Notifications), DesktopTexts::notifications, DesktopTexts::notificationsHint),
+        row(name(Key::NotifyUserDisconnect), DesktopTexts::notifyUserDisconnect, QString()),
+        row(name(Key::CloseQuits), DesktopTexts::closeQuits, DesktopTexts::closeQuitsHint),
+    };
+}
+
+QVariantMap SettingsPresenter::values() const {
     DesktopSettings* settings = sources().settings;
     const AutostartEntry* autostart = sources().autostart;
-    if (!settings)
-        return {};
     const auto name = &DesktopSettings::storedName;
-    const bool notifications = settings->notifications();
-    return {
-        row(startWithSessionKey, DesktopTexts::startWithSession, DesktopTexts::startWithSessionHint,
-            autostart && autostart->isEnabled(), autostart != nullptr),
-        row(name(Key::ConnectAtStart), DesktopTexts::connectAtStart,
-            DesktopTexts::connectAtStartHint, settings->connectAtStart()),
-        row(name(Key::AllowLan), DesktopTexts::allowLan, DesktopTexts::allowLanHint,
-            settings->allowLan()),
-        row(name(Key::Notifications), DesktopTexts::notifications, DesktopTexts::notificationsHint,
-            notifications),
-        row(name(Key::NotifyUserDisconnect), DesktopTexts::notifyUserDisconnect, QString(),
-            notifications && settings->notifyUserDisconnect(), notifications),
-        row(name(Key::CloseQuits), DesktopTexts::closeQuits, DesktopTexts::closeQuitsHint,
-            settings->closeQuits()),
-    };
+    QVariantMap values{{startWithSessionKey, value(autostart && autostart->isEnabled(),
+                                                   autostart != nullptr && settings)}};
+    for (const Key key : {Key::ConnectAtStart, Key::AllowLan, Key::Notifications,
+                          Key::NotifyUserDisconnect, Key::CloseQuits})
+        values.insert(name(key), settings ? value(settings->value(key)) : value(false, false));
+    if (settings && !settings->notifications())
+        values.insert(name(Key::NotifyUserDisconnect), value(false, false));
+    return values;
 }
 
 void SettingsPresenter::change(const QString& key, bool on) {

@@ -2,20 +2,22 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class AutostartEntry;
 class DesktopSettings;
 
-// What the settings screen shows and does: one row per choice with its title, hint, whether it
-// is on and whether it can be changed now, and the change itself. Starting with the session is
-// the autostart entry's presence; the other choices are stored with the preferences.
-//   rows: [{key, title, hint, checked, enabled}]
+// What the settings screen shows and does: one row per choice with its title and hint, whether
+// it is on and whether it can be changed now, and the change itself. Starting with the session
+// is the autostart entry's presence; the other choices are stored with the preferences.
+//   rows: [{key, title, hint}] (fixed), values: {key: {checked, enabled}}
 class SettingsPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+    Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
 public:
     explicit SettingsPresenter(QObject* parent = nullptr);
 
@@ -24,6 +26,7 @@ public:
 
     QString title() const;
     QVariantList rows() const;
+    QVariantMap values() const;
 
     // Turns the row's choice to `on`; a refusal of the file system keeps the old value and
     // shows a red notice.

@@ -67,13 +67,16 @@ Rectangle {
                                 color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.18)
                             }
                             SettingSwitch {
+                                // The rows stay; only their values follow the presenter, so a
+                                // change keeps the row (and its keyboard focus) where it is.
+                                readonly property var value: presenter.values[entry.modelData.key] // qmllint disable unqualified
                                 objectName: "setting_" + entry.modelData.key
                                 width: parent.width
                                 title: entry.modelData.title
                                 hint: entry.modelData.hint
-                                checkedOn: entry.modelData.checked
-                                enabled: entry.modelData.enabled
-                                onToggled: presenter.change(entry.modelData.key, !entry.modelData.checked) // qmllint disable unqualified
+                                checkedOn: value.checked
+                                enabled: value.enabled
+                                onToggled: presenter.change(entry.modelData.key, !value.checked) // qmllint disable unqualified
                             }
                         }
                     }
