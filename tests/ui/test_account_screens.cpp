@@ -169,7 +169,7 @@ private slots:
                                              {"storeUrl", "https://zelmora.app/download"}});
         QTRY_COMPARE(_ui->find("updateChip")->property("label").toString(),
                      QStringLiteral("الإصدار 1.4.0 متاح، اضغط للتحديث"));
-        _ui->links().accept = false;
+        _ui->links().acceptAll(false);
         _ui->click("updateChip");
         QCOMPARE(_ui->links().opened.value(0), QUrl("https://zelmora.app/download"));
         QCOMPARE(_ui->notices().text(), QStringLiteral("تعذّر فتح الرابط"));
@@ -183,7 +183,7 @@ private slots:
     void supportMail() {
         QFETCH(bool, accept);
         openAbout();
-        _ui->links().accept = accept;
+        _ui->links().acceptAll(accept);
         _ui->click("supportTile");
         QCOMPARE(_ui->links().opened.size(), 1);
         const QUrl mail = _ui->links().opened.first();

@@ -99,7 +99,7 @@ private slots:
         QFETCH(bool, accept);
         QFETCH(int, opened);
         QFETCH(bool, notice);
-        _ui->links().accept = accept;
+        _ui->links().acceptAll(accept);
         _ui->gate()->publish("AppGateForceUpdate", {{"storeUrl", storeUrl}});
         QTRY_VERIFY(_ui->find("forceUpdateScreen"));
         QCOMPARE(textOf(*_ui, "blockingTitle"), QStringLiteral("تحديث مطلوب"));

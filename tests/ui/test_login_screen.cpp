@@ -117,7 +117,7 @@ private slots:
     }
     void forgotPassword() {
         QFETCH(bool, accept);
-        _ui->links().accept = accept;
+        _ui->links().acceptAll(accept);
         _ui->click("forgotPasswordButton");
         QCOMPARE(_ui->links().opened.size(), 1);
         const QUrl url = _ui->links().opened.first();

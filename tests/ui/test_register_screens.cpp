@@ -29,7 +29,7 @@ private slots:
     void telegramHandOff() {
         QFETCH(bool, opens);
         openIntro();
-        _ui->links().accept = opens;
+        _ui->links().acceptAll(opens);
         _ui->click("telegramButton");
         QTRY_COMPARE(_ui->registerLink()->calls, QStringList{"requestLink"});
         _ui->settle(300);

@@ -158,7 +158,7 @@ private slots:
     }
     void updateNowOpensStore() {
         QFETCH(bool, accept);
-        _ui->links().accept = accept;
+        _ui->links().acceptAll(accept);
         _ui->auth()->publish("AuthUnauthenticated");
         _ui->gate()->publish(kOpenWithUpdate);
         QTRY_VERIFY(_ui->find("updateDialog"));

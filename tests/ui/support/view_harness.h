@@ -4,7 +4,7 @@
 #include "app/link_actions.h"
 #include "app/notice_center.h"
 #include "app/route_generator.h"
-#include "platform/link_opener.h"
+#include "recording_link_opener.h"
 #include "scripted_holder.h"
 
 #include <QPointer>
@@ -14,17 +14,6 @@
 #include <QUrl>
 
 #include <memory>
-
-// Records the links the views hand to the platform and answers with `accept`.
-class RecordingLinkOpener : public LinkOpener {
-public:
-    bool open(const QUrl& url) override {
-        opened << url;
-        return accept;
-    }
-    QList<QUrl> opened;
-    bool accept = true;
-};
 
 // The whole interface in its window, over scripted state holders: the shared holders start as
 // the real ones do (AppGateChecking, AuthUnknown, VpnInitial), each login screen gets its own

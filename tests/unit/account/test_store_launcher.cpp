@@ -1,35 +1,15 @@
-#include "platform/link_opener.h"
+#include "recording_link_opener.h"
 #include "utils/store_launcher.h"
 
 #include <QTest>
 
-#include <stdexcept>
-
-namespace {
-
-class RecordingOpener final : public LinkOpener {
-public:
-    enum class Answer { Opened, Refused, Throws };
-    Answer answer = Answer::Opened;
-    QList<QUrl> opened;
-
-    bool open(const QUrl& url) override {
-        opened << url;
-        if (answer == Answer::Throws)
-            throw std::runtime_error("no handler");
-        return answer == Answer::Opened;
-    }
-};
-
-} // namespace
-
 class TestStoreLauncher : public QObject {
     Q_OBJECT
-    std::shared_ptr<RecordingOpener> opener;
+    std::shared_ptr<RecordingLinkOpener> opener;
 
 private slots:
     void init() {
-        opener = std::make_shared<RecordingOpener>();
+        opener = std::make_shared<RecordingLinkOpener>();
         LinkOpener::replace(opener);
     }
     void cleanup() { LinkOpener::replace(nullptr); }
@@ -53,13 +33,13 @@ private slots:
     void theOpenersAnswer_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("result");
-        QTest::newRow("opened") << int(RecordingOpener::Answer::Opened) << true;
-        QTest::newRow("refused") << int(RecordingOpener::Answer::Refused) << false;
-        QTest::newRow("opener fails") << int(RecordingOpener::Answer::Throws) << false;
+        QTest::newRow("opened") << int(RecordingLinkOpener::Answer::Opened) << true;
+        QTest::newRow("refused") << int(RecordingLinkOpener::Answer::Refused) << false;
+        QTest::newRow("opener fails") << int(RecordingLinkOpener::Answer::Throws) << false;
     }
     void theOpenersAnswer() {
         QFETCH(int, answer);
-        opener->answer = RecordingOpener::Answer(answer);
+        opener->answer = RecordingLinkOpener::Answer(answer);
         QTEST(openStoreUrl(QStringLiteral("https://store.example.com/app?id=1")), "result");
         QCOMPARE(opener->opened, QList<QUrl>{QUrl("https://store.example.com/app?id=1")});
     }

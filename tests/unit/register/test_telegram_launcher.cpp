@@ -1,37 +1,18 @@
-#include "platform/link_opener.h"
+#include "recording_link_opener.h"
 #include "utils/telegram_launcher.h"
 
 #include <QTest>
 
-#include <stdexcept>
-
-namespace {
-
-// Records every launch; answers from a script (refuse web links, accept tg:, or throw).
-class RecordingOpener : public LinkOpener {
-public:
-    bool acceptWeb = false;
-    bool acceptTg = true;
-    bool fail = false;
-    QStringList opened;
-
-    bool open(const QUrl& url) override {
-        opened.append(url.toString(QUrl::FullyEncoded));
-        if (fail)
-            throw std::runtime_error("no opener");
-        return url.scheme() == QLatin1String("tg") ? acceptTg : acceptWeb;
-    }
-};
-
-} // namespace
-
 class TestTelegramLauncher : public QObject {
     Q_OBJECT
-    std::shared_ptr<RecordingOpener> opener;
+    std::shared_ptr<RecordingLinkOpener> opener;
 
 private slots:
     void init() {
-        opener = std::make_shared<RecordingOpener>();
+        // Web links refused, tg: links taken, unless a test says otherwise.
+        opener = std::make_shared<RecordingLinkOpener>();
+        opener->answer = RecordingLinkOpener::Answer::Refused;
+        opener->answerForScheme.insert(QStringLiteral("tg"), RecordingLinkOpener::Answer::Opened);
         LinkOpener::replace(opener);
     }
     void cleanup() { LinkOpener::replace(nullptr); }
@@ -79,19 +60,21 @@ private slots:
         QFETCH(bool, acceptWeb);
         QFETCH(bool, result);
         QFETCH(QStringList, opened);
-        opener->acceptWeb = acceptWeb;
+        opener->answer =
+            acceptWeb ? RecordingLinkOpener::Answer::Opened : RecordingLinkOpener::Answer::Refused;
         QCOMPARE(openTelegramLink(link), result);
-        QCOMPARE(opener->opened, opened);
+        QCOMPARE(opener->openedTexts(), opened);
     }
 
     void refusedFallbackGivesNo() {
-        opener->acceptTg = false;
+        opener->acceptAll(false);
         QVERIFY(!openTelegramLink("https://t.me/ZelmoraBot"));
         QCOMPARE(opener->opened.size(), 2);
     }
 
     void throwingOpenerCountsAsNo() {
-        opener->fail = true;
+        opener->answerForScheme.clear();
+        opener->answer = RecordingLinkOpener::Answer::Throws;
         QVERIFY(!openTelegramLink("https://t.me/ZelmoraBot"));
         QCOMPARE(opener->opened.size(), 2); // both attempts made, both failed
     }

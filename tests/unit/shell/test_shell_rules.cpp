@@ -3,7 +3,7 @@
 #include "app/root_gate_model.h"
 #include "app/session_route_watcher.h"
 #include "fake_clock.h"
-#include "platform/link_opener.h"
+#include "recording_link_opener.h"
 
 #include <QTest>
 
@@ -13,14 +13,6 @@ QVariantMap state(const QString& kind, QVariantMap fields = {}) {
     return fields;
 }
 
-class RefusingOpener : public LinkOpener {
-public:
-    bool open(const QUrl& url) override {
-        asked << url;
-        return false;
-    }
-    QList<QUrl> asked;
-};
 } // namespace
 
 // The shell's decisions without any view: which screen, when to go back to the first route,
@@ -135,7 +127,8 @@ private slots:
 
     // A store link that is missing, malformed or refused ends in the red notice.
     void storeLinkFailures() {
-        auto opener = std::make_shared<RefusingOpener>();
+        auto opener = std::make_shared<RecordingLinkOpener>();
+        opener->acceptAll(false);
         LinkOpener::replace(opener);
         FakeClock clock;
         NoticeCenter notices(clock);
@@ -143,9 +136,9 @@ private slots:
         QVERIFY(!links.openStore(QString()));
         QVERIFY(!links.openStore(QStringLiteral("not a link")));
         QVERIFY(!links.openStore(QStringLiteral("file:///etc/passwd")));
-        QVERIFY(opener->asked.isEmpty());
+        QVERIFY(opener->opened.isEmpty());
         QVERIFY(!links.openStore(QStringLiteral("https://store.example/app")));
-        QCOMPARE(opener->asked.size(), 1);
+        QCOMPARE(opener->opened.size(), 1);
         QVERIFY(notices.shown());
         QVERIFY(notices.failure());
         QCOMPARE(notices.text(), QStringLiteral("تعذّر فتح الرابط"));
