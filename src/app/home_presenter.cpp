@@ -6,6 +6,7 @@
 #include "app/status_colors.h"
 #include "bloc/state_holder.h"
 #include "desktop/desktop_texts.h"
+#include "utils/tunnel_error_messages.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -49,6 +50,10 @@ HomePresenter::Status HomePresenter::statusOf(const QVariantMap& vpnState) {
         return {vpnState.value(QStringLiteral("message")).toString(), StatusColors::error};
     if (kind == u"VpnDisconnecting")
         return {QStringLiteral("جاري القطع..."), StatusColors::busy};
+    // The tunnel service has been gone a while: whatever the tunnel was doing, the user cannot
+    // rely on "connected" now, and traffic stays blocked until the service is back.
+    if (vpnState.value(QStringLiteral("serviceLost")).toBool())
+        return {TunnelErrorMessages::serviceNotResponding(), StatusColors::error};
     if (kind == u"VpnConnected")
         return {QStringLiteral("متصل"), StatusColors::connected};
     if (kind == u"VpnConnecting") {

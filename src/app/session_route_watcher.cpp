@@ -23,11 +23,14 @@ void SessionRouteWatcher::setAuth(QObject* auth) {
     emit authChanged();
 }
 
+bool SessionRouteWatcher::endsSession(const QString& previous, const QString& next) {
+    return (previous == u"AuthAuthenticated" || previous == u"AuthLoggingOut") &&
+           next == u"AuthUnauthenticated";
+}
+
 bool SessionRouteWatcher::returnsToFirstRoute(const QString& previous, const QString& next) {
-    const bool signedOut = (previous == u"AuthAuthenticated" || previous == u"AuthLoggingOut") &&
-                           next == u"AuthUnauthenticated";
     const bool signedIn = previous == u"AuthUnauthenticated" && next == u"AuthAuthenticated";
-    return signedOut || signedIn;
+    return endsSession(previous, next) || signedIn;
 }
 
 void SessionRouteWatcher::onStateChanged() {
@@ -37,5 +40,8 @@ void SessionRouteWatcher::onStateChanged() {
         return;
     qCInfo(lcSessionRouteWatcher).noquote()
         << "↩️" << previous << "→" << next << ": back to the first route";
+    QPointer self(this);
     emit returnToFirstRoute();
+    if (self && endsSession(previous, next))
+        emit sessionEnded();
 }

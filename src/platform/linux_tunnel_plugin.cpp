@@ -1,6 +1,7 @@
 #include "platform/linux_tunnel_plugin.h"
 
 #include "tunnel_wire.h"
+#include "utils/tunnel_error_messages.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -23,21 +24,25 @@ constexpr auto startTimeout = 60s;
 constexpr auto reconnectInterval = 1s;
 } // namespace
 
-// One awaited outcome: an answer, or a failure text. Completes once; the waiting coroutine is
-// resumed from the event loop, never from inside the plug-in's own handlers.
+// One awaited outcome: an answer, or a failure (English text and failure code). Completes once;
+// the waiting coroutine is resumed from the event loop, never from inside the plug-in's own
+// handlers.
 struct TunnelServiceReply {
     std::optional<QJsonObject> answer;
     QString failure;
+    QString failureCode;
     bool done = false;
     std::coroutine_handle<> waiter;
     std::unique_ptr<QTimer> deadline;
 
-    void complete(std::optional<QJsonObject> result, const QString& error = {}) {
+    void complete(std::optional<QJsonObject> result, const QString& error = {},
+                  const QString& code = TunnelErrorMessages::unreachable) {
         if (done)
             return;
         done = true;
         answer = std::move(result);
         failure = error;
+        failureCode = code;
         deadline.reset();
         if (const auto handle = std::exchange(waiter, {}))
             QMetaObject::invokeMethod(
@@ -51,7 +56,7 @@ struct TunnelServiceReply {
             // complete() drops the timer that is calling us: let it finish first.
             QTimer* firing = deadline.release();
             firing->deleteLater();
-            complete(std::nullopt, message);
+            complete(std::nullopt, message, TunnelErrorMessages::noAnswer);
         });
         deadline->start(timeout);
     }
@@ -68,6 +73,16 @@ struct ReplyAwaiter {
 
 ReplyAwaiter awaitReply(std::shared_ptr<TunnelServiceReply> reply) {
     return {std::move(reply)};
+}
+
+// The failure for the user (its code's sentence), with the English detail logged here only.
+TunnelPluginError failure(const QString& code, const QString& detail) {
+    qCWarning(lcLinuxTunnelPlugin).noquote() << "❌" << detail << "(" + code + ")";
+    return TunnelPluginError(code, detail);
+}
+
+TunnelPluginError closed() {
+    return failure(TunnelErrorMessages::internal, QStringLiteral("the tunnel plug-in was closed"));
 }
 
 } // namespace
@@ -115,13 +130,12 @@ QCoro::Task<void> LinuxTunnelPlugin::_ensureConnected() {
     const auto attempt = _connecting;
     co_await awaitReply(attempt);
     if (!attempt->answer)
-        throw TunnelPluginError(
-            QStringLiteral("the tunnel service is not reachable at %1 (%2); is zelmora-tunneld "
-                           "running?")
-                .arg(_socketPath, attempt->failure)
-                .toStdString());
+        throw failure(TunnelErrorMessages::unreachable,
+                      QStringLiteral("the tunnel service is not reachable at %1 (%2); is "
+                                     "zelmora-tunneld running?")
+                          .arg(_socketPath, attempt->failure));
     if (!self)
-        throw TunnelPluginError("the tunnel plug-in was closed");
+        throw closed();
     qCInfo(lcLinuxTunnelPlugin).noquote() << "✅ connected to the tunnel service at" << _socketPath;
 }
 
@@ -130,16 +144,18 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
     QPointer<LinuxTunnelPlugin> self(this);
     co_await _ensureConnected();
     if (!self)
-        throw TunnelPluginError("the tunnel plug-in was closed");
+        throw closed();
     if (!_refusal.isEmpty())
-        throw TunnelPluginError(_refusal.toStdString());
+        throw failure(_refusalCode, _refusal);
     const bool subscribing = op == Op::initialize;
-    // A fresh connection after the service came back: subscribe again before anything else,
-    // or this connection would never carry stage and traffic reports.
+    // A fresh connection after the service came back, or a first initialisation that failed:
+    // subscribe before anything else, or this connection would never carry stage and traffic
+    // reports. A start or a stop settles the stage itself and reports it; before anything else
+    // the tunnel is reported as the service sees it now.
     if (!subscribing && _registration && !_subscribed) {
-        co_await _resubscribe();
+        co_await _resubscribe(op != Op::start && op != Op::stop);
         if (!self)
-            throw TunnelPluginError("the tunnel plug-in was closed");
+            throw closed();
     }
     const qint64 id = _nextId++;
     body.insert(Field::id, id);
@@ -154,12 +170,14 @@ QCoro::Task<QJsonObject> LinuxTunnelPlugin::_request(QString op, QJsonObject bod
     if (self)
         _pending.remove(id);
     if (!reply->answer)
-        throw TunnelPluginError(reply->failure.toStdString());
+        throw failure(reply->failureCode, reply->failure);
     if (!reply->answer->value(Field::ok).toBool()) {
         QString error = reply->answer->value(Field::error).toString();
         if (error.isEmpty())
             error = QStringLiteral("the tunnel service refused \"%1\"").arg(op);
-        throw TunnelPluginError(error.toStdString());
+        const QString code = reply->answer->value(Field::code).toString();
+        throw failure(code.isEmpty() ? TunnelErrorMessages::internal : code,
+                      QStringLiteral("%1: %2").arg(op, error));
     }
     if (subscribing && self)
         _subscribed = true;
@@ -172,11 +190,11 @@ QJsonObject LinuxTunnelPlugin::_initializeBody(const Registration& registration)
 
 QCoro::Task<void> LinuxTunnelPlugin::initialize(QString interfaceName, QString appGroup,
                                                 QString displayName) {
-    QPointer<LinuxTunnelPlugin> self(this);
-    const Registration registration{interfaceName, appGroup, displayName};
-    co_await _request(Op::initialize, _initializeBody(registration), shortTimeout);
-    if (self)
-        _registration = registration;
+    // Kept even when this first initialisation fails (the service not started yet): the next
+    // request initialises again before it goes out.
+    _registration = Registration{interfaceName, appGroup, displayName};
+    _subscribed = false;
+    co_await _request(Op::initialize, _initializeBody(*_registration), shortTimeout);
 }
 
 // The extension identifier names the tunnel's process on Apple platforms; here the service is it.
@@ -241,6 +259,9 @@ void LinuxTunnelPlugin::_onLine(const QByteArray& line) {
         // An answer to no request: the service refused this connection as a whole.
         _refusal = QStringLiteral("the tunnel service refused the connection: ") +
                    message.value(Field::error).toString();
+        _refusalCode = message.value(Field::code).toString();
+        if (_refusalCode.isEmpty())
+            _refusalCode = TunnelErrorMessages::accessDenied;
         qCWarning(lcLinuxTunnelPlugin).noquote() << "❌" << _refusal;
         _failAll(_refusal);
         return;
@@ -251,7 +272,8 @@ void LinuxTunnelPlugin::_onLine(const QByteArray& line) {
 void LinuxTunnelPlugin::_failAll(const QString& message) {
     const auto pending = std::exchange(_pending, {});
     for (const auto& reply : pending)
-        reply->complete(std::nullopt, message);
+        reply->complete(std::nullopt, message,
+                        _refusal.isEmpty() ? TunnelErrorMessages::unreachable : _refusalCode);
 }
 
 void LinuxTunnelPlugin::_onDisconnected() {
@@ -262,16 +284,23 @@ void LinuxTunnelPlugin::_onDisconnected() {
     if (!_registration || !_refusal.isEmpty())
         return;
     qCWarning(lcLinuxTunnelPlugin) << "⚠️ lost the tunnel service; reconnecting";
+    QPointer<LinuxTunnelPlugin> self(this);
     emit streamError(QStringLiteral("stage"), reason);
-    _reconnectTimer.start();
+    if (self)
+        emit serviceAvailabilityChanged(false);
+    if (self)
+        _reconnectTimer.start();
 }
 
-QCoro::Task<void> LinuxTunnelPlugin::_resubscribe() {
+QCoro::Task<void> LinuxTunnelPlugin::_resubscribe(bool reportStage) {
     QPointer<LinuxTunnelPlugin> self(this);
     co_await _request(Op::initialize, _initializeBody(*_registration), shortTimeout);
     if (!self)
         co_return;
     _reconnectTimer.stop();
+    emit serviceAvailabilityChanged(true);
+    if (!self || !reportStage)
+        co_return;
     const QString stage = co_await currentStage();
     if (!self)
         co_return;
@@ -289,10 +318,11 @@ QCoro::Task<void> LinuxTunnelPlugin::_reconnect() {
     _reconnecting = true;
     QPointer<LinuxTunnelPlugin> self(this);
     try {
-        co_await _resubscribe();
+        co_await _resubscribe(true);
     } catch (const TunnelPluginError& error) {
         if (self)
-            qCDebug(lcLinuxTunnelPlugin) << "   still no tunnel service:" << error.what();
+            qCDebug(lcLinuxTunnelPlugin).noquote()
+                << "   still no tunnel service:" << error.detail();
     }
     if (self)
         _reconnecting = false;

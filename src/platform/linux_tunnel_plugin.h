@@ -55,7 +55,9 @@ private:
     void _onLine(const QByteArray& line);
     void _onDisconnected();
     void _failAll(const QString& message);
-    QCoro::Task<void> _resubscribe();
+    // Initialises this connection again; `reportStage` also reports the tunnel's stage as the
+    // service sees it now (after the service came back, the tunnel may have changed).
+    QCoro::Task<void> _resubscribe(bool reportStage);
     QCoro::Task<void> _reconnect();
 
     QString _socketPath;
@@ -66,6 +68,7 @@ private:
     std::shared_ptr<TunnelServiceReply> _connecting;
     std::optional<Registration> _registration;
     QString _refusal; // the service's refusal of this connection, if any
+    QString _refusalCode;
     QTimer _reconnectTimer;
     bool _reconnecting = false;
     bool _subscribed = false; // this connection carries the reports

@@ -4,9 +4,14 @@
 #include "tunnel_wire.h"
 
 #include "build_settings.h"
+#include "utils/tunnel_error_messages.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+
+TunnelPluginError::TunnelPluginError(const QString& code, const QString& detail)
+    : std::runtime_error(TunnelErrorMessages::forCode(code).toStdString()), _code(code),
+      _detail(detail) {}
 
 namespace {
 QPointer<TunnelPlugin>& defaultSlot() {

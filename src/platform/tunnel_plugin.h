@@ -10,9 +10,22 @@
 
 // The WireGuard tunnel plug-in: the platform component that creates the interface, applies a
 // wg-quick configuration and reports stages and traffic. VpnService is its only user.
+//
+// A plug-in failure. Its text (what()) is what the user reads; a failure made from a code
+// (TunnelErrorMessages) reads the code's Arabic sentence and keeps the English detail for the
+// log only.
 class TunnelPluginError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    TunnelPluginError(const QString& code, const QString& detail);
+
+    // Empty for a failure made from a text alone.
+    const QString& code() const { return _code; }
+    const QString& detail() const { return _detail; }
+
+private:
+    QString _code;
+    QString _detail;
 };
 
 class TunnelPlugin : public QObject {
@@ -46,4 +59,7 @@ signals:
     void trafficReported(const QVariantMap& report);
     // A failure on one of the notification streams; the streams stay open.
     void streamError(const QString& stream, const QString& message);
+    // The platform's tunnel service went away (false) or answers again (true). A plug-in
+    // without such a service never emits it.
+    void serviceAvailabilityChanged(bool available);
 };

@@ -56,6 +56,7 @@ FocusScope {
             if (navigator.depth > 1)
                 navigator.pop(null)
         }
+        onSessionEnded: updateDialog.close()
     }
 
     StackView {

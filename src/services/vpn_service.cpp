@@ -23,12 +23,27 @@ VpnService::VpnService(TunnelPlugin* plugin, Clock& clock, HttpClientSettings ap
     _handshakeTimer->setSingleShot(true);
     QObject::connect(_handshakeTimer.get(), &Timer::timeout, _life.get(),
                      [this] { _onHandshakeTimeout(); });
+    if (_plugin)
+        _availabilitySubscription =
+            QObject::connect(_plugin, &TunnelPlugin::serviceAvailabilityChanged, _life.get(),
+                             [this](bool available) {
+                                 qCInfo(lcVpnService).noquote()
+                                     << (available ? "✅ tunnel service answers again"
+                                                   : "⚠️ tunnel service gone");
+                                 if (_onAvailability)
+                                     _onAvailability(available);
+                             });
+}
+
+void VpnService::setAvailabilityCallback(AvailabilityCallback onAvailability) {
+    _onAvailability = std::move(onAvailability);
 }
 
 VpnService::~VpnService() {
     QObject::disconnect(_stageSubscription);
     QObject::disconnect(_trafficSubscription);
     QObject::disconnect(_streamErrorSubscription);
+    QObject::disconnect(_availabilitySubscription);
 }
 
 QCoro::Task<void> VpnService::initialize(StageCallback onStage, TrafficCallback onTraffic) {
@@ -39,6 +54,7 @@ QCoro::Task<void> VpnService::initialize(StageCallback onStage, TrafficCallback 
     _onStage = std::move(onStage);
     _onTraffic = std::move(onTraffic);
 
+    _subscribe();
     QPointer<QObject> alive(_life.get());
     try {
         if (!_plugin)
@@ -50,10 +66,13 @@ QCoro::Task<void> VpnService::initialize(StageCallback onStage, TrafficCallback 
                 << "❌ initialize FAILED:" << errorText(std::current_exception());
         throw;
     }
-    if (!alive || !_plugin)
-        co_return;
-    qCInfo(lcVpnService).noquote() << "✅ WireGuard engine initialized";
+    if (alive)
+        qCInfo(lcVpnService).noquote() << "✅ WireGuard engine initialized";
+}
 
+void VpnService::_subscribe() {
+    if (!_plugin)
+        return;
     // A second initialisation replaces the subscriptions instead of doubling every report.
     QObject::disconnect(_stageSubscription);
     QObject::disconnect(_trafficSubscription);
@@ -78,6 +97,16 @@ void VpnService::_onStageReported(const QString& raw) {
     // An interface that came up or went down has changed the route to the backend.
     if (mapped == VpnStage::connected || mapped == VpnStage::disconnected)
         HttpClient::renewAllConnections();
+    const bool goingDown = mapped == VpnStage::disconnecting || mapped == VpnStage::disconnected;
+    if (_abandoning && goingDown) {
+        qCInfo(lcVpnService).noquote() << "   the stop after no answer - not passed on";
+        return;
+    }
+    if (_starting && goingDown) {
+        qCInfo(lcVpnService).noquote() << "   held back until the start has answered";
+        _heldBack = raw;
+        return;
+    }
     if (isHandshakeArmed()) {
         if (mapped == VpnStage::connected) {
             qCInfo(lcVpnService).noquote() << "   tunnel is up, waiting for the server to answer";
@@ -141,6 +170,8 @@ QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText)
     _armHandshake();
 
     QPointer<QObject> alive(_life.get());
+    _starting = true;
+    _heldBack.reset();
     try {
         if (!_plugin)
             throw TunnelPluginError("no tunnel plug-in");
@@ -149,6 +180,8 @@ QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText)
         if (alive) {
             qCWarning(lcVpnService).noquote()
                 << "❌ startVpn FAILED:" << errorText(std::current_exception());
+            _starting = false;
+            _heldBack.reset();
             _connectStartedAt.reset();
             _endHandshake();
         }
@@ -156,7 +189,13 @@ QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText)
     }
     if (!alive)
         co_return;
+    _starting = false;
     qCInfo(lcVpnService).noquote() << "✅ startVpn() returned (does NOT mean handshake completed)";
+    if (const std::optional<QString> held = std::exchange(_heldBack, std::nullopt)) {
+        _onStageReported(*held);
+        if (!alive)
+            co_return;
+    }
     if (isHandshakeArmed())
         _probe();
 }
@@ -181,34 +220,41 @@ QCoro::Task<void> VpnService::disconnect() {
 }
 
 QCoro::Task<bool> VpnService::isTunnelUp() {
+    co_return co_await tunnelState() == TunnelState::up;
+}
+
+QCoro::Task<VpnService::TunnelState> VpnService::tunnelState() {
     if (isHandshakeArmed())
-        co_return false;
+        co_return TunnelState::down;
     QPointer<QObject> alive(_life.get());
-    const bool plugin = co_await _pluginConnected();
+    const TunnelState plugin = co_await _pluginState();
     if (!alive)
         co_return plugin;
     const bool system = _systemTunnelActive();
-    const auto text = [](bool value) {
-        return value ? QStringLiteral("true") : QStringLiteral("false");
+    const auto text = [](TunnelState state) {
+        return state == TunnelState::up     ? QStringLiteral("true")
+               : state == TunnelState::down ? QStringLiteral("false")
+                                            : QStringLiteral("unknown");
     };
     qCInfo(lcVpnService).noquote()
-        << "🔍 isTunnelUp: plugin=" + text(plugin) + " system=" + text(system);
-    co_return plugin || system;
+        << "🔍 isTunnelUp: plugin=" + text(plugin) +
+               " system=" + text(system ? TunnelState::up : TunnelState::down);
+    co_return system ? TunnelState::up : plugin;
 }
 
-QCoro::Task<bool> VpnService::_pluginConnected() {
+QCoro::Task<VpnService::TunnelState> VpnService::_pluginState() {
     QPointer<QObject> alive(_life.get());
     try {
         if (!_plugin)
             throw TunnelPluginError("no tunnel plug-in");
         const QString stage = co_await _plugin->currentStage();
-        co_return stage == QLatin1String("connected");
+        co_return stage == QLatin1String("connected") ? TunnelState::up : TunnelState::down;
     } catch (...) {
         if (alive)
             qCWarning(lcVpnService).noquote()
                 << "⚠️ isConnected check failed:" << errorText(std::current_exception());
     }
-    co_return false;
+    co_return TunnelState::unknown;
 }
 
 QCoro::Task<void> VpnService::dispose() {
@@ -236,6 +282,7 @@ void VpnService::_endHandshake() {
 QCoro::Task<void> VpnService::_onHandshakeTimeout() {
     qCWarning(lcVpnService).noquote() << "⏱️ no reply from the server in 15s";
     QPointer<QObject> alive(_life.get());
+    _abandoning = true;
     try {
         co_await disconnect();
     } catch (const std::exception&) {
@@ -243,7 +290,10 @@ QCoro::Task<void> VpnService::_onHandshakeTimeout() {
             qCWarning(lcVpnService).noquote()
                 << "❌ cleanup after timeout failed:" << errorText(std::current_exception());
     }
-    if (alive && _onStage)
+    if (!alive)
+        co_return;
+    _abandoning = false;
+    if (_onStage)
         _onStage(VpnStage::noResponse);
 }
 

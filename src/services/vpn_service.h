@@ -27,6 +27,11 @@ class VpnService {
 public:
     using StageCallback = std::function<void(VpnStage)>;
     using TrafficCallback = std::function<void(const VpnTrafficStats&)>;
+    using AvailabilityCallback = std::function<void(bool available)>;
+
+    // What the service can say about the tunnel: a failed question is not a tunnel that is
+    // down.
+    enum class TunnelState { up, down, unknown };
 
     static inline const QString interfaceName = TunnelWire::interfaceName;
     static inline const QString displayName = QStringLiteral("Zelmora VPN");
@@ -41,10 +46,15 @@ public:
     VpnService(const VpnService&) = delete;
     VpnService& operator=(const VpnService&) = delete;
 
-    // Fails with the plug-in's error; no subscription exists then.
+    // Fails with the plug-in's error. The reports are followed either way, so a plug-in that
+    // initialises itself later (once its service has started) still delivers them.
     virtual QCoro::Task<void> initialize(StageCallback onStage, TrafficCallback onTraffic);
+    // Told when the platform's tunnel service goes away and when it answers again.
+    void setAvailabilityCallback(AvailabilityCallback onAvailability);
     // False while the handshake wait is armed. Never fails.
     QCoro::Task<bool> isTunnelUp();
+    // Down while the handshake wait is armed; unknown when the plug-in cannot be asked.
+    QCoro::Task<TunnelState> tunnelState();
     // Completes once the plug-in accepted the start, before the server has answered.
     QCoro::Task<void> connect(QString serverAddress, QString configText);
     QCoro::Task<void> disconnect();
@@ -69,7 +79,8 @@ private:
     void _onStageReported(const QString& raw);
     void _onTrafficReported(const QVariantMap& report);
     QCoro::Task<void> _onHandshakeTimeout();
-    QCoro::Task<bool> _pluginConnected();
+    QCoro::Task<TunnelState> _pluginState();
+    void _subscribe();
     void _armHandshake();
     void _endHandshake();
     void _probe();
@@ -84,8 +95,18 @@ private:
     QMetaObject::Connection _stageSubscription;
     QMetaObject::Connection _trafficSubscription;
     QMetaObject::Connection _streamErrorSubscription;
+    QMetaObject::Connection _availabilitySubscription;
     StageCallback _onStage;
     TrafficCallback _onTraffic;
+    AvailabilityCallback _onAvailability;
+    // Set while the tunnel is stopped after the server never answered: the stop's own
+    // disconnecting and disconnected reports are not news, noResponse follows.
+    bool _abandoning = false;
+    // Set while the plug-in's start runs. A report of the tunnel going down meanwhile is held
+    // back: a refused start reports itself through its failure, a start that went through
+    // gets the report afterwards.
+    bool _starting = false;
+    std::optional<QString> _heldBack;
     std::unique_ptr<Timer> _handshakeTimer; // armed while active
     std::optional<QDateTime> _connectStartedAt;
 };

@@ -220,10 +220,10 @@ private slots:
         openAbout();
         _ui->click(tile);
         QTRY_VERIFY(_ui->showsOnTop("legalScreen"));
-        _ui->settle();
-        QCOMPARE(text("topBarTitle"), title);
+        QTRY_COMPARE(text("topBarTitle"), title);
         QCOMPARE(text("comingSoonText"), QStringLiteral("نعمل على إعداد ") + title +
                                              QStringLiteral(" وستكون متاحة في تحديث قادم."));
+        _ui->settle(); // the push's transition ends before the back button takes a tap
         _ui->click("backButton");
         QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
     }

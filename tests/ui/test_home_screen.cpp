@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ScreenStates;
@@ -54,6 +55,16 @@ private slots:
                                          << "#c9b46a";
         QTest::newRow("other stage") << connecting("noResponse") << "جاري..."
                                      << "#c9b46a";
+        QVariantMap connectedWithoutService = vpnConnected("00:00:05", "0 B", "0 B");
+        connectedWithoutService.insert("serviceLost", true);
+        QTest::newRow("connected, tunnel service gone")
+            << connectedWithoutService << "خدمة النفق لا تستجيب، والإنترنت محجوب حتى تعود"
+            << "#d46a6a";
+        QVariantMap connectingWithoutService = connecting("reconnect");
+        connectingWithoutService.insert("serviceLost", true);
+        QTest::newRow("reconnecting, tunnel service gone")
+            << connectingWithoutService << "خدمة النفق لا تستجيب، والإنترنت محجوب حتى تعود"
+            << "#d46a6a";
         QTest::newRow("loading") << QVariantMap{{"kind", "VpnLoading"}} << "جاري التهيئة..."
                                  << "#ad974f";
         QTest::newRow("initial") << QVariantMap{{"kind", "VpnInitial"}} << "غير متصل"
@@ -108,8 +119,8 @@ private slots:
         const qreal a = _ui->find("pulseRingA")->property("progress").toReal();
         const qreal b = _ui->find("pulseRingB")->property("progress").toReal();
         QVERIFY(qAbs(std::fmod(a + 0.5, 1.0) - b) < 1e-6);
-        _ui->settle(200);
-        QVERIFY(_ui->find("pulseRingA")->property("progress").toReal() != a);
+        // The rings move on (however long a frame takes on this machine).
+        QTRY_VERIFY(_ui->find("pulseRingA")->property("progress").toReal() != a);
 
         QQuickItem* area = _ui->find("connectButtonArea");
         const QPoint centre =
@@ -177,13 +188,13 @@ private slots:
         QFETCH(bool, tappable);
         loadCatalogue("de-1");
         _ui->vpn()->publish(kind, {{"message", "x"}});
-        _ui->settle(350);
+        QTRY_COMPARE(_ui->find("serverSelector")->opacity(), tappable ? 1.0 : 0.6);
         QCOMPARE(title(), QStringLiteral("ألمانيا - فرانكفورت"));
         QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
                  QStringLiteral("Frankfurt 1"));
         QCOMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🇩🇪"));
-        QCOMPARE(_ui->find("serverSelector")->opacity(), tappable ? 1.0 : 0.6);
         _ui->click("serverSelector");
+        QTRY_COMPARE(_ui->depth(), tappable ? 2 : 1);
         _ui->settle(400);
         QCOMPARE(_ui->depth(), tappable ? 2 : 1);
         if (tappable)
@@ -194,12 +205,11 @@ private slots:
     void failedCatalogueRetries() {
         _ui->servers()->publish("ServersFailure", {{"message", "تعذّر الاتصال بالخادم"}});
         _ui->vpn()->publish("VpnConnected");
-        _ui->settle(350);
-        QCOMPARE(title(), QStringLiteral("تعذّر تحميل السيرفرات"));
+        QTRY_COMPARE(title(), QStringLiteral("تعذّر تحميل السيرفرات"));
         QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
                  QStringLiteral("تعذّر الاتصال بالخادم"));
         QVERIFY(_ui->find("selectorRetryIcon"));
-        QCOMPARE(_ui->find("serverSelector")->opacity(), 1.0);
+        QTRY_COMPARE(_ui->find("serverSelector")->opacity(), 1.0);
         _ui->click("serverSelector");
         QTRY_COMPARE(_ui->servers()->calls.last(), QStringLiteral("reload"));
         QCOMPARE(_ui->depth(), 1);
@@ -209,12 +219,11 @@ private slots:
     void emptyCatalogue() {
         _ui->servers()->publish(serversLoaded({}, {}, false));
         _ui->vpn()->publish("VpnDisconnected");
-        _ui->settle(350);
-        QCOMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🌐"));
+        QTRY_COMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🌐"));
         QCOMPARE(title(), QStringLiteral("لا توجد سيرفرات متاحة"));
         QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
                  QStringLiteral("تواصل مع الدعم"));
-        QCOMPARE(_ui->find("serverSelector")->opacity(), 0.6);
+        QTRY_COMPARE(_ui->find("serverSelector")->opacity(), 0.6);
         _ui->click("serverSelector");
         _ui->settle(300);
         QCOMPARE(_ui->depth(), 1);
@@ -225,19 +234,23 @@ private slots:
     void statisticsFollowTheConnection() {
         QVERIFY(!_ui->find("connectionStats"));
         _ui->vpn()->publish(vpnConnected("00:01:05", "12.4 MB", "1.1 MB"));
-        _ui->settle(500);
+        QTRY_VERIFY(_ui->find("connectionStats"));
         QQuickItem* stats = _ui->find("connectionStats");
-        QVERIFY(stats);
-        QCOMPARE(stats->parentItem()->opacity(), 1.0);
+        QTRY_COMPARE(stats->parentItem()->opacity(), 1.0);
         QCOMPARE(_ui->find("statDuration")->property("value").toString(),
                  QStringLiteral("00:01:05"));
         QCOMPARE(_ui->find("statDownload")->property("value").toString(),
                  QStringLiteral("12.4 MB"));
         QCOMPARE(_ui->find("statUpload")->property("value").toString(), QStringLiteral("1.1 MB"));
+        // A fade, not a cut: the card passes through values between shown and gone. Every step is
+        // recorded, so how many frames this machine manages does not matter.
+        QList<qreal> steps;
+        QObject::connect(stats->parentItem(), &QQuickItem::opacityChanged, stats,
+                         [&steps, card = stats->parentItem()] { steps << card->opacity(); });
         _ui->vpn()->publish("VpnDisconnecting");
-        _ui->settle(120);
-        QVERIFY(stats->parentItem()->opacity() < 1.0 && stats->parentItem()->opacity() > 0.0);
         QTRY_VERIFY(!_ui->find("connectionStats"));
+        QVERIFY(
+            std::any_of(steps.begin(), steps.end(), [](qreal o) { return o > 0.0 && o < 1.0; }));
     }
 
     // Every VpnError becomes a red notice, even one followed at once by its resting state, and

@@ -60,12 +60,11 @@ private slots:
         _ui->typeInto("passwordField", "secret");
         _ui->click("loginSubmitButton");
         QTRY_COMPARE(_ui->login()->calls.size(), 1);
-        _ui->settle(300);
         for (const char* name : {"usernameField", "passwordField", "passwordVisibilityButton",
                                  "forgotPasswordButton", "signUpButton"})
-            QVERIFY2(!_ui->find(name)->isEnabled(), name);
-        QVERIFY(_ui->find("primaryButtonSpinner"));
-        QVERIFY(!_ui->find("primaryButtonLabel"));
+            QTRY_VERIFY2(!_ui->find(name)->isEnabled(), name);
+        QTRY_VERIFY(_ui->find("primaryButtonSpinner"));
+        QTRY_VERIFY(!_ui->find("primaryButtonLabel"));
 
         _ui->click("loginSubmitButton");
         _ui->pressReturnIn("passwordField");

@@ -32,9 +32,8 @@ private slots:
         _ui->links().acceptAll(opens);
         _ui->click("telegramButton");
         QTRY_COMPARE(_ui->registerLink()->calls, QStringList{"requestLink"});
-        _ui->settle(300);
-        QVERIFY(_ui->find("primaryButtonSpinner"));
-        QVERIFY(!_ui->find("introLoginButton")->isEnabled());
+        QTRY_VERIFY(_ui->find("primaryButtonSpinner"));
+        QTRY_VERIFY(!_ui->find("introLoginButton")->isEnabled());
         _ui->click("telegramButton");
         QCOMPARE(_ui->registerLink()->calls.size(), 1);
 

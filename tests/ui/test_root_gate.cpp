@@ -150,6 +150,19 @@ private slots:
         QVERIFY(!_ui->find("updateDialog"));
     }
 
+    // The offer belongs to the session it was made in: signing out closes it with the session,
+    // and the welcome screen shows without it.
+    void updateOfferClosesWithTheSession() {
+        _ui->gate()->publish(kOpenWithUpdate);
+        _ui->auth()->publish("AuthAuthenticated");
+        QTRY_VERIFY(_ui->find("updateDialog"));
+        _ui->auth()->publish("AuthLoggingOut");
+        _ui->auth()->publish("AuthUnauthenticated");
+        QTRY_VERIFY(_ui->find("welcomeScreen"));
+        QTRY_VERIFY(!_ui->find("updateDialog"));
+        QCOMPARE(_ui->gate()->calls, QStringList({"updatePromptShown"}));
+    }
+
     // "تحديث" closes the dialog and opens the store; a refusal shows the red notice.
     void updateNowOpensStore_data() {
         QTest::addColumn<bool>("accept");

@@ -43,8 +43,8 @@ private slots:
         QCOMPARE(badgeOf("nl-1"), QStringLiteral("مدفوع"));
         const int callsBefore = _ui->servers()->calls.size();
         _ui->click("serverTile_nl-1");
-        _ui->settle(300);
-        QCOMPARE(_ui->notices().text(), QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط"));
+        QTRY_COMPARE(_ui->notices().text(),
+                     QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط"));
         QVERIFY(!_ui->notices().failure());
         QCOMPARE(_ui->servers()->calls.size(), callsBefore);
         QVERIFY(_ui->showsOnTop("serversScreen"));
@@ -73,8 +73,8 @@ private slots:
         QCOMPARE(icon->property("color").value<QColor>().name(), QStringLiteral("#3dbe7a"));
         QCOMPARE(nameColourOf("p"), QStringLiteral("#b5aeaa"));
         _ui->click("serverTile_p");
-        _ui->settle(300);
-        QCOMPARE(_ui->notices().text(), QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط"));
+        QTRY_COMPARE(_ui->notices().text(),
+                     QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط"));
         QVERIFY(_ui->showsOnTop("serversScreen"));
     }
 

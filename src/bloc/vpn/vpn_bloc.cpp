@@ -7,6 +7,7 @@
 #include "utils/error_messages.h"
 #include "utils/error_text.h"
 #include "utils/format_exception.h"
+#include "utils/tunnel_error_messages.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -23,6 +24,7 @@ const QString connectFailedPrefix = QStringLiteral("فشل الاتصال: ");
 const QString invalidConfigMessage = QStringLiteral("إعدادات السيرفر غير صالحة، تواصل مع الدعم");
 const QString connectionErrorMessage = QStringLiteral("حدث خطأ في الاتصال");
 const QString disconnectFailedMessage = QStringLiteral("تعذّر قطع الاتصال، حاول مرة أخرى");
+const QString disconnectFailedPrefix = QStringLiteral("تعذّر قطع الاتصال: ");
 const QString noResponseMessage = QStringLiteral(
     "السيرفر لا يستجيب. قد يكون برنامج على جهازك أو شبكتك يحجب اتصال الـ VPN (مثل zapret أو "
     "GoodbyeDPI أو برنامج حماية أو VPN آخر)، أوقفه وحاول مجدداً أو جرّب سيرفراً آخر");
@@ -34,10 +36,13 @@ VpnBloc::VpnBloc(std::shared_ptr<VpnService> vpnService, std::shared_ptr<KeyServ
                  AppLifecycle* lifecycle, QObject* parent)
     : Bloc(VpnInitial{}, parent), _vpnService(std::move(vpnService)),
       _keyService(std::move(keyService)), _preferences(std::move(preferences)), _clock(clock),
-      _durationTimer(clock.createTimer()) {
+      _durationTimer(clock.createTimer()), _serviceLostTimer(clock.createTimer()) {
     _durationTimer->setSingleShot(false);
     QObject::connect(_durationTimer.get(), &Timer::timeout, this,
                      [this] { add(VpnDurationTicked{}); });
+    _serviceLostTimer->setSingleShot(true);
+    QObject::connect(_serviceLostTimer.get(), &Timer::timeout, this,
+                     [this] { add(VpnServiceLostTooLong{}); });
 
     on<VpnInitialized>([this](const VpnInitialized&, const StateEmitter& publish) {
         return _onInitialized(publish);
@@ -62,6 +67,16 @@ VpnBloc::VpnBloc(std::shared_ptr<VpnService> vpnService, std::shared_ptr<KeyServ
     on<VpnDurationTicked>(
         [this](const VpnDurationTicked&, const StateEmitter& publish) -> QCoro::Task<void> {
             _onDurationTicked(publish);
+            co_return;
+        });
+    on<VpnServiceAvailability>([this](const VpnServiceAvailability& event,
+                                      const StateEmitter& publish) -> QCoro::Task<void> {
+        _onServiceAvailability(event.available, publish);
+        co_return;
+    });
+    on<VpnServiceLostTooLong>(
+        [this](const VpnServiceLostTooLong&, const StateEmitter& publish) -> QCoro::Task<void> {
+            _onServiceLostTooLong(publish);
             co_return;
         });
 
@@ -95,6 +110,7 @@ void VpnBloc::onClose() {
     qCInfo(lcVpnBloc).noquote() << "🧹 VpnBloc closing";
     QObject::disconnect(_lifecycle);
     _stopDurationTimer();
+    _serviceLostTimer->stop();
     // The tunnel stays up: a later start finds it and shows it as connected again.
     _vpnService->dispose();
     Bloc::onClose();
@@ -118,6 +134,10 @@ QCoro::Task<void> VpnBloc::_onInitialized(StateEmitter publish) {
         if (self)
             self->add(VpnTrafficUpdated{stats});
     };
+    vpn->setAvailabilityCallback([self](bool available) {
+        if (self)
+            self->add(VpnServiceAvailability{available});
+    });
     std::exception_ptr failure;
     try {
         // Started outside the co_await expression: GCC 12 mishandles the lifetime of
@@ -153,9 +173,10 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
     const auto vpn = _vpnService;
     const auto keys = _keyService;
     qCInfo(lcVpnBloc).noquote() << "🔵 VpnConnectRequested for server:" << server.code;
+    const quint64 attempt = ++_attempts;
 
     const bool alreadyUp = co_await vpn->isTunnelUp();
-    if (!self)
+    if (!self || attempt != _attempts)
         co_return;
     if (alreadyUp) { // adopted, not restarted
         co_await _restoreConnected(publish, server);
@@ -175,6 +196,13 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
     }
     if (!self)
         co_return;
+    // A report of the tunnel going down (e.g. the tunnel service restarting), a disconnect or a
+    // newer attempt has taken over while the key was fetched: this attempt ends here.
+    if (!_isCurrentAttempt(attempt)) {
+        qCInfo(lcVpnBloc).noquote()
+            << "   attempt for" << server.code << "is no longer current after the key → dropped";
+        co_return;
+    }
     if (failure) {
         qCWarning(lcVpnBloc).noquote() << "❌ could not obtain a key:" << errorText(failure);
         _currentServer.reset();
@@ -201,6 +229,21 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
     key.reset(); // the configuration holds the private key: keep it no longer than needed
     if (!self)
         co_return;
+    if (attempt != _attempts)
+        co_return; // a newer attempt owns the tunnel now
+    if (!failure && !_isCurrentAttempt(attempt)) {
+        // Ended while the tunnel was being started: the tunnel this attempt started goes too.
+        qCInfo(lcVpnBloc).noquote()
+            << "   attempt for" << server.code << "ended while starting → stopping its tunnel";
+        try {
+            co_await vpn->disconnect();
+        } catch (...) {
+            if (self)
+                qCWarning(lcVpnBloc).noquote() << "❌ VpnBloc: stopping the ended attempt failed:"
+                                               << errorText(std::current_exception());
+        }
+        co_return;
+    }
     if (failure) {
         const QString text = errorText(failure);
         qCWarning(lcVpnBloc).noquote() << "❌ VpnBloc: connect failed:" << text;
@@ -213,7 +256,7 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
     if (!std::holds_alternative<VpnConnecting>(state()))
         co_return; // a stage report has moved on already
     const bool up = co_await vpn->isTunnelUp();
-    if (!self)
+    if (!self || !_isCurrentAttempt(attempt))
         co_return;
     if (up && std::holds_alternative<VpnConnecting>(state())) {
         qCInfo(lcVpnBloc).noquote() << "   tunnel is up without a stage event → VpnConnected";
@@ -229,24 +272,37 @@ QCoro::Task<void> VpnBloc::_onDisconnectRequested(StateEmitter publish) {
     const auto vpn = _vpnService;
     qCInfo(lcVpnBloc).noquote() << "🔴 VpnDisconnectRequested";
     const std::optional<ServerInfo> noted = _currentServer;
+    ++_attempts; // an attempt still on its way ends with this disconnect
     publish(VpnDisconnecting{});
     ++_disconnecting;
+    std::exception_ptr failure;
     try {
         co_await vpn->disconnect();
     } catch (...) {
+        failure = std::current_exception();
         if (self)
-            qCWarning(lcVpnBloc).noquote()
-                << "❌ VpnBloc: disconnect failed:" << errorText(std::current_exception());
+            qCWarning(lcVpnBloc).noquote() << "❌ VpnBloc: disconnect failed:" << errorText(failure);
     }
     if (!self)
         co_return;
     --_disconnecting;
 
     // Only the tunnel's real state decides how a user disconnect ended.
-    const bool stillUp = co_await vpn->isTunnelUp();
+    const VpnService::TunnelState after = co_await vpn->tunnelState();
     if (!self)
         co_return;
-    if (stillUp) {
+    if (after == VpnService::TunnelState::unknown) {
+        // Not knowing is not "down": the tunnel (and whatever blocks traffic around it) may
+        // well still be up. Keep showing it, with the service's problem.
+        qCWarning(lcVpnBloc).noquote()
+            << "❌ tunnel service not answering after disconnect → keeping the connection shown";
+        publish(
+            VpnError{disconnectFailedPrefix +
+                     (failure ? errorText(failure) : TunnelErrorMessages::serviceNotResponding())});
+        co_await _restoreConnected(publish, noted, true);
+        co_return;
+    }
+    if (after == VpnService::TunnelState::up) {
         qCWarning(lcVpnBloc).noquote() << "❌ tunnel still up after disconnect → back to connected";
         publish(VpnError{disconnectFailedMessage});
         co_await _restoreConnected(publish, noted);
@@ -272,6 +328,8 @@ QCoro::Task<void> VpnBloc::_onStageUpdated(VpnStage stage, StateEmitter publish)
         co_return;
     }
 
+    _serviceLost = false;
+    _serviceLostTimer->stop();
     switch (stage) {
     case VpnStage::disconnected:
     case VpnStage::noConnection:
@@ -322,8 +380,50 @@ QCoro::Task<void> VpnBloc::_onStageUpdated(VpnStage stage, StateEmitter publish)
 
 void VpnBloc::_onTrafficUpdated(const VpnTrafficStats& stats, const StateEmitter& publish) {
     // The plug-in's own duration is never shown: the elapsed time counts from _connectedAt.
-    if (const auto* connected = std::get_if<VpnConnected>(&state()))
-        publish(connected->copyWith(stats.copyWith(_elapsed())));
+    // A report is the service answering again.
+    if (const auto* connected = std::get_if<VpnConnected>(&state())) {
+        VpnConnected next = connected->copyWith(stats.copyWith(_elapsed()));
+        next.serviceLost = false;
+        publish(next);
+    }
+}
+
+void VpnBloc::_onServiceAvailability(bool available, const StateEmitter& publish) {
+    if (!available) {
+        _serviceLost = true;
+        if (std::holds_alternative<VpnConnected>(state()) ||
+            std::holds_alternative<VpnConnecting>(state()))
+            _serviceLostTimer->start(serviceLostGrace);
+        return;
+    }
+    // The service's report of the tunnel as it is now follows and settles the state.
+    _serviceLost = false;
+    _serviceLostTimer->stop();
+    _showServiceLost(publish, false);
+}
+
+void VpnBloc::_onServiceLostTooLong(const StateEmitter& publish) {
+    if (!_serviceLost)
+        return;
+    qCWarning(lcVpnBloc).noquote() << "⚠️ tunnel service gone for more than"
+                                   << serviceLostGrace.count() << "s → showing it";
+    _showServiceLost(publish, true);
+}
+
+void VpnBloc::_showServiceLost(const StateEmitter& publish, bool lost) {
+    if (const auto* connected = std::get_if<VpnConnected>(&state())) {
+        VpnConnected next = *connected;
+        next.serviceLost = lost;
+        publish(next);
+    } else if (const auto* connecting = std::get_if<VpnConnecting>(&state())) {
+        VpnConnecting next = *connecting;
+        next.serviceLost = lost;
+        publish(next);
+    }
+}
+
+bool VpnBloc::_isCurrentAttempt(quint64 attempt) const {
+    return attempt == _attempts && _currentServer && _disconnecting == 0;
 }
 
 void VpnBloc::_onDurationTicked(const StateEmitter& publish) {
@@ -336,10 +436,27 @@ void VpnBloc::_onDurationTicked(const StateEmitter& publish) {
 QCoro::Task<void> VpnBloc::_syncWithTunnel(StateEmitter publish) {
     QPointer self(this);
     const auto vpn = _vpnService;
-    const bool up = co_await vpn->isTunnelUp();
+    const VpnService::TunnelState tunnel = co_await vpn->tunnelState();
     if (!self)
         co_return;
-    if (up) {
+    if (tunnel == VpnService::TunnelState::unknown) {
+        // Cannot ask is not down: keep what is known and say that the service does not answer.
+        qCWarning(lcVpnBloc).noquote()
+            << "   ⚠️ tunnel service not answering → keeping the last known state";
+        if (std::holds_alternative<VpnLoading>(state())) {
+            const bool wasConnected = (co_await _readConnection()).has_value();
+            if (!self)
+                co_return;
+            if (wasConnected)
+                co_await _restoreConnected(publish, std::nullopt, true);
+            else
+                publish(VpnDisconnected{});
+            co_return;
+        }
+        _showServiceLost(publish, true);
+        co_return;
+    }
+    if (tunnel == VpnService::TunnelState::up) {
         if (!std::holds_alternative<VpnConnected>(state()))
             co_await _restoreConnected(publish, std::nullopt);
         co_return;
@@ -353,7 +470,7 @@ QCoro::Task<void> VpnBloc::_syncWithTunnel(StateEmitter publish) {
 }
 
 QCoro::Task<void> VpnBloc::_restoreConnected(StateEmitter publish,
-                                             std::optional<ServerInfo> fallback) {
+                                             std::optional<ServerInfo> fallback, bool serviceLost) {
     QPointer self(this);
     const std::optional<ActiveConnection> saved = co_await _readConnection();
     if (!self)
@@ -378,7 +495,9 @@ QCoro::Task<void> VpnBloc::_restoreConnected(StateEmitter publish,
         if (!self)
             co_return;
     }
-    publish(_connectedTo(server));
+    VpnConnected restored = _connectedTo(server);
+    restored.serviceLost = serviceLost;
+    publish(restored);
 }
 
 QCoro::Task<ServerInfo> VpnBloc::_unknownServer() {
@@ -420,7 +539,8 @@ QCoro::Task<void> VpnBloc::_saveConnection(ServerInfo server) {
 
 QCoro::Task<void> VpnBloc::_markDisconnected() {
     const auto preferences = _preferences;
-    _currentServer.reset();
+    _currentServer.reset(); // also ends an attempt on its way
+    _serviceLostTimer->stop();
     _stopDurationTimer();
     try {
         co_await preferences->clearConnection();

@@ -24,6 +24,9 @@ class VpnService;
 class VpnBloc : public Bloc<VpnState, VpnEvent> {
     Q_OBJECT
 public:
+    // How long the tunnel service may be gone before the home screen says so.
+    static constexpr std::chrono::seconds serviceLostGrace{3};
+
     VpnBloc(std::shared_ptr<VpnService> vpnService, std::shared_ptr<KeyService> keyService,
             std::shared_ptr<ServerPreferences> preferences, Clock& clock = Clock::system(),
             AppLifecycle* lifecycle = nullptr, QObject* parent = nullptr);
@@ -49,11 +52,21 @@ private:
     QCoro::Task<void> _onConnectRequested(ServerInfo server, StateEmitter publish);
     QCoro::Task<void> _onDisconnectRequested(StateEmitter publish);
     QCoro::Task<void> _onStageUpdated(VpnStage stage, StateEmitter publish);
+    void _onServiceAvailability(bool available, const StateEmitter& publish);
+    void _onServiceLostTooLong(const StateEmitter& publish);
     void _onTrafficUpdated(const VpnTrafficStats& stats, const StateEmitter& publish);
     void _onDurationTicked(const StateEmitter& publish);
 
     QCoro::Task<void> _syncWithTunnel(StateEmitter publish);
-    QCoro::Task<void> _restoreConnected(StateEmitter publish, std::optional<ServerInfo> fallback);
+    // Shows the connection or attempt in progress as one whose tunnel service is not answering.
+    void _showServiceLost(const StateEmitter& publish, bool lost);
+    // Whether the connect attempt `attempt` still owns the connection: no later connect, no
+    // user disconnect, and nothing has ended it (a report of the tunnel going down).
+    bool _isCurrentAttempt(quint64 attempt) const;
+    // `serviceLost`: shown as a connection whose tunnel service does not answer (what is known
+    // of a tunnel that cannot be asked about).
+    QCoro::Task<void> _restoreConnected(StateEmitter publish, std::optional<ServerInfo> fallback,
+                                        bool serviceLost = false);
     QCoro::Task<ServerInfo> _unknownServer();
     QCoro::Task<std::optional<ActiveConnection>> _readConnection();
     QCoro::Task<void> _saveConnection(ServerInfo server);
@@ -73,5 +86,8 @@ private:
     std::unique_ptr<Timer> _durationTimer; // running while active
     // Counts user disconnects in progress; stage reports are ignored while any runs.
     int _disconnecting = 0;
+    quint64 _attempts = 0; // connect requests so far; the last one is the current attempt
+    bool _serviceLost = false;
+    std::unique_ptr<Timer> _serviceLostTimer; // armed while the service is gone
     QMetaObject::Connection _lifecycle;
 };

@@ -30,7 +30,16 @@ struct VpnTrafficUpdated {
 struct VpnDurationTicked {
     bool operator==(const VpnDurationTicked&) const = default;
 };
+// The tunnel service went away (false) or answers again (true).
+struct VpnServiceAvailability {
+    bool available = true;
+    bool operator==(const VpnServiceAvailability&) const = default;
+};
+// The tunnel service has been gone long enough to tell the user.
+struct VpnServiceLostTooLong {
+    bool operator==(const VpnServiceLostTooLong&) const = default;
+};
 
-using VpnEvent =
-    std::variant<VpnInitialized, VpnAppResumed, VpnConnectRequested, VpnDisconnectRequested,
-                 VpnStageUpdated, VpnTrafficUpdated, VpnDurationTicked>;
+using VpnEvent = std::variant<VpnInitialized, VpnAppResumed, VpnConnectRequested,
+                              VpnDisconnectRequested, VpnStageUpdated, VpnTrafficUpdated,
+                              VpnDurationTicked, VpnServiceAvailability, VpnServiceLostTooLong>;

@@ -54,5 +54,7 @@ QVariantMap vpnStateProjection(const VpnState& state) {
         {QStringLiteral("busy"), busy},
         // The server may only be changed while nothing is up or on the way.
         {QStringLiteral("canChangeServer"), std::holds_alternative<VpnDisconnected>(state)},
+        {QStringLiteral("serviceLost"),
+         (connected && connected->serviceLost) || (connecting && connecting->serviceLost)},
     };
 }

@@ -27,15 +27,21 @@ struct VpnLoading {
 struct VpnDisconnected {
     bool operator==(const VpnDisconnected&) const = default;
 };
+// `serviceLost`: the tunnel service has stopped answering for a while; the tunnel (and its kill
+// switch) stays as it was, but nothing can be asked or changed until the service is back.
 struct VpnConnecting {
     ServerInfo server;
     VpnStage stage = VpnStage::preparing;
+    bool serviceLost = false;
     bool operator==(const VpnConnecting&) const = default;
 };
 struct VpnConnected {
     ServerInfo server;
     VpnTrafficStats stats; // stats.duration is the elapsed time since the connection was made
-    VpnConnected copyWith(VpnTrafficStats newStats) const { return {server, newStats}; }
+    bool serviceLost = false;
+    VpnConnected copyWith(VpnTrafficStats newStats) const {
+        return {server, newStats, serviceLost};
+    }
     bool operator==(const VpnConnected&) const = default;
 };
 struct VpnDisconnecting {
@@ -58,6 +64,6 @@ QString vpnStateName(const VpnState& state);
 
 // What QML binds to: {"kind", "stage", "message", "server" (its JSON form and "flag"),
 // "serverCode", "serverName", "serverLocation", "serverFlag", "download", "upload", "duration"
-// (formatted, connected only), "connected", "busy", "canChangeServer"}. Every key is always
-// present; texts that do not apply are empty.
+// (formatted, connected only), "connected", "busy", "canChangeServer", "serviceLost"}. Every key is
+// always present; texts that do not apply are empty.
 QVariantMap vpnStateProjection(const VpnState& state);

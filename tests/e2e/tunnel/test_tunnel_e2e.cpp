@@ -7,6 +7,7 @@
 #include "secret_scan.h"
 #include "services/windows/windows_vpn_service.h"
 #include "task_runner.h"
+#include "utils/tunnel_error_messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,9 +33,13 @@ namespace {
 const QString interfaceName = QStringLiteral("zelmora_wg");
 constexpr int connectWaitMs = 15000;
 
+// What the user reads, then on the next line the English detail for the log (when the failure
+// has one).
 QCoro::Task<QString> errorTextOf(QCoro::Task<void>& task) {
     try {
         co_await task;
+    } catch (const TunnelPluginError& error) {
+        co_return QString::fromStdString(error.what()) + QLatin1Char('\n') + error.detail();
     } catch (const std::exception& error) {
         co_return QString::fromStdString(error.what());
     }
@@ -148,6 +153,7 @@ private slots:
     void engineEndingIsReplaced();
     void fullTunnelReachesTheHostBehindTheServer();
     void unreachableServiceFailsClearly();
+    void serviceStartedLateIsPickedUpOnConnect();
 
 private:
     QString start(const QString& config);
@@ -275,8 +281,11 @@ void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
     QVERIFY(!plugged.traffic.isEmpty());
     QCOMPARE(plugged.received(), 0);
     QVERIFY(plugged.traffic.last()["totalUpload"].toLongLong() > 0); // the probe went out
-    // The tunnel was stopped before noResponse was reported.
+    // The tunnel was stopped before noResponse was reported ...
     QCOMPARE(plugged.stages.last(), QString("disconnected"));
+    // ... and the user saw only "connecting" until then: the stop's own reports are not news.
+    QCOMPARE(core.stages.last(), VpnStage::noResponse);
+    QCOMPARE(core.stages.count(VpnStage::connecting), core.stages.size() - 1);
     QVERIFY(!interfaceExists());
     QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("disconnected"));
     runTask(service.dispose());
@@ -379,6 +388,9 @@ void TestTunnelE2e::refusesUnsafeConfigurations() {
     Reports reports(plugin);
     const QString error = start(NetnsTopology::clientConfig(
         keys, allowedIps, NetnsTopology::serverPublicKey(), extraInterfaceLines));
+    QVERIFY2(
+        error.startsWith(TunnelErrorMessages::forCode(TunnelErrorMessages::configRefused) + "\n"),
+        qPrintable(error));
     QVERIFY2(error.contains("the configuration was refused: line "), qPrintable(error));
     QVERIFY2(error.contains(expected), qPrintable(error));
     QVERIFY(reports.stages.isEmpty());
@@ -392,21 +404,25 @@ void TestTunnelE2e::admitsOnlyRootAndTheGroup_data() {
     QTest::addColumn<QStringList>("identity");
     QTest::addColumn<bool>("openSocketToAll");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("shown"); // what the user reads; empty when admitted
     const QStringList nobody{"--reuid=65534", "--regid=65534"};
     // With the socket's file mode opened up, only the service's own peer check stands in the way.
     QTest::newRow("outside the group, socket open to all")
         << nobody + QStringList{"--clear-groups"} << true
-        << "the tunnel service refused the connection: access denied";
+        << "the tunnel service refused the connection: access denied"
+        << TunnelErrorMessages::forCode(TunnelErrorMessages::accessDenied);
     QTest::newRow("outside the group")
-        << nobody + QStringList{"--clear-groups"} << false << "the tunnel service is not reachable";
+        << nobody + QStringList{"--clear-groups"} << false << "the tunnel service is not reachable"
+        << TunnelErrorMessages::forCode(TunnelErrorMessages::unreachable);
     QTest::newRow("member of the group")
-        << nobody + QStringList{"--groups=100"} << false << "admitted";
+        << nobody + QStringList{"--groups=100"} << false << "admitted" << QString();
 }
 
 void TestTunnelE2e::admitsOnlyRootAndTheGroup() {
     QFETCH(QStringList, identity);
     QFETCH(bool, openSocketToAll);
     QFETCH(QString, expected);
+    QFETCH(QString, shown);
     // The client runs as another user from a copy of this program it can reach.
     ::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711);
     const QString client = runDir + "/client";
@@ -419,6 +435,7 @@ void TestTunnelE2e::admitsOnlyRootAndTheGroup() {
         "setpriv", identity + QStringList{client, "--initialize-as-client", tunneld->socketPath()});
     const QString output = QString::fromUtf8(result.output + result.error);
     QVERIFY2(output.contains(expected), qPrintable(output));
+    QVERIFY2(output.startsWith(shown), qPrintable(output));
     QCOMPARE(result.exitCode == 0, expected == "admitted");
 }
 
@@ -434,9 +451,10 @@ void TestTunnelE2e::privateKeyNeverLeavesThePipe() {
     poke(NetnsTopology::hostBehind());
     QVERIFY(waitForStage(reports, "connected"));
     QVERIFY(QTest::qWaitFor([&] { return reports.received() > 0; }, connectWaitMs));
+    // The tunnel stays up until the scanner has looked at every process a number of times.
+    QVERIFY(QTest::qWaitFor([&] { return scan.processChecks() > 10; }, connectWaitMs));
     QCOMPARE(failureOf(plugin->stopVpn()), QString());
     scan.end();
-    QVERIFY(scan.processChecks() > 10);
     QVERIFY2(scan.processSightings().isEmpty(), qPrintable(scan.processSightings().join('\n')));
     const QStringList files = scan.fileSightings();
     QVERIFY2(files.isEmpty(), qPrintable(files.join('\n')));
@@ -519,9 +537,34 @@ void TestTunnelE2e::fullTunnelReachesTheHostBehindTheServer() {
 void TestTunnelE2e::unreachableServiceFailsClearly() {
     LinuxTunnelPlugin absent(runDir + "/no-such.sock");
     const QString error = failureOf(absent.initialize(interfaceName, "", "Zelmora VPN"));
-    QVERIFY2(error.startsWith("the tunnel service is not reachable at " + runDir + "/no-such.sock"),
+    // The user reads what to do; the log gets where the plug-in looked.
+    QCOMPARE(error.section('\n', 0, 0),
+             TunnelErrorMessages::forCode(TunnelErrorMessages::unreachable));
+    QVERIFY2(error.section('\n', 1).startsWith("the tunnel service is not reachable at " + runDir +
+                                               "/no-such.sock"),
              qPrintable(error));
     QVERIFY(error.contains("is zelmora-tunneld running?"));
+}
+
+// The client started before the tunnel service: its initialisation fails, and the first
+// connect after the service has come up initialises again, so the reports arrive and the
+// connection is made (not a wrong "no answer" after the handshake wait).
+void TestTunnelE2e::serviceStartedLateIsPickedUpOnConnect() {
+    QVERIFY(tunneld->terminate());
+    CoreReports core;
+    WindowsVpnService service(plugin, Clock::system(), probeTarget());
+    const QString early = failureOf(service.initialize(core.onStage(), core.onTraffic()));
+    QVERIFY2(early.startsWith(TunnelErrorMessages::forCode(TunnelErrorMessages::unreachable)),
+             qPrintable(early));
+    QVERIFY(tunneld->start());
+    QCOMPARE(failureOf(service.connect(NetnsTopology::serverEndpoint(),
+                                       NetnsTopology::clientConfig(keys, "10.88.0.1/32"))),
+             QString());
+    QVERIFY(
+        QTest::qWaitFor([&] { return core.stages.contains(VpnStage::connected); }, connectWaitMs));
+    QVERIFY(!core.stages.contains(VpnStage::noResponse));
+    QCOMPARE(failureOf(service.disconnect()), QString());
+    runTask(service.dispose());
 }
 
 // Also the body of the client run under another identity by admitsOnlyRootAndTheGroup.

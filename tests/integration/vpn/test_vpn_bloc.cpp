@@ -223,6 +223,9 @@ private slots:
     }
 
     void noAnswerWithinTheWait() {
+        // As the real plug-in does, the stop reports the tunnel going down before it returns.
+        _plugin->reportsDuringStop = {QStringLiteral("disconnecting"),
+                                      QStringLiteral("disconnected")};
         start();
         _seen.clear();
         _bloc->add(VpnConnectRequested{server("de1")});
@@ -274,6 +277,149 @@ private slots:
         // The attempt's server is forgotten: a late "connected" report announces nothing.
         _plugin->reportStage(QStringLiteral("connected"));
         QCOMPARE(_seen.size(), 3);
+    }
+
+    // A report of the tunnel going down (the tunnel service restarting) in the middle of an
+    // attempt ends that attempt: nothing of it goes on afterwards, and a tunnel it started is
+    // stopped again. The next attempt connects normally.
+    void attemptEndedByAReportGoesNoFurther_data() {
+        QTest::addColumn<bool>("duringStart"); // the report comes while the start runs
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<int>("stops");
+        QTest::newRow("while the key is fetched") << false << 0 << 0;
+        QTest::newRow("while the tunnel starts") << true << 1 << 1;
+    }
+    void attemptEndedByAReportGoesNoFurther() {
+        QFETCH(bool, duringStart);
+        QFETCH(int, starts);
+        QFETCH(int, stops);
+        _server->route("GET", "/me/keys",
+                       ScriptedAnswer::envelope(200, "ok", QJsonArray{keyJson("de1", configText())})
+                           .after(duringStart ? 0ms : 300ms));
+        _plugin->holdStart = duringStart;
+        start();
+        _seen.clear();
+        LogCapture log;
+        _bloc->add(VpnConnectRequested{server("de1")});
+        if (duringStart)
+            QTRY_COMPARE(_plugin->starts.size(), 1);
+        else
+            QVERIFY(_server->waitForRequests(1));
+        _plugin->reportStage(QStringLiteral("disconnected"));
+        if (duringStart)
+            _plugin->releaseStart();
+        QTRY_VERIFY(log.contains(duringStart ? "ended while starting → stopping its tunnel"
+                                             : "is no longer current after the key → dropped"));
+        QTRY_COMPARE(_plugin->stops, stops);
+        QCOMPARE(_plugin->starts.size(), starts);
+        QCOMPARE(_seen.first(), VpnState(VpnConnecting{server("de1"), VpnStage::preparing}));
+        QCOMPARE(_seen.last(), VpnState(VpnDisconnected{}));
+        QVERIFY(!_seen.contains(VpnState(VpnConnecting{server("de1"), VpnStage::connecting})) ||
+                duringStart);
+
+        // Not stuck: the next attempt is announced by the service's reports as usual.
+        _plugin->holdStart = false;
+        _plugin->stage = QStringLiteral("disconnected");
+        _bloc->add(VpnConnectRequested{server("de1")});
+        QTRY_COMPARE(_plugin->starts.size(), starts + 1);
+        QTRY_COMPARE(_bloc->state(), VpnState(VpnConnecting{server("de1"), VpnStage::connecting}));
+        _plugin->reportTraffic(100);
+        QVERIFY(std::holds_alternative<VpnConnected>(_bloc->state()));
+    }
+
+    // While the tunnel service is gone nothing can be asked; that is not "down". The tunnel
+    // stays shown as it was last known, marked as having no service; a report from the service
+    // brings the real state back.
+    void serviceGoneKeepsTheLastKnownState_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("window comes back") << "resume";
+        QTest::newRow("disconnect pressed") << "disconnect";
+    }
+    void serviceGoneKeepsTheLastKnownState() {
+        QFETCH(QString, trigger);
+        connectFully();
+        _clock->advance(30s);
+        // The connection as last known (a restored one starts its counters at 0 again), marked.
+        VpnConnected lost = std::get<VpnConnected>(_bloc->state());
+        if (trigger != "resume")
+            lost = connected(server("de1"), VpnTrafficStats{}.copyWith(30s));
+        lost.serviceLost = true;
+        QList<VpnState> expected{lost};
+        if (trigger != "resume")
+            expected = {VpnDisconnecting{}, VpnError{"تعذّر قطع الاتصال: service gone"}, lost};
+        _plugin->failStage = QStringLiteral("service gone");
+        _plugin->failStop = QStringLiteral("service gone");
+        _seen.clear();
+        const int queries = _plugin->stageQueries;
+        if (trigger == "resume")
+            resume();
+        else
+            _bloc->add(VpnDisconnectRequested{});
+        QTRY_COMPARE(_seen.size(), expected.size());
+        QCOMPARE(_seen, expected);
+        QVERIFY(_plugin->stageQueries > queries);
+        QVERIFY(_store->readText("active_connection"));
+        QVERIFY(_bloc->projection()["serviceLost"].toBool());
+
+        _plugin->failStage.reset();
+        _plugin->reportStage(QStringLiteral("connected"));
+        QCOMPARE(_bloc->state(),
+                 VpnState(connected(server("de1"), VpnTrafficStats{}.copyWith(30s))));
+        QVERIFY(!_bloc->projection()["serviceLost"].toBool());
+    }
+
+    // The service's connection lost for more than the grace time while connected or connecting
+    // shows on the state; when the service answers again its report decides.
+    void serviceLostForAWhileShows_data() {
+        QTest::addColumn<bool>("connectedFirst");
+        QTest::addColumn<QString>("backWith"); // the stage the service reports when back
+        QTest::newRow("connected, tunnel kept") << true << "connected";
+        QTest::newRow("connected, tunnel gone meanwhile") << true << "disconnected";
+        QTest::newRow("connecting") << false << "connected";
+    }
+    void serviceLostForAWhileShows() {
+        QFETCH(bool, connectedFirst);
+        QFETCH(QString, backWith);
+        if (connectedFirst) {
+            connectFully();
+        } else {
+            _plugin->holdStart = true;
+            start();
+            _bloc->add(VpnConnectRequested{server("de1")});
+            QTRY_COMPARE(_plugin->starts.size(), 1);
+        }
+        emit _plugin->serviceAvailabilityChanged(false);
+        _clock->advance(2s);
+        QVERIFY(!_bloc->projection()["serviceLost"].toBool());
+        _clock->advance(1s);
+        QVERIFY(_bloc->projection()["serviceLost"].toBool());
+        QCOMPARE(_bloc->projection()["kind"].toString(),
+                 connectedFirst ? QStringLiteral("VpnConnected") : QStringLiteral("VpnConnecting"));
+        _clock->advance(5s); // the clock goes on; the mark stays
+        QVERIFY(_bloc->projection()["serviceLost"].toBool());
+
+        emit _plugin->serviceAvailabilityChanged(true);
+        _plugin->reportStage(backWith);
+        QVERIFY(!_bloc->projection()["serviceLost"].toBool());
+        QCOMPARE(_bloc->projection()["kind"].toString(),
+                 backWith == "connected" && connectedFirst ? QStringLiteral("VpnConnected")
+                 : backWith == "connected"                 ? QStringLiteral("VpnConnecting")
+                                                           : QStringLiteral("VpnDisconnected"));
+        if (!connectedFirst)
+            _plugin->releaseStart();
+    }
+
+    // Back within the grace time: nothing shows.
+    void briefServiceLossShowsNothing() {
+        connectFully();
+        emit _plugin->serviceAvailabilityChanged(false);
+        _clock->advance(2s);
+        emit _plugin->serviceAvailabilityChanged(true);
+        _plugin->reportStage(QStringLiteral("connected"));
+        _clock->advance(5s);
+        for (const VpnState& state : _seen)
+            if (const auto* c = std::get_if<VpnConnected>(&state))
+                QVERIFY(!c->serviceLost);
     }
 
     void refusedStart() {

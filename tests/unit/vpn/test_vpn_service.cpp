@@ -55,7 +55,9 @@ private slots:
         QCOMPARE(rig.stages, QList<VpnStage>{VpnStage::noConnection});
     }
 
-    void initializeFailureLeavesNoSubscription() {
+    // A plug-in whose service was not up yet initialises itself on its next request; its reports
+    // from then on must arrive although the first initialisation failed.
+    void initializeFailureStillFollowsTheReports() {
         FakeClock clock;
         ScriptedTunnelPlugin plugin;
         plugin.failInitialize = QStringLiteral("engine missing");
@@ -66,7 +68,7 @@ private slots:
             runTask(service.initialize([&](VpnStage) { ++reports; }, [&](auto&) { ++reports; })));
         plugin.reportStage(QStringLiteral("connected"));
         plugin.reportTraffic(10);
-        QCOMPARE(reports, 0);
+        QCOMPARE(reports, 2);
     }
 
     void connectStartsWithTheWholeConfigAndArmsTheWait() {
