@@ -40,7 +40,6 @@ signals:
 
 private:
     class InFlight;
-    QCoro::Task<void> _runRefresh(std::shared_ptr<InFlight> flight, AuthTokens tokens);
     QCoro::Task<std::optional<AuthTokens>> _doRefresh(AuthTokens tokens);
     QCoro::Task<std::optional<AuthTokens>> _storeUnlessSessionChanged(AuthTokens used,
                                                                       AuthTokens fresh);
