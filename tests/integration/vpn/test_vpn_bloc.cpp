@@ -481,7 +481,8 @@ private slots:
         }
         _seen.clear();
         _bloc->add(VpnDisconnectRequested{});
-        QTRY_VERIFY(_seen.size() >= 2);
+        // Wait for the whole outcome, then a moment more for anything that should not come.
+        QTRY_COMPARE(_seen.size(), endsConnected ? 3 : 2);
         QTest::qWait(50);
         QCOMPARE(_seen[0], VpnState(VpnDisconnecting{}));
         if (endsConnected) {
@@ -527,7 +528,11 @@ private slots:
         connectFully();
         _plugin->stage = tunnel;
         _seen.clear();
+        const int queries = _plugin->stageQueries;
         resume();
+        // The outcome comes once the service has been asked; then nothing more may follow.
+        QTRY_VERIFY(_plugin->stageQueries > queries);
+        QTRY_COMPARE(_seen.size(), expected.size());
         QTest::qWait(50);
         QCOMPARE(_seen, expected);
         QCOMPARE(_store->readText("active_connection").has_value(), expected.isEmpty());
