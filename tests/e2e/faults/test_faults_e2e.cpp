@@ -123,6 +123,7 @@ private slots:
     void backendStopsMidRequest();
     void noSecretService();
     void clientKilledWhileConnected();
+    void serverThatNeverAnswers();
 
 private:
     // Starts the backend (its own database and CA) and points the client's defaults at it.
@@ -480,6 +481,54 @@ void TestFaultsE2e::clientKilledWhileConnected() {
     QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
     QVERIFY(!interfaceExists());
     QVERIFY(!storedConnection(*client));
+}
+
+void TestFaultsE2e::serverThatNeverAnswers() {
+    QVERIFY(startBackend());
+    client = newClient();
+    QVERIFY(signIn(*client));
+    // The key is made first, which installs its peer on the server; then the server forgets
+    // every peer, so it drops each handshake the client sends and never answers.
+    const ServerInfo server = freeServer(*client);
+    QVERIFY(!runTask(client->keys->wireGuardKeyFor(server.code)).configText.isEmpty());
+    const ToolResult peers =
+        NetnsTopology::runInServer({"wg", "show", NetnsTopology::serverInterface(), "peers"});
+    QVERIFY(peers.ok());
+    for (const QByteArray& peer : peers.output.split('\n'))
+        if (!peer.trimmed().isEmpty())
+            QVERIFY(NetnsTopology::removeServerPeer(QString::fromLatin1(peer.trimmed())));
+
+    client->startVpn();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 10000));
+    QStringList pluginStages;
+    QObject receiver;
+    QObject::connect(client->plugin.get(), &TunnelPlugin::stageReported, &receiver,
+                     [&pluginStages](const QString& stage) { pluginStages.append(stage); });
+    client->seen.clear();
+    client->connectTo(server);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return client->saw<VpnError>() && client->is<VpnDisconnected>(); },
+        int(std::chrono::milliseconds(VpnService::defaultHandshakeWait).count()) + connectWaitMs));
+    // A round trip to the service: every report it sent before its answer has been handled.
+    QCOMPARE(tunnelStageOf(*client->plugin), QString("disconnected"));
+    // The service's stop did report the tunnel going down ...
+    QVERIFY2(pluginStages.contains("disconnected"), qPrintable(pluginStages.join(", ")));
+
+    // ... but the user saw the attempt, then the server not answering, and nothing between.
+    QStringList kinds;
+    QStringList shown;
+    for (const VpnState& state : client->seen) {
+        shown.append(describe(state));
+        if (kinds.isEmpty() || kinds.last() != vpnStateName(state))
+            kinds.append(vpnStateName(state));
+    }
+    QVERIFY2(kinds == QStringList({"VpnConnecting", "VpnError", "VpnDisconnected"}),
+             qPrintable(shown.join(" → ")));
+    QVERIFY2(client->errorsSeen().startsWith(QStringLiteral("السيرفر لا يستجيب")),
+             qPrintable(client->errorsSeen()));
+    QVERIFY(!interfaceExists());
+    QVERIFY(!storedConnection(*client));
+    QVERIFY(runTask(client->tokens->read())); // the session is untouched
 }
 
 int main(int argc, char* argv[]) {
