@@ -3,6 +3,7 @@
 // tests/support/netns/with_topology; the two members are real users made for the run and
 // removed after it.
 #include "netns/netns_topology.h"
+#include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
 
 #include <QDir>
@@ -188,10 +189,6 @@ ProcessFigures figuresOf(qint64 pid) {
     return figures;
 }
 
-bool interfaceExists() {
-    return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
-}
-
 } // namespace
 
 class TestTunnelAbuseE2e : public QObject {
@@ -230,7 +227,7 @@ void TestTunnelAbuseE2e::initTestCase() {
     if (geteuid() != 0)
         QSKIP("needs root");
     QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     // Names of this run's own; the process id keeps parallel or leftover runs apart.
     const QString tag = QString::number(::getpid());
     group = "zab" + tag;
@@ -286,7 +283,7 @@ void TestTunnelAbuseE2e::cleanup() {
     }
     tunneld.reset();
     NetnsTopology::removeServerPeer(keys.publicKey);
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
 }
 
@@ -332,7 +329,7 @@ void TestTunnelAbuseE2e::anotherMemberCannotTouchTheTunnel() {
     QCOMPARE(refused.value("code").toString(), QString("not-owner"));
     QVERIFY2(refused.value("error").toString().contains("belongs to another user"),
              qPrintable(refused.value("error").toString()));
-    QVERIFY(interfaceExists());
+    QVERIFY(tunnelInterfaceExists());
     // Nothing of the tunnel reaches the other member: no events, and no tunnel when asked.
     QCOMPARE(theirs.op("stage").value("stage").toString(), QString("disconnected"));
     const QString ownStage = mine.op("stage").value("stage").toString();
@@ -345,7 +342,7 @@ void TestTunnelAbuseE2e::anotherMemberCannotTouchTheTunnel() {
     QCOMPARE(root.stages(), mine.stages());
     QVERIFY(root.trafficEvents() > 0);
     QVERIFY(root.op("stop").value("ok").toBool());
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(QTest::qWaitFor([&] { return mine.stages().contains("disconnected"); }, 5000));
     // With no tunnel up, the other member may start one of their own.
     QVERIFY(startTunnel(theirs));
@@ -382,7 +379,7 @@ void TestTunnelAbuseE2e::reservedRoutingIsRefused() {
     QCOMPARE(answer.value("code").toString(), QString("config-refused"));
     QVERIFY2(answer.value("error").toString().contains(expected),
              qPrintable(answer.value("error").toString()));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
 }
 
 void TestTunnelAbuseE2e::peerThatNeverReadsIsDropped() {
@@ -408,9 +405,9 @@ void TestTunnelAbuseE2e::peerThatNeverReadsIsDropped() {
     Client member(tunneld->socketPath(), other);
     QVERIFY(member.connected());
     QVERIFY(startTunnel(member));
-    QVERIFY(interfaceExists());
+    QVERIFY(tunnelInterfaceExists());
     QVERIFY(member.op("stop").value("ok").toBool());
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
 
     QVERIFY(QTest::qWaitFor([&] { return dropped; }, 30000));
     flood.stop();

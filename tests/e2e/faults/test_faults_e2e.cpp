@@ -7,6 +7,7 @@
 #include "client_core.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
+#include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
 #include "reference_backend.h"
 #include "task_runner.h"
@@ -36,10 +37,6 @@ constexpr int connectWaitMs = 30000;
 QJsonObject seed() {
     return {{"servers", QJsonArray{QJsonObject{{"code", "free-1"}, {"is_free_server", true}}}},
             {"accounts", QJsonArray{QJsonObject{{"username", username}, {"password", password}}}}};
-}
-
-bool interfaceExists() {
-    return if_nametoindex("zelmora_wg") != 0;
 }
 
 QString tunnelStageOf(LinuxTunnelPlugin& plugin) {
@@ -74,7 +71,7 @@ int runWithoutSecretService(const QString& apiBase, const QString& caFile,
                           30000);
     std::cout << "vpn: " << describe(client.state()).toStdString() << " after "
               << client.errorsSeen().toStdString() << std::endl;
-    std::cout << "interface: " << (interfaceExists() ? "up" : "down") << std::endl;
+    std::cout << "interface: " << (tunnelInterfaceExists() ? "up" : "down") << std::endl;
     return 0;
 }
 
@@ -147,7 +144,7 @@ void TestFaultsE2e::initTestCase() {
     if (geteuid() != 0)
         QSKIP("needs root");
     QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
 }
 
 void TestFaultsE2e::init() {
@@ -165,7 +162,7 @@ void TestFaultsE2e::init() {
 
 void TestFaultsE2e::cleanup() {
     client.reset(); // the application quits; a tunnel stays up
-    if (interfaceExists() && tunneld && tunneld->running()) {
+    if (tunnelInterfaceExists() && tunneld && tunneld->running()) {
         LinuxTunnelPlugin plugin(tunneld->socketPath());
         runTask(plugin.stopVpn());
     }
@@ -173,7 +170,7 @@ void TestFaultsE2e::cleanup() {
         QVERIFY(tunneld->terminate());
     tunneld.reset();
     backend.reset();
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
@@ -252,7 +249,7 @@ void TestFaultsE2e::tunnelServiceKilledWhileConnected() {
     // The tunnel outlives the service: while it is gone, nothing says the tunnel went down.
     tunneld->kill();
     QTest::qWait(2000);
-    QVERIFY(interfaceExists());
+    QVERIFY(tunnelInterfaceExists());
     QVERIFY2(client->is<VpnConnected>(), qPrintable(describe(client->state())));
 
     // The restarted service adopts the tunnel; the client keeps showing it as it is.
@@ -270,7 +267,7 @@ void TestFaultsE2e::tunnelServiceKilledWhileConnected() {
     // And it can still take the tunnel down.
     client->disconnect();
     QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!storedConnection(*client));
     QVERIFY(runTask(client->tokens->read())); // the session is untouched
 }
@@ -292,7 +289,7 @@ void TestFaultsE2e::garbageConnectionRecord() {
         client = newClient();
         QVERIFY(connectFully(*client));
         client.reset(); // quits with the tunnel up
-        QVERIFY(interfaceExists());
+        QVERIFY(tunnelInterfaceExists());
     }
     PreferencesStore::open()->writeText(ServerPreferences::activeConnectionKey, garbage);
     PreferencesStore::open()->writeText(ServerPreferences::selectedServerCodeKey, "free-1");
@@ -315,7 +312,7 @@ void TestFaultsE2e::garbageConnectionRecord() {
         QCOMPARE(record->server.code, QString("free-1"));
         client->disconnect();
         QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
-        QVERIFY(!interfaceExists());
+        QVERIFY(!tunnelInterfaceExists());
     }
     QCOMPARE(PreferencesStore::open()->readText(ServerPreferences::selectedServerCodeKey),
              std::optional<QString>("free-1"));
@@ -343,14 +340,14 @@ void TestFaultsE2e::preferencesCannotBeWritten() {
     client = newClient();
     QVERIFY(connectFully(*client));
     // Connected is the truth, whether or not the record could be kept.
-    QVERIFY(interfaceExists());
+    QVERIFY(tunnelInterfaceExists());
     QTest::qWait(1500); // traffic reports and duration ticks keep coming
     QVERIFY2(client->is<VpnConnected>(), qPrintable(describe(client->state())));
     QVERIFY(!onDisk().contains("active_connection"));
 
     client->disconnect();
     QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
 
     unmount.dismiss();
     QVERIFY(runTool("umount", {folder}).ok());
@@ -392,7 +389,7 @@ void TestFaultsE2e::backendStopsMidRequest() {
     QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 30000));
     QVERIFY2(client->saw<VpnError>(), "the failure was not reported");
     std::cout << "shown: " << client->errorsSeen().toStdString() << std::endl;
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!storedConnection(*client));
     // The session is kept: a backend that went away is not a refusal.
     const auto kept = runTask(client->tokens->read());
@@ -439,7 +436,7 @@ void TestFaultsE2e::noSecretService() {
     QVERIFY2(output.contains(QRegularExpression("vpn: VpnDisconnected after \\S")),
              qPrintable(output));
     QVERIFY2(output.contains("interface: down"), qPrintable(output));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     // No fallback put the session into a plain file.
     for (const char* place : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         QDirIterator files(qEnvironmentVariable(place), QDir::Files | QDir::Hidden,
@@ -464,7 +461,7 @@ void TestFaultsE2e::clientKilledWhileConnected() {
     QCOMPARE(child.readLine().trimmed(), QByteArray("connected"));
     child.kill();
     QVERIFY(child.waitForFinished(10000));
-    QVERIFY(interfaceExists()); // the tunnel does not depend on the client
+    QVERIFY(tunnelInterfaceExists()); // the tunnel does not depend on the client
 
     // Started again, the client finds the tunnel, the server and the time it was made.
     client = newClient();
@@ -479,7 +476,7 @@ void TestFaultsE2e::clientKilledWhileConnected() {
 
     client->disconnect();
     QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!storedConnection(*client));
 }
 
@@ -526,7 +523,7 @@ void TestFaultsE2e::serverThatNeverAnswers() {
              qPrintable(shown.join(" → ")));
     QVERIFY2(client->errorsSeen().startsWith(QStringLiteral("السيرفر لا يستجيب")),
              qPrintable(client->errorsSeen()));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!storedConnection(*client));
     QVERIFY(runTask(client->tokens->read())); // the session is untouched
 }

@@ -5,6 +5,7 @@
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
 #include "netns/system_overlay.h"
+#include "netns/tunnel_processes.h"
 #include "netns/tunnel_service_connection.h"
 #include "netns/tunneld_process.h"
 
@@ -32,10 +33,6 @@ const QString addressBoth = "Address = fd77::2/128\n";
 const QString addressIpv4 = "";
 const QString serverAllowedIps = "10.77.0.2/32, fd77::2/128";
 const QStringList kinds{"tcp", "udp", "icmp"};
-
-bool interfaceExists() {
-    return if_nametoindex("zelmora_wg") != 0;
-}
 
 // The mark on the engine's own packets, 0 when none.
 quint32 engineMark() {
@@ -141,7 +138,7 @@ void TestLeaksE2e::cleanup() {
     }
     overlay.reset();
     NetnsTopology::removeServerPeer(keys.publicKey);
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
@@ -531,7 +528,7 @@ void TestLeaksE2e::dnsThatCannotBeAppliedFailsTheStart() {
     QCOMPARE(answer.value("code").toString(), QString("dns"));
     QVERIFY2(answer.value("error").toString().contains("signature mismatch"),
              qPrintable(answer.value("error").toString()));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY2(networkSnapshot() == snapshot,
              qPrintable(snapshotDifference(snapshot, networkSnapshot())));
     QCOMPARE(contentOf("/etc/resolv.conf"), original);

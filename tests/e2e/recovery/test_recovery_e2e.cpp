@@ -5,6 +5,7 @@
 #include "netns/leak_probe.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
+#include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
 
 #include <QDir>
@@ -31,30 +32,6 @@ constexpr int answerWaitMs = 20000;
 // Long enough for a first handshake to count as fresh while the test looks, short enough to
 // see a silent server without waiting minutes.
 constexpr int staleSeconds = 10;
-
-bool interfaceExists() {
-    return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
-}
-
-QByteArray netNamespaceOf(const QString& pid) {
-    char target[128] = {};
-    const ssize_t size = ::readlink(QFile::encodeName("/proc/" + pid + "/ns/net").constData(),
-                                    target, sizeof(target));
-    return size > 0 ? QByteArray(target, int(size)) : QByteArray();
-}
-
-// wireguard-go processes in this test's network namespace (the server's runs next door).
-QList<pid_t> localEngines() {
-    const QByteArray ownNamespace = netNamespaceOf("self");
-    QList<pid_t> pids;
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/" + pid + "/comm");
-        if (pid.toInt() > 0 && comm.open(QIODevice::ReadOnly) &&
-            comm.readAll().trimmed() == "wireguard-go" && netNamespaceOf(pid) == ownNamespace)
-            pids.append(pid_t(pid.toInt()));
-    }
-    return pids;
-}
 
 // The mark on the engine's own packets, 0 when none.
 quint32 engineMark() {
@@ -229,7 +206,7 @@ void TestRecoveryE2e::initTestCase() {
         QSKIP("needs root");
     QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
     QVERIFY2(runTool("nft", {"--version"}).ok(), "needs nft (Debian's nftables)");
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
 }
 
 void TestRecoveryE2e::init() {
@@ -261,7 +238,7 @@ void TestRecoveryE2e::cleanup() {
     QCOMPARE(sweep.exitCode, 0);
     blocker.reset();
     NetnsTopology::removeServerPeer(keys.publicKey);
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(localEngines().size(), 0);
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
@@ -352,7 +329,7 @@ void TestRecoveryE2e::silentServerReportsReconnect() {
         QVERIFY(client.waitForStage("reconnect", (staleSeconds + 10) * 1000));
     }
     QCOMPARE(client.stage(), QString("reconnect"));
-    QVERIFY(interfaceExists());
+    QVERIFY(tunnelInterfaceExists());
     const QString leaks = leaksOutsideTheTunnel(probe, mark);
     QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
     QVERIFY(client.request("recheck").value("ok").toBool());
@@ -389,7 +366,7 @@ void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
         else
             QVERIFY(tunneld->terminate());
         // Tunnel, engine and rules stay while no service runs.
-        QVERIFY(interfaceExists());
+        QVERIFY(tunnelInterfaceExists());
         QCOMPARE(localEngines(), engines);
         QVERIFY2(networkSnapshot() == up, qPrintable(snapshotDifference(up, networkSnapshot())));
         QVERIFY(QFile::exists(runDir + "/state/tunnel.json"));
@@ -418,7 +395,7 @@ void TestRecoveryE2e::serviceStopLeavesTheTunnelForTheNextRun() {
         QVERIFY(client.waitForStage("connected"));
     }
     QVERIFY(client.request("stop").value("ok").toBool());
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
@@ -449,7 +426,7 @@ void TestRecoveryE2e::incompleteTunnelIsNeverAdopted() {
     QVERIFY(startService());
     ServiceClient client(tunneld->socketPath());
     QCOMPARE(client.stage(), QString("disconnected"));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(localEngines().size(), 0);
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
@@ -492,7 +469,7 @@ void TestRecoveryE2e::crashInAPhaseIsNeverAdopted() {
     ServiceClient client(tunneld->socketPath());
     QVERIFY(client.isConnected());
     QCOMPARE(client.stage(), QString("disconnected"));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(localEngines().size(), 0);
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
@@ -505,12 +482,12 @@ void TestRecoveryE2e::tearDownRemovesWhatAStopLeft() {
         QVERIFY(connectThroughTheTunnel(client));
     }
     QVERIFY(tunneld->terminate());
-    QVERIFY(interfaceExists());
+    QVERIFY(tunnelInterfaceExists());
     // What the package's removal runs once the service has stopped.
     const ToolResult result =
         runTool(ZELMORA_TUNNELD_PATH, {"--tear-down", "--state-dir", runDir + "/state"});
     QVERIFY2(result.ok(), result.error.constData());
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(localEngines().size(), 0);
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,

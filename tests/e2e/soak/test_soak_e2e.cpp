@@ -5,6 +5,7 @@
 #include "client_core.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
+#include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
 #include "reference_backend.h"
 #include "task_runner.h"
@@ -55,10 +56,6 @@ QStringList childrenOf(qint64 pid) {
     return children;
 }
 
-bool interfaceExists() {
-    return if_nametoindex("zelmora_wg") != 0;
-}
-
 } // namespace
 
 class TestSoakE2e : public QObject {
@@ -86,7 +83,7 @@ bool TestSoakE2e::cycle(ClientCore& client, const ServerInfo& server, QString& f
         failure = "not connected: " + describe(client.state()) + " " + client.errorsSeen();
         return false;
     }
-    if (!interfaceExists()) {
+    if (!tunnelInterfaceExists()) {
         failure = "connected without an interface";
         return false;
     }
@@ -95,7 +92,7 @@ bool TestSoakE2e::cycle(ClientCore& client, const ServerInfo& server, QString& f
         failure = "not disconnected: " + describe(client.state());
         return false;
     }
-    if (interfaceExists()) {
+    if (tunnelInterfaceExists()) {
         failure = "disconnected with the interface still there";
         return false;
     }
@@ -176,7 +173,7 @@ void TestSoakE2e::connectAndDisconnectManyTimes() {
     QVERIFY2(childrenOf(tunneld.processId()).isEmpty(),
              qPrintable(childrenOf(tunneld.processId()).join(' ')));
     QCOMPARE(childrenOf(getpid()), ownChildrenBefore);
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
     QVERIFY(tunneld.terminate());

@@ -2,6 +2,7 @@
 // the namespace next door. Runs through tests/support/netns/with_topology.
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
+#include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
 #include "platform/linux_tunnel_plugin.h"
 #include "secret_scan.h"
@@ -50,30 +51,6 @@ QCoro::Task<QString> errorTextOf(QCoro::Task<void>& task) {
 // never returns from a task that throws.)
 QString failureOf(QCoro::Task<void> task) {
     return QCoro::waitFor(errorTextOf(task));
-}
-
-bool interfaceExists() {
-    return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
-}
-
-QByteArray netNamespaceOf(const QString& pid) {
-    char target[128] = {};
-    const ssize_t size = ::readlink(QFile::encodeName("/proc/" + pid + "/ns/net").constData(),
-                                    target, sizeof(target));
-    return size > 0 ? QByteArray(target, int(size)) : QByteArray();
-}
-
-// wireguard-go processes in this test's network namespace (the server's runs next door).
-QList<pid_t> localEngines() {
-    const QByteArray ownNamespace = netNamespaceOf("self");
-    QList<pid_t> pids;
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/" + pid + "/comm");
-        if (pid.toInt() > 0 && comm.open(QIODevice::ReadOnly) &&
-            comm.readAll().trimmed() == "wireguard-go" && netNamespaceOf(pid) == ownNamespace)
-            pids.append(pid_t(pid.toInt()));
-    }
-    return pids;
 }
 
 // Everything the plug-in reports, in order, for as long as this object lives.
@@ -171,7 +148,7 @@ void TestTunnelE2e::initTestCase() {
     if (geteuid() != 0)
         QSKIP("needs root");
     QVERIFY2(NetnsTopology::available(), "run through tests/support/netns/with_topology");
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
 }
 
 void TestTunnelE2e::init() {
@@ -196,7 +173,7 @@ void TestTunnelE2e::cleanup() {
         QVERIFY(tunneld->terminate());
     tunneld.reset();
     NetnsTopology::removeServerPeer(keys.publicKey);
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(localEngines().size(), 0);
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
@@ -286,7 +263,7 @@ void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
     // ... and the user saw only "connecting" until then: the stop's own reports are not news.
     QCOMPARE(core.stages.last(), VpnStage::noResponse);
     QCOMPARE(core.stages.count(VpnStage::connecting), core.stages.size() - 1);
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(QCoro::waitFor(plugin->currentStage()), QString("disconnected"));
     runTask(service.dispose());
 }
@@ -394,7 +371,7 @@ void TestTunnelE2e::refusesUnsafeConfigurations() {
     QVERIFY2(error.contains("the configuration was refused: line "), qPrintable(error));
     QVERIFY2(error.contains(expected), qPrintable(error));
     QVERIFY(reports.stages.isEmpty());
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!QFile::exists("/tmp/zelmora-pwned"));
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
@@ -476,7 +453,7 @@ void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
 
     tunneld->kill();
     QVERIFY(QTest::qWaitFor([&] { return !reports.streamErrors.isEmpty(); }, 5000));
-    QVERIFY(interfaceExists()); // the engine outlives the service on purpose
+    QVERIFY(tunnelInterfaceExists()); // the engine outlives the service on purpose
     reports.stages.clear();
     reports.traffic.clear();
     QVERIFY(tunneld->start());
@@ -492,7 +469,7 @@ void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
 
     QCOMPARE(failureOf(plugin->stopVpn()), QString());
     QVERIFY(waitForStage(reports, "disconnected"));
-    QVERIFY(!interfaceExists());
+    QVERIFY(!tunnelInterfaceExists());
 }
 
 void TestTunnelE2e::engineEndingIsReplaced() {
