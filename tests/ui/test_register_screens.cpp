@@ -1,8 +1,5 @@
-#include "utils/register_deep_link.h"
 #include "view_harness.h"
 
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QTest>
 
 // The registration introduction and the account form over scripted link and registration
@@ -223,20 +220,7 @@ private:
         _ui->settle();
     }
     void openForm(const QString& first, const QString& last) {
-        const auto link = RegisterDeepLink(QStringLiteral("KEY-1"), first, last);
-        QQuickItem* stack = _ui->navigator();
-        QQmlContext context(qmlContext(stack));
-        context.setContextProperty(
-            "routeProperties",
-            QVariantMap{{"registrationKey", link.key()}, {"firstName", first}, {"lastName", last}});
-        QQmlExpression push(
-            &context, stack,
-            "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
-        push.evaluate();
-        QVERIFY2(!push.hasError(), qPrintable(push.error().toString()));
-        QTRY_VERIFY(_ui->showsOnTop("registerScreen"));
-        QTRY_VERIFY(_ui->registration());
-        _ui->settle();
+        QVERIFY(_ui->pushRegisterForm(first, last));
     }
     void fillValidForm() {
         openForm("أحمد", "الخطيب");

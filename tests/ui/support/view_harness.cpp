@@ -2,6 +2,7 @@
 
 #include "app/view_setup.h"
 #include "config/desktop_window.h"
+#include "utils/register_deep_link.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -137,6 +138,26 @@ void ViewHarness::push(const QString& url) {
     push.evaluate();
     if (push.hasError())
         qWarning() << push.error().toString();
+}
+
+bool ViewHarness::pushRegisterForm(const QString& firstName, const QString& lastName) {
+    const auto link = RegisterDeepLink(QStringLiteral("KEY-1"), firstName, lastName);
+    QQuickItem* stack = navigator();
+    QQmlContext context(qmlContext(stack));
+    context.setContextProperty("routeProperties", QVariantMap{{"registrationKey", link.key()},
+                                                              {"firstName", firstName},
+                                                              {"lastName", lastName}});
+    QQmlExpression push(&context, stack,
+                        "push(Qt.resolvedUrl(\"screens/RegisterScreen.qml\"), routeProperties)");
+    push.evaluate();
+    if (push.hasError()) {
+        qWarning() << push.error().toString();
+        return false;
+    }
+    if (!QTest::qWaitFor([this] { return showsOnTop("registerScreen") && registration(); }))
+        return false;
+    settle();
+    return true;
 }
 
 void ViewHarness::click(QQuickItem* item) {

@@ -59,6 +59,9 @@ public:
 
     // Pushes a screen by its URL, as the screens themselves do.
     void push(const QString& url);
+    // Pushes the account form as a registration link with these names opens it; true once the
+    // form and its holder are up.
+    bool pushRegisterForm(const QString& firstName, const QString& lastName);
 
     // Takes the window's picture into $ZELMORA_SCREENSHOT_DIR/<name>.png.
     bool screenshot(const QString& name);
