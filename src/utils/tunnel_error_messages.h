@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tunnel_failure.h"
+
 #include <QString>
 
 // What the user reads when the tunnel service fails or cannot be reached: one Arabic sentence
@@ -9,13 +11,13 @@ public:
     TunnelErrorMessages() = delete;
 
     // The failure codes the tunnel service sends beside its English text.
-    static inline const QString internal = QStringLiteral("internal");
-    static inline const QString badRequest = QStringLiteral("bad-request");
-    static inline const QString configRefused = QStringLiteral("config-refused");
-    static inline const QString engine = QStringLiteral("engine");
-    static inline const QString dns = QStringLiteral("dns");
-    static inline const QString accessDenied = QStringLiteral("access-denied");
-    static inline const QString notOwner = QStringLiteral("not-owner");
+    static inline const QString internal = TunnelWire::Code::internal;
+    static inline const QString badRequest = TunnelWire::Code::badRequest;
+    static inline const QString configRefused = TunnelWire::Code::configRefused;
+    static inline const QString engine = TunnelWire::Code::engine;
+    static inline const QString dns = TunnelWire::Code::dns;
+    static inline const QString accessDenied = TunnelWire::Code::accessDenied;
+    static inline const QString notOwner = TunnelWire::Code::notOwner;
     // The plug-in's own: no service at its socket (not installed or not running), and a
     // service that took a request but did not answer in time.
     static inline const QString unreachable = QStringLiteral("unreachable");
