@@ -25,7 +25,7 @@ private slots:
         _ui->vpn()->publish("VpnDisconnected");
         _ui->settle(300);
         expect("connectButton", QAccessible::Button, "اتصال");
-        expect("statusIndicator", QAccessible::StaticText, "غير متصل");
+        expect("statusIndicator", QAccessible::StatusBar, "غير متصل");
         expect("serverSelector", QAccessible::Button, "ألمانيا - فرانكفورت، Frankfurt 1");
         expect("profileButton", QAccessible::Button, "حسابي");
         expect("aboutButton", QAccessible::Button, "حول التطبيق");
@@ -33,7 +33,7 @@ private slots:
         _ui->vpn()->publish(vpnConnected("00:01:05", "12.4 MB", "1.1 MB"));
         _ui->settle(500);
         expect("connectButton", QAccessible::Button, "قطع الاتصال");
-        expect("statusIndicator", QAccessible::StaticText, "متصل");
+        expect("statusIndicator", QAccessible::StatusBar, "متصل");
         expect("statDuration", QAccessible::StaticText, "المدة: 00:01:05");
         expect("statDownload", QAccessible::StaticText, "تنزيل: 12.4 MB");
         expect("statUpload", QAccessible::StaticText, "رفع: 1.1 MB");

@@ -18,7 +18,12 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(shownTone.r, shownTone.g, shownTone.b, 0.55)
     Behavior on implicitWidth { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
-    Accessible.role: Accessible.StaticText
+    // The status is the home screen's live region: a status bar whose name is the status, so
+    // each change reaches AT-SPI as object:property-change:accessible-name from it. Qt 6.4 has
+    // no live-region property or announcement call, and its AT-SPI bridge answers every
+    // GetAttributes with an empty set, so "live: polite" cannot be declared; readers learn it
+    // from the status bar role.
+    Accessible.role: Accessible.StatusBar
     Accessible.name: label
 
     Row {

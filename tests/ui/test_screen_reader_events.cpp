@@ -1,0 +1,130 @@
+#include "screen_reader_listener.h"
+#include "screen_states.h"
+#include "view_harness.h"
+
+#include <QTest>
+
+using namespace ScreenStates;
+
+// What a screen reader hears over the real accessibility bus (AT-SPI, under Xvfb with a private
+// session bus): the home screen's status as it changes, and each dialog's title and text as it
+// opens. The listener is a separate process that reads the window only through AT-SPI.
+class TestScreenReaderEvents : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        _ui = std::make_unique<ViewHarness>();
+        // The application joins the accessibility bus with its first window.
+        if (!_listening) {
+            _listening = _listener.start();
+            QVERIFY2(_listening, qPrintable(_listener.failure()));
+        }
+        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", false}, {"promptShown", false}});
+    }
+    void cleanup() { _ui.reset(); }
+
+    // Every state change of the connection reaches the reader as a change of the status
+    // region's name, read as the new status.
+    void homeStatusIsHeardOnEachChange_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("connecting")
+            << "VpnConnecting" << QVariantMap{{"stage", "connecting"}} << "جاري الاتصال...";
+        QTest::newRow("authenticating")
+            << "VpnConnecting" << QVariantMap{{"stage", "authenticating"}} << "جاري التحقق...";
+        QTest::newRow("connected")
+            << "VpnConnected" << vpnConnected("00:00:03", "1.0 KB", "0.5 KB") << "متصل";
+        QTest::newRow("failed") << "VpnError"
+                                << QVariantMap{{"message", "انتهت مهلة الاتصال بالسيرفر"}}
+                                << "انتهت مهلة الاتصال بالسيرفر";
+        QTest::newRow("disconnecting") << "VpnDisconnecting" << QVariantMap{} << "جاري القطع...";
+    }
+    void homeStatusIsHeardOnEachChange() {
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, fields);
+        QFETCH(QString, status);
+        signIn();
+        // As the home screen starts: the connection is looked up, then found down. Once the
+        // reader has heard the second, it has heard everything before it.
+        _ui->vpn()->publish("VpnLoading");
+        QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardNameChange("status bar", "جاري التهيئة..."),
+                                  qPrintable(_listener.transcript()), 20000);
+        _ui->vpn()->publish("VpnDisconnected");
+        QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardNameChange("status bar", "غير متصل"),
+                                  qPrintable(_listener.transcript()), 20000);
+
+        _listener.forget();
+        _ui->vpn()->publish(kind, fields);
+        QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardNameChange("status bar", status),
+                                  qPrintable(_listener.transcript()), 20000);
+    }
+
+    // A dialog that opens is heard as a dialog named by its title, its text as the description.
+    void dialogIsHeardWithTitleAndText_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sign-out") << "signOut"
+                                  << "تسجيل الخروج"
+                                  << "هل تريد تسجيل الخروج من حسابك؟";
+        QTest::newRow("account failure") << "RegisterFailure"
+                                         << "تعذّر إنشاء الحساب"
+                                         << "اسم المستخدم مستخدم بالفعل";
+        QTest::newRow("account created") << "RegisterSuccess"
+                                         << "تم إنشاء الحساب"
+                                         << "تم إنشاء حسابك بنجاح. سجّل دخولك الآن للبدء.";
+        QTest::newRow("update offer") << "update"
+                                      << "تحديث جديد متاح"
+                                      << "الإصدار 2.1.0 متاح الآن.";
+    }
+    void dialogIsHeardWithTitleAndText() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        if (dialog == u"signOut") {
+            signIn();
+            _ui->click("profileButton");
+            QTRY_VERIFY(_ui->showsOnTop("profileScreen"));
+            QTRY_VERIFY(_ui->profile());
+            _ui->profile()->publish("ProfileLoaded", {{"username", "ali"}, {"isPremium", false}});
+            _ui->settle();
+            _listener.forget();
+            _ui->click("logoutRow");
+        } else if (dialog == u"update") {
+            _listener.forget();
+            _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true},
+                                                 {"promptShown", false},
+                                                 {"latestVersionName", "2.1.0"},
+                                                 {"storeUrl", "https://store.example/zelmora"},
+                                                 {"updateMessage", text}});
+            _ui->auth()->publish("AuthUnauthenticated");
+        } else {
+            _ui->auth()->publish("AuthUnauthenticated");
+            QTRY_VERIFY(_ui->find("welcomeLoginButton"));
+            _ui->routes().open(QStringLiteral("/register?key=KEY-1"));
+            QTRY_VERIFY(_ui->registration());
+            _ui->settle();
+            _listener.forget();
+            _ui->registration()->publish(
+                dialog, {{"message", text}, {"hasMessage", true}, {"fieldErrors", QVariantMap{}}});
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardShown("dialog", title, text),
+                                  qPrintable(_listener.transcript()), 20000);
+    }
+
+private:
+    void signIn() {
+        _ui->auth()->publish("AuthAuthenticated");
+        QTRY_VERIFY(_ui->find("homeScreen"));
+        QTRY_VERIFY(_ui->servers());
+        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+    }
+
+    ScreenReaderListener _listener;
+    bool _listening = false;
+    std::unique_ptr<ViewHarness> _ui;
+};
+
+QTEST_MAIN(TestScreenReaderEvents)
+#include "test_screen_reader_events.moc"
