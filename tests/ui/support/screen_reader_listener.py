@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Listens on the accessibility bus as a screen reader does and prints what one application
 announces, a JSON object a line: the event, and the role, name and description of the object it
 came from as a reader would read them when the event arrives (Qt sends a name change without the
@@ -54,7 +54,7 @@ def main():
 
     def heard(event):
         try:
-        if event.host_application is None or event.host_application.name != name:
+            if event.host_application is None or event.host_application.name != name:
                 return
             source = event.source
             record = {"event": event.type, "role": source.getRoleName(), "name": source.name,
@@ -73,8 +73,8 @@ def main():
         say({"ready": False, "why": f"{name} never appeared on the accessibility bus (only "
                                     f"{others})"})
         return 1
-#A call the application itself must answer(nothing it could have been cached from) : it
-#reaches the application after the news of the registrations above.
+    # A call the application itself must answer (nothing it could have been cached from): it
+    # reaches the application after the news of the registrations above.
     app.getLocalizedRoleName()
     say({"ready": True})
     pyatspi.Registry.start()
