@@ -23,31 +23,26 @@ ApiClient::ApiClient(std::shared_ptr<Interceptor> interceptor, HttpClientSetting
 }
 
 QCoro::Task<ApiResponse> ApiClient::get(QString path, QueryParameters query) {
-    return _send("GET", std::move(path), true, std::nullopt, std::nullopt, {}, std::move(query),
-                 nullptr);
+    return _send("GET", std::move(path), std::nullopt, std::move(query), {});
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<QJsonValue> body) {
+    return _send("POST", std::move(path), std::move(body), {}, {});
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<QJsonValue> body,
-                                         HttpHeaders headers, bool requiresAuth,
-                                         std::optional<std::chrono::milliseconds> timeout,
-                                         std::shared_ptr<CancelToken> cancelToken,
-                                         QStringList bodyOrder) {
-    return _send("POST", std::move(path), requiresAuth, timeout, std::move(body),
-                 std::move(headers), {}, std::move(cancelToken), std::move(bodyOrder));
+                                         const ApiCallOptions& options) {
+    return _send("POST", std::move(path), std::move(body), {}, options);
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(QString path) {
-    return _send("PUT", std::move(path), true, std::chrono::seconds(90), std::nullopt, {}, {},
-                 nullptr);
+    return _send("PUT", std::move(path), std::nullopt, {}, {.timeout = std::chrono::seconds(90)});
 }
 
 // Only the method and path are logged: bodies and headers carry passwords, tokens and keys.
-QCoro::Task<ApiResponse> ApiClient::_send(QByteArray method, QString path, bool requiresAuth,
-                                          std::optional<std::chrono::milliseconds> timeout,
-                                          std::optional<QJsonValue> body, HttpHeaders headers,
-                                          QueryParameters query,
-                                          std::shared_ptr<CancelToken> cancelToken,
-                                          QStringList bodyOrder) {
+QCoro::Task<ApiResponse> ApiClient::_send(QByteArray method, QString path,
+                                          std::optional<QJsonValue> body, QueryParameters query,
+                                          ApiCallOptions options) {
     const QString call = QString::fromLatin1(method) + QLatin1Char(' ') + path;
     qCInfo(lcApiClient).noquote() << "→ " + call;
 
@@ -55,12 +50,12 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray method, QString path, bool 
     request.method = method;
     request.path = path;
     request.query = std::move(query);
-    request.headers = std::move(headers);
+    request.headers = std::move(options.headers);
     request.body = std::move(body);
-    request.bodyOrder = std::move(bodyOrder);
-    request.timeout = timeout;
-    request.extras.insert(QStringLiteral("requiresAuth"), requiresAuth);
-    request.cancelToken = std::move(cancelToken);
+    request.bodyOrder = std::move(options.bodyOrder);
+    request.timeout = options.timeout;
+    request.authorization.required = options.requiresAuth;
+    request.cancelToken = std::move(options.cancelToken);
 
     std::optional<HttpResponse> response;
     std::exception_ptr failure;

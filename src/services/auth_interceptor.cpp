@@ -10,9 +10,6 @@ Q_LOGGING_CATEGORY(lcAuthInterceptor, "AuthInterceptor")
 
 namespace {
 
-const QString usedAccessTokenKey = QStringLiteral("usedAccessToken");
-const QString retriedKey = QStringLiteral("retried");
-
 std::optional<QString> errorCodeOf(const std::optional<HttpResponse>& response) {
     if (!response)
         return std::nullopt;
@@ -26,7 +23,7 @@ bool isUnauthorized(const HttpFailure& failure) {
 
 void authorize(HttpRequest& request, const AuthTokens& tokens) {
     request.setHeader("Authorization", "Bearer " + tokens.accessToken().toUtf8());
-    request.extras.insert(usedAccessTokenKey, tokens.accessToken());
+    request.authorization.usedAccessToken = tokens.accessToken();
 }
 
 } // namespace
@@ -38,11 +35,6 @@ AuthInterceptor::AuthInterceptor(std::shared_ptr<TokenRefresher> refresher,
       _retryClient(std::make_shared<HttpClient>(std::move(settings))) {}
 
 AuthInterceptor::~AuthInterceptor() = default;
-
-bool AuthInterceptor::_requiresAuth(const HttpRequest& request) {
-    const QVariant value = request.extras.value(QStringLiteral("requiresAuth"));
-    return !(value.isValid() && value.typeId() == QMetaType::Bool && !value.toBool());
-}
 
 HttpFailure AuthInterceptor::sessionEndedFailure(const HttpRequest& request) {
     HttpResponse response;
@@ -65,7 +57,7 @@ HttpFailure AuthInterceptor::sessionEndedFailure(const HttpRequest& request) {
 
 QCoro::Task<Interceptor::RequestOutcome> AuthInterceptor::onRequest(HttpRequest request) {
     // Nothing to wait for: a request without a session does not queue behind a refresh.
-    if (!_requiresAuth(request))
+    if (!request.authorization.required)
         co_return RequestOutcome(std::move(request));
 
     // Only locals after a wait: the interceptor may be gone by then.
@@ -108,7 +100,7 @@ QCoro::Task<Interceptor::RequestOutcome> AuthInterceptor::onRequest(HttpRequest 
 }
 
 QCoro::Task<Interceptor::FailureOutcome> AuthInterceptor::onError(HttpFailure failure) {
-    if (!isUnauthorized(failure) || !_requiresAuth(failure.request))
+    if (!isUnauthorized(failure) || !failure.request.authorization.required)
         co_return FailureOutcome(std::move(failure));
 
     auto refresher = _refresher;
@@ -117,9 +109,7 @@ QCoro::Task<Interceptor::FailureOutcome> AuthInterceptor::onError(HttpFailure fa
     auto turn = co_await _failureQueue.lock();
 
     const std::optional<QString> errorCode = errorCodeOf(failure.response);
-    const QVariant used = failure.request.extras.value(usedAccessTokenKey);
-    const std::optional<QString> usedAccessToken =
-        used.isValid() ? std::optional<QString>(used.toString()) : std::nullopt;
+    const std::optional<QString> usedAccessToken = failure.request.authorization.usedAccessToken;
     qCInfo(lcAuthInterceptor).noquote()
         << "401" << errorCode.value_or(QStringLiteral("null")) << "on"
         << QString::fromLatin1(failure.request.method) << failure.request.path;
@@ -146,14 +136,14 @@ QCoro::Task<Interceptor::FailureOutcome>
 AuthInterceptor::_retry(HttpFailure failure, AuthTokens tokens, AsyncMutex::Guard turn,
                         std::shared_ptr<TokenRefresher> refresher,
                         std::shared_ptr<HttpClient> client) {
-    if (failure.request.extras.value(retriedKey).toBool()) {
+    if (failure.request.authorization.retried) {
         qCInfo(lcAuthInterceptor) << "already retried once → giving up";
         co_await refresher->endSession();
         co_return FailureOutcome(std::move(failure));
     }
 
     HttpRequest again = failure.request;
-    again.extras.insert(retriedKey, true);
+    again.authorization.retried = true;
     authorize(again, tokens);
     turn.unlock();
 

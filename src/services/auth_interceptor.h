@@ -33,7 +33,6 @@ private:
                                               AsyncMutex::Guard turn,
                                               std::shared_ptr<TokenRefresher> refresher,
                                               std::shared_ptr<HttpClient> client);
-    static bool _requiresAuth(const HttpRequest& request);
 
     std::shared_ptr<TokenRefresher> _refresher;
     std::shared_ptr<TokenStorage> _storage;

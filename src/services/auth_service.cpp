@@ -25,8 +25,8 @@ QCoro::Task<AuthTokens> AuthService::login(QString username, QString password) {
         {QStringLiteral("username"), UnicodeText::trimmed(username)},
         {QStringLiteral("password"), password},
     };
-    const ApiResponse response =
-        co_await api->post(ApiConstants::login, body, {}, false, loginTimeout);
+    const ApiCallOptions options{.requiresAuth = false, .timeout = loginTimeout};
+    const ApiResponse response = co_await api->post(ApiConstants::login, body, options);
     AuthTokens tokens = AuthTokens::fromJson(response.dataAsMap(), clock);
     co_await storage->write(tokens);
     qCInfo(lcAuthService) << "✅ logged in";

@@ -35,8 +35,9 @@ bool isSafeHeaderValue(const QString& value) {
 RegisterService::RegisterService(std::shared_ptr<ApiClient> api) : _api(std::move(api)) {}
 
 QCoro::Task<QString> RegisterService::generateRegisterLink() {
-    const ApiResponse response = co_await _api->post(ApiConstants::generateRegisterLink,
-                                                     std::nullopt, {}, /*requiresAuth=*/false);
+    const ApiCallOptions options{.requiresAuth = false};
+    const ApiResponse response =
+        co_await _api->post(ApiConstants::generateRegisterLink, std::nullopt, options);
     QString link =
         UnicodeText::trimmed(textOf(response.dataAsMap().value(QStringLiteral("bot_link"))));
     if (link.isEmpty())
@@ -64,7 +65,10 @@ QCoro::Task<void> RegisterService::registerAccount(QString firstName, QString la
         {QStringLiteral("phone_number"), UnicodeText::trimmed(phone)},
     };
     const HttpHeaders headers{{QByteArrayLiteral("register-key"), registrationKey.toUtf8()}};
-    co_await _api->post(ApiConstants::registerAccount, QJsonValue(body), headers,
-                        /*requiresAuth=*/false, std::chrono::seconds(30), nullptr, order);
+    const ApiCallOptions options{.headers = headers,
+                                 .requiresAuth = false,
+                                 .timeout = std::chrono::seconds(30),
+                                 .bodyOrder = order};
+    co_await _api->post(ApiConstants::registerAccount, QJsonValue(body), options);
     qCInfo(lcRegisterService).noquote() << "✅ registered";
 }

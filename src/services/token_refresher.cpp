@@ -97,7 +97,7 @@ QCoro::Task<std::optional<AuthTokens>> TokenRefresher::_doRefresh(AuthTokens tok
     request.method = "POST";
     request.path = ApiConstants::refresh;
     request.body = QJsonObject{{QStringLiteral("refresh_token"), tokens.refreshToken()}};
-    request.extras.insert(QStringLiteral("requiresAuth"), false);
+    request.authorization.required = false;
 
     std::optional<HttpResponse> response;
     std::optional<HttpFailure> failure;

@@ -6,7 +6,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <chrono>
 #include <memory>
@@ -16,6 +15,17 @@ class CancelToken;
 
 using QueryParameters = QList<QPair<QString, QString>>;
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// What the auth interceptor keeps with a request on its way.
+struct RequestAuthorization {
+    // False for the calls made without a session (sign-in, registration, refresh).
+    bool required = true;
+    // The access token the request went out with: tells a refused token from one that has been
+    // replaced since.
+    std::optional<QString> usedAccessToken;
+    // Set on the one resend after a newer pair; a second refusal is not sent again.
+    bool retried = false;
+};
 
 // One request as it travels through the interceptor chain. `path` is relative to the client's
 // base URL and may itself hold a query.
@@ -30,8 +40,7 @@ struct HttpRequest {
     QStringList bodyOrder;
     // A per-call limit on sending and receiving; replaces the client's receive timeout.
     std::optional<std::chrono::milliseconds> timeout;
-    // Travels with the request: requiresAuth, usedAccessToken, retried.
-    QVariantMap extras;
+    RequestAuthorization authorization;
     std::shared_ptr<CancelToken> cancelToken;
 
     // Header names compare without regard to letter case; set replaces.

@@ -59,6 +59,16 @@ QString dataText(const std::optional<QJsonValue>& data) {
     return data ? jsonText(*data) : QStringLiteral("<absent>");
 }
 
+// Options written in braces right in an awaited call are destroyed twice by GCC 12 when the call
+// fails; the client accepts only a named options object.
+template <typename Options>
+concept PostTakes = requires(ApiClient& client, Options&& options) {
+    client.post(QString(), std::nullopt, std::forward<Options>(options));
+};
+static_assert(PostTakes<const ApiCallOptions&>);
+static_assert(PostTakes<ApiCallOptions&>);
+static_assert(!PostTakes<ApiCallOptions>);
+
 } // namespace
 
 class TestApiClient : public QObject {
@@ -207,9 +217,11 @@ private slots:
         _server->enqueue(ScriptedAnswer::envelope(200, "ok"));
         ApiClient client(nullptr);
         const QJsonObject body{{"username", "u"}, {"password", "p"}};
-        const Outcome outcome = run(client.post(
-            ApiConstants::registerAccount, body,
-            {{"register-key", "K1"}, {"accept", "application/vnd.test+json"}}, false, 30s));
+        const ApiCallOptions options{
+            .headers = {{"register-key", "K1"}, {"accept", "application/vnd.test+json"}},
+            .requiresAuth = false,
+            .timeout = 30s};
+        const Outcome outcome = run(client.post(ApiConstants::registerAccount, body, options));
         QVERIFY2(outcome.response, qPrintable(outcome.errorText()));
         const RecordedRequest request = _server->lastRequest();
         QCOMPARE(request.method, QByteArray("POST"));
@@ -329,8 +341,8 @@ private slots:
         std::optional<std::chrono::milliseconds> perCall;
         if (callMs > 0)
             perCall = std::chrono::milliseconds(callMs);
-        const Outcome outcome =
-            run(client.post(ApiConstants::login, QJsonObject{}, {}, false, perCall));
+        const ApiCallOptions options{.requiresAuth = false, .timeout = perCall};
+        const Outcome outcome = run(client.post(ApiConstants::login, QJsonObject{}, options));
 
         QCOMPARE(outcome.errorText(), error);
         if (error.isEmpty())
@@ -398,8 +410,8 @@ private slots:
         auto token = std::make_shared<CancelToken>();
         QObject::connect(_server.get(), &TestHttpsServer::requestReceived, token.get(),
                          [token] { token->cancel(); });
-        const Outcome outcome =
-            run(client.post(ApiConstants::login, QJsonObject{}, {}, false, std::nullopt, token));
+        const ApiCallOptions options{.requiresAuth = false, .cancelToken = token};
+        const Outcome outcome = run(client.post(ApiConstants::login, QJsonObject{}, options));
         QCOMPARE(outcome.errorText(), QStringLiteral("NetworkException: Request cancelled"));
         QCOMPARE(_server->requestCount(), 1);
         QCOMPARE(ErrorMessages::of(outcome.error),
@@ -410,8 +422,8 @@ private slots:
         ApiClient client(nullptr);
         auto token = std::make_shared<CancelToken>();
         token->cancel();
-        const Outcome outcome =
-            run(client.post(ApiConstants::login, QJsonObject{}, {}, false, std::nullopt, token));
+        const ApiCallOptions options{.requiresAuth = false, .cancelToken = token};
+        const Outcome outcome = run(client.post(ApiConstants::login, QJsonObject{}, options));
         QCOMPARE(outcome.errorText(), QStringLiteral("NetworkException: Request cancelled"));
         QCOMPARE(_server->requestCount(), 0);
     }

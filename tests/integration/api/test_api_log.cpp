@@ -52,11 +52,12 @@ private slots:
         captured.clear();
         const QtMessageHandler previous = qInstallMessageHandler(capture);
         const QJsonObject body{{"username", "someone"}, {"password", "pw-in-the-body-7731"}};
-        const HttpHeaders headers{{"Authorization", "Bearer token-value-5521"},
-                                  {"register-key", "regkey-value-9904"}};
+        const ApiCallOptions options{.headers = {{"Authorization", "Bearer token-value-5521"},
+                                                 {"register-key", "regkey-value-9904"}},
+                                     .requiresAuth = false};
         QCoro::waitFor([&]() -> QCoro::Task<void> {
             try {
-                co_await client.post(ApiConstants::login, body, headers, false);
+                co_await client.post(ApiConstants::login, body, options);
             } catch (...) {
             }
         }());

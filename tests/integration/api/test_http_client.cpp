@@ -21,11 +21,11 @@ public:
 
     bool rejectRequests = false;
     bool resolveFailures = false;
-    QList<QVariantMap> extrasSeen;
+    QList<RequestAuthorization> authorizationSeen;
 
     QCoro::Task<RequestOutcome> onRequest(HttpRequest request) override {
         _trace << _name + QStringLiteral(".request");
-        extrasSeen << request.extras;
+        authorizationSeen << request.authorization;
         if (rejectRequests) {
             HttpFailure failure;
             failure.kind = HttpFailure::Kind::Unknown;
@@ -163,14 +163,15 @@ private slots:
         QCoro::waitFor([&]() -> QCoro::Task<void> {
             co_await client.get(ApiConstants::me);
             co_await client.put(ApiConstants::keyFor("x"));
-            co_await client.post(ApiConstants::login, QJsonObject{}, {}, false);
+            const ApiCallOptions withoutSession{.requiresAuth = false};
+            co_await client.post(ApiConstants::login, QJsonObject{}, withoutSession);
             co_await client.post(ApiConstants::logout);
         }());
-        QCOMPARE(step->extrasSeen.size(), 4);
-        QCOMPARE(step->extrasSeen[0].value("requiresAuth"), QVariant(true));
-        QCOMPARE(step->extrasSeen[1].value("requiresAuth"), QVariant(true));
-        QCOMPARE(step->extrasSeen[2].value("requiresAuth"), QVariant(false));
-        QCOMPARE(step->extrasSeen[3].value("requiresAuth"), QVariant(true));
+        QCOMPARE(step->authorizationSeen.size(), 4);
+        QCOMPARE(step->authorizationSeen[0].required, true);
+        QCOMPARE(step->authorizationSeen[1].required, true);
+        QCOMPARE(step->authorizationSeen[2].required, false);
+        QCOMPARE(step->authorizationSeen[3].required, true);
     }
 
     void clientGoneWhileWaiting() {

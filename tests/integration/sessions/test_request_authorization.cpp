@@ -186,13 +186,15 @@ private slots:
     void requestWithoutSessionNeverCarriesAuthorization() {
         store(backend->issue(secondsAgo(1790))); // expiring, yet nothing refreshes for it
         server->enqueue("POST", ApiConstants::login, refusal(401, "AUTH_EXPIRED"));
-        const ServerException failure = serverFailure(chain->api->post(
-            ApiConstants::login, QJsonObject{{"username", "u"}, {"password", "p"}}, {}, false));
+        const ApiCallOptions withoutSession{.requiresAuth = false};
+        const ServerException failure = serverFailure(
+            chain->api->post(ApiConstants::login, QJsonObject{{"username", "u"}, {"password", "p"}},
+                             withoutSession));
         QCOMPARE(failure.errorCode(), "AUTH_EXPIRED"); // passed on untouched
         QCOMPARE(runTask(chain->api->post(ApiConstants::login,
                                           QJsonObject{{"username", SessionBackend::username},
                                                       {"password", SessionBackend::password}},
-                                          {}, false))
+                                          withoutSession))
                      .code(),
                  200);
         const auto sent = requestsTo(ApiConstants::login);
@@ -322,8 +324,8 @@ private slots:
         const int answeredBefore = server->answerCount();
         auto first = chain->api->get(ApiConstants::me);
         auto cancel = std::make_shared<CancelToken>();
-        auto second =
-            chain->api->post(ApiConstants::logout, std::nullopt, {}, true, std::nullopt, cancel);
+        const ApiCallOptions cancellable{.cancelToken = cancel};
+        auto second = chain->api->post(ApiConstants::logout, std::nullopt, cancellable);
         QVERIFY(server->waitForRequests(1)); // the refresh is out
         cancel->cancel();
         QString failure;
