@@ -4,6 +4,7 @@
 #include "app/link_actions.h"
 #include "app/notice_center.h"
 #include "app/route_generator.h"
+#include "app/startup_marks.h"
 #include "app/view_setup.h"
 #include "config/desktop_window.h"
 #include "config/injection.h"
@@ -22,10 +23,12 @@ Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
 
 // The start sequence: it wires, it does not decide.
 int main(int argc, char* argv[]) {
+    StartupMarks marks;
     // Tokens and WireGuard keys pass through this process's memory: no core dump of it.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // Widgets only for the tray's menu; the window itself is Qt Quick.
     QApplication app(argc, argv);
+    marks.mark(QStringLiteral("application"));
     // A later launch (a zelmora:// link from the desktop, or a second start) hands its link to
     // the running instance and exits; the shell connects SingleInstance::activated.
     SingleInstance singleInstance;
@@ -38,6 +41,8 @@ int main(int argc, char* argv[]) {
     case SingleInstance::Role::First:
         break;
     }
+
+    marks.mark(QStringLiteral("single instance"));
 
     QGuiApplication::setApplicationName(QStringLiteral("zelmora-vpn"));
     QGuiApplication::setApplicationDisplayName(DesktopWindowSettings::title);
@@ -55,19 +60,26 @@ int main(int argc, char* argv[]) {
 
     QQmlApplicationEngine engine;
     prepareViews(engine);
+    marks.mark(QStringLiteral("engine, fonts and theme"));
     engine.load(QUrl(QStringLiteral("qrc:/Zelmora/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window)
         return 1;
+    marks.mark(QStringLiteral("window loaded"));
+    marks.markFirstFrame(*window);
 
     // The tray, notifications, closing to the tray, sleep and network: around the window.
     DesktopShell desktop(*window, holders, PreferencesStore::open(),
                          QCoreApplication::applicationFilePath());
+    marks.mark(QStringLiteral("desktop shell"));
     setupDesktopWindow(*window,
                        !desktop.startsHidden(app.arguments().contains(AutostartEntry::hiddenFlag)));
+    marks.mark(QStringLiteral("window shown"));
     setupInjection();
+    marks.mark(QStringLiteral("service registry"));
     // Portrait orientation and the system bar colours are phone settings; a desktop has neither.
     QMetaObject::invokeMethod(window, "start");
+    marks.mark(QStringLiteral("interface created"));
 
     QObject::connect(&singleInstance, &SingleInstance::activated, window,
                      [window, &routes](const QString& routeName) {

@@ -11,7 +11,7 @@ for program in "$app_program" "$baseline_program"; do
     fi
 done
 
-# probe_window <probe options...> -- <program> : prints the probe's JSON.
+# probe_window <probe options...> [--baseline <program>] -- <program> : prints the probe's JSON.
 probe_window() {
     "$root/tests/support/isolated" --keyring env QT_QPA_PLATFORM=xcb \
         xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 \
@@ -20,6 +20,3 @@ probe_window() {
 
 # json_field <json> <field>
 json_field() { /usr/bin/python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
-
-# ratio <a> <b> : a / b with two decimals
-ratio() { /usr/bin/python3 -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$1" "$2"; }

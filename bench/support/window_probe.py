@@ -3,9 +3,13 @@
 the median time from process start to its first rendered frame and the median resident memory
 once the window has settled (its first screen left behind and no frame drawn for a while).
 
-The program is watched from outside only: Qt's render-loop timing log marks each frame,
-/proc gives the memory. Usage: window_probe.py [--runs N] [--settle-ms MS]
-[--screenshot FILE] -- program [args...]"""
+With --baseline, the baseline program runs in turn with the program (program, baseline,
+program, ...), so both meet the same load on a shared machine, and each figure also comes as
+the median of the ratios of those pairs.
+
+The programs are watched from outside only: Qt's render-loop timing log marks each frame,
+/proc gives the memory. Usage: window_probe.py [--runs N] [--settle-ms MS] [--quiet-ms MS]
+[--screenshot FILE] [--baseline PROGRAM [--baseline-screenshot FILE]] -- program [args...]"""
 import argparse
 import json
 import os
@@ -78,21 +82,39 @@ def main():
     parser.add_argument("--quiet-ms", type=int, default=700)
     parser.add_argument("--timeout", type=float, default=20)
     parser.add_argument("--screenshot")
+    parser.add_argument("--baseline")
+    parser.add_argument("--baseline-screenshot")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     command = options.command[1:] if options.command[:1] == ["--"] else options.command
     if not command:
         parser.error("no program given")
-    one_run(command, 0, 0, options.timeout, None)  # warm the file cache; not counted
-    firsts, rsses = [], []
+    programs = {"": command}
+    screenshots = {"": options.screenshot}
+    if options.baseline:
+        programs["baseline_"] = [options.baseline]
+        screenshots["baseline_"] = options.baseline_screenshot
+    for program in programs.values():
+        one_run(program, 0, 0, options.timeout, None)  # warm the file cache; not counted
+    firsts = {prefix: [] for prefix in programs}
+    rsses = {prefix: [] for prefix in programs}
     for index in range(options.runs):
-        shot = options.screenshot if index == options.runs - 1 else None
-        first, rss = one_run(command, options.settle_ms, options.quiet_ms, options.timeout, shot)
-        firsts.append(first)
-        rsses.append(rss)
-    json.dump({"first_frame_ms": statistics.median(firsts),
-               "rss_kib": statistics.median(rsses),
-               "runs": options.runs}, sys.stdout)
+        for prefix, program in programs.items():
+            shot = screenshots[prefix] if index == options.runs - 1 else None
+            first, rss = one_run(program, options.settle_ms, options.quiet_ms, options.timeout,
+                                 shot)
+            firsts[prefix].append(first)
+            rsses[prefix].append(rss)
+    result = {"runs": options.runs}
+    for prefix in programs:
+        result[prefix + "first_frame_ms"] = statistics.median(firsts[prefix])
+        result[prefix + "rss_kib"] = statistics.median(rsses[prefix])
+    if options.baseline:
+        result["first_frame_ratio"] = statistics.median(
+            a / b for a, b in zip(firsts[""], firsts["baseline_"]))
+        result["rss_ratio"] = statistics.median(
+            a / b for a, b in zip(rsses[""], rsses["baseline_"]))
+    json.dump(result, sys.stdout)
     print()
 
 

@@ -1,6 +1,7 @@
 #include "app/view_setup.h"
 
 #include "app/icon_provider.h"
+#include "app/render_choice.h"
 #include "app/text_input_accessible.h"
 #include "app/theme_bridge.h"
 #include "config/app_fonts.h"
@@ -10,6 +11,8 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+
+#include <utility>
 
 namespace {
 
@@ -31,9 +34,17 @@ void applyThemeOnce() {
     TextInputAccessible::install();
 }
 
+void chooseRendererOnce() {
+    static bool chosen = false;
+    if (std::exchange(chosen, true))
+        return;
+    RenderChoice::apply();
+}
+
 } // namespace
 
 void prepareViews(QQmlEngine& engine) {
+    chooseRendererOnce();
     applyThemeOnce();
     engine.addImageProvider(QStringLiteral("icon"), new IconProvider);
     engine.addImportPath(QStringLiteral("qrc:/"));
