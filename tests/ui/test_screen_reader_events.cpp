@@ -24,7 +24,7 @@ private slots:
     void cleanup() { _ui.reset(); }
 
     // Every state change of the connection reaches the reader as a change of the status
-    // region's name, read as the new status.
+    // region's name and as a notification, each read as the new status.
     void homeStatusIsHeardOnEachChange_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QVariantMap>("fields");
@@ -57,6 +57,9 @@ private slots:
         _listener.forget();
         _ui->vpn()->publish(kind, fields);
         QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardNameChange("status bar", status),
+                                  qPrintable(_listener.transcript()), 20000);
+        // Also announced as a notification that shows, which readers speak wherever the focus is.
+        QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardShown("notification", status, ""),
                                   qPrintable(_listener.transcript()), 20000);
     }
 

@@ -22,9 +22,22 @@ Rectangle {
     // each change reaches AT-SPI as object:property-change:accessible-name from it. Qt 6.4 has
     // no live-region property or announcement call, and its AT-SPI bridge answers every
     // GetAttributes with an empty set, so "live: polite" cannot be declared; readers learn it
-    // from the status bar role.
+    // from the status bar role. Readers speak a name change only of the focused object, so the
+    // change is also announced below.
     Accessible.role: Accessible.StatusBar
     Accessible.name: label
+
+    // The same status spoken as it changes (see StatusAnnouncement): draws nothing.
+    Item {
+        id: announcement
+        anchors.fill: parent
+        Accessible.role: Accessible.Notification
+        Accessible.name: pill.label
+    }
+    StatusAnnouncement {
+        item: announcement
+        text: pill.label
+    }
 
     Row {
         id: row
