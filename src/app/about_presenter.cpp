@@ -6,12 +6,10 @@
 #include "bloc/state_holder.h"
 #include "build_settings.h"
 #include "platform/app_version.h"
-#include "platform/link_opener.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcAboutPresenter, "AboutPresenter")
 
@@ -20,27 +18,7 @@ const QString AboutPresenter::kInvitation =
 const QString AboutPresenter::kInvitationCopied =
     QStringLiteral("تم نسخ نص الدعوة، الصقه حيث تريد لمشاركته");
 
-namespace {
-
-const QString kCannotOpen = QStringLiteral("تعذّر فتح الرابط");
-
-QString kindOf(const QObject* holder) {
-    const auto* state = qobject_cast<const StateHolder*>(holder);
-    return state ? state->projection().value(QStringLiteral("kind")).toString() : QString();
-}
-
-} // namespace
-
 AboutPresenter::AboutPresenter(QObject* parent) : QObject(parent) {}
-
-QUrl AboutPresenter::supportMailUrl(const QString& address) {
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address);
-    const QByteArray subject = QUrl::toPercentEncoding(QStringLiteral("دعم Zelmora VPN"));
-    url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(subject), QUrl::StrictMode);
-    return url;
-}
 
 QString AboutPresenter::invitationText(const QString& storeUrl) {
     return kInvitation + u'\n' + storeUrl;
@@ -49,16 +27,6 @@ QString AboutPresenter::invitationText(const QString& storeUrl) {
 void AboutPresenter::setGate(QObject* gate) {
     if (!followHolder(_gate, gate, this, &AboutPresenter::changed))
         return;
-    announceInputs();
-}
-
-void AboutPresenter::setAuth(QObject* auth) {
-    if (!followHolder(_auth, auth, this, &AboutPresenter::changed))
-        return;
-    announceInputs();
-}
-
-void AboutPresenter::announceInputs() {
     emit inputsChanged();
     emit changed();
 }
@@ -85,14 +53,6 @@ QString AboutPresenter::updateText() const {
     return QStringLiteral("الإصدار %1 متاح، اضغط للتحديث").arg(latest);
 }
 
-bool AboutPresenter::loggingOut() const {
-    return kindOf(_auth) == u"AuthLoggingOut";
-}
-
-QString AboutPresenter::logoutLabel() const {
-    return loggingOut() ? QStringLiteral("جارٍ تسجيل الخروج…") : QStringLiteral("تسجيل الخروج");
-}
-
 void AboutPresenter::loadVersion() {
     const std::optional<AppVersion> version = AppVersionQuery::current();
     if (!version) {
@@ -109,13 +69,8 @@ void AboutPresenter::openUpdate() {
 }
 
 void AboutPresenter::contactSupport() {
-    const QUrl url = supportMailUrl(QString::fromUtf8(BuildSettings::supportEmail));
-    if (openExternalLink(url))
-        return;
-    if (NoticeCenter* notices = NoticeCenter::installed()) {
-        notices->hide();
-        notices->showFailure(kCannotOpen);
-    }
+    if (LinkActions* links = LinkActions::installed())
+        links->openSupportMail();
 }
 
 void AboutPresenter::share() {
@@ -126,11 +81,4 @@ void AboutPresenter::share() {
         notices->hide();
         notices->showInfo(kInvitationCopied);
     }
-}
-
-void AboutPresenter::logout() {
-    if (loggingOut() || !_auth)
-        return;
-    qCInfo(lcAboutPresenter).noquote() << "⏹️ sign-out confirmed";
-    QMetaObject::invokeMethod(_auth, "requestLogout");
 }

@@ -4,12 +4,14 @@
 #include "build_settings.h"
 #include "platform/link_opener.h"
 #include "utils/store_launcher.h"
+#include "utils/telegram_launcher.h"
 
 #include <QUrl>
 
 namespace {
 
-const QString kCannotOpen = QStringLiteral("تعذّر فتح الرابط");
+const QString cannotOpenText = QStringLiteral("تعذّر فتح الرابط");
+const QString noTelegramText = QStringLiteral("تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته");
 
 bool openExternally(const QUrl& url) {
     if (!url.isValid() || url.scheme().isEmpty())
@@ -32,20 +34,41 @@ QUrl LinkActions::forgotPasswordUrl(const QString& accountSite) {
     return url;
 }
 
+QUrl LinkActions::supportMailUrl(const QString& address) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    const QByteArray subject = QUrl::toPercentEncoding(QStringLiteral("دعم Zelmora VPN"));
+    url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(subject), QUrl::StrictMode);
+    return url;
+}
+
 bool LinkActions::openForgotPassword() {
     return reportIfFailed(
-        openExternally(forgotPasswordUrl(QString::fromUtf8(BuildSettings::accountSiteUrl))));
+        openExternally(forgotPasswordUrl(QString::fromUtf8(BuildSettings::accountSiteUrl))),
+        cannotOpenText);
 }
 
 bool LinkActions::openStore(const QString& storeUrl) {
     return reportIfFailed(
-        openStoreUrl(storeUrl.isEmpty() ? std::nullopt : std::optional<QString>(storeUrl)));
+        openStoreUrl(storeUrl.isEmpty() ? std::nullopt : std::optional<QString>(storeUrl)),
+        cannotOpenText);
 }
 
-bool LinkActions::reportIfFailed(bool opened) {
+bool LinkActions::openSupportMail() {
+    return reportIfFailed(
+        openExternally(supportMailUrl(QString::fromUtf8(BuildSettings::supportEmail))),
+        cannotOpenText);
+}
+
+bool LinkActions::openRegistrationBot(const QString& link) {
+    return reportIfFailed(openTelegramLink(link), noTelegramText);
+}
+
+bool LinkActions::reportIfFailed(bool opened, const QString& failureText) {
     if (!opened) {
         _notices.hide();
-        _notices.showFailure(kCannotOpen);
+        _notices.showFailure(failureText);
     }
     return opened;
 }

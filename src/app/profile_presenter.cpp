@@ -4,10 +4,6 @@
 #include "bloc/state_holder.h"
 #include "desktop/desktop_texts.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcProfilePresenter, "ProfilePresenter")
-
 namespace {
 
 QVariantMap row(const char* icon, const QString& label, const QString& value) {
@@ -77,18 +73,9 @@ void ProfilePresenter::setProfile(QObject* profile) {
     read();
 }
 
-void ProfilePresenter::setAuth(QObject* auth) {
-    if (!followHolder(_auth, auth, this, &ProfilePresenter::read))
-        return;
-    emit inputsChanged();
-    read();
-}
-
 void ProfilePresenter::read() {
     auto* profile = qobject_cast<StateHolder*>(_profile);
     _state = profile ? profile->projection() : QVariantMap{};
-    auto* auth = qobject_cast<StateHolder*>(_auth);
-    _authKind = auth ? auth->projection().value(QStringLiteral("kind")).toString() : QString();
     emit changed();
 }
 
@@ -105,10 +92,6 @@ QString ProfilePresenter::badgeText() const {
     return premium() ? QStringLiteral("اشتراك مدفوع") : QStringLiteral("حساب مجاني");
 }
 
-QString ProfilePresenter::logoutLabel() const {
-    return loggingOut() ? QStringLiteral("جارٍ تسجيل الخروج…") : QStringLiteral("تسجيل الخروج");
-}
-
 QString ProfilePresenter::settingsLabel() const {
     return DesktopTexts::settingsTitle;
 }
@@ -116,11 +99,4 @@ QString ProfilePresenter::settingsLabel() const {
 void ProfilePresenter::reload() {
     if (_profile)
         QMetaObject::invokeMethod(_profile, "reload");
-}
-
-void ProfilePresenter::logout() {
-    if (loggingOut() || !_auth)
-        return;
-    qCInfo(lcProfilePresenter).noquote() << "⏹️ sign-out confirmed";
-    QMetaObject::invokeMethod(_auth, "requestLogout");
 }

@@ -9,15 +9,13 @@
 
 #include <optional>
 
-// What the profile screen shows from the profile and the authentication state: the header
-// (avatar initial, name, badge), the subscription rows with their conditions and dates, and
-// the sign-out row's form.
+// What the profile screen shows from the profile: the header (avatar initial, name, badge) and
+// the subscription rows with their conditions and dates. The sign-out row is a SignOutAction.
 //   rows: [{icon, label, value}]
 class ProfilePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* profile READ profile WRITE setProfile NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY inputsChanged)
     // "loading" | "loaded" | "failure"
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
@@ -26,8 +24,6 @@ class ProfilePresenter : public QObject {
     Q_PROPERTY(bool premium READ premium NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(bool loggingOut READ loggingOut NOTIFY changed)
-    Q_PROPERTY(QString logoutLabel READ logoutLabel NOTIFY changed)
     Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
 public:
     explicit ProfilePresenter(QObject* parent = nullptr);
@@ -41,8 +37,6 @@ public:
 
     QObject* profile() const { return _profile; }
     void setProfile(QObject* profile);
-    QObject* auth() const { return _auth; }
-    void setAuth(QObject* auth);
 
     QString view() const;
     QString failureMessage() const { return _state.value(QStringLiteral("message")).toString(); }
@@ -51,13 +45,9 @@ public:
     bool premium() const { return _state.value(QStringLiteral("isPremium")).toBool(); }
     QString badgeText() const;
     QVariantList rows() const { return rowsOf(_state); }
-    bool loggingOut() const { return _authKind == u"AuthLoggingOut"; }
-    QString logoutLabel() const;
     QString settingsLabel() const;
 
     Q_INVOKABLE void reload();
-    // After the confirmation: the authentication state signs out; nothing while it already is.
-    Q_INVOKABLE void logout();
 
 signals:
     void inputsChanged();
@@ -67,7 +57,5 @@ private:
     void read();
 
     QPointer<QObject> _profile;
-    QPointer<QObject> _auth;
     QVariantMap _state;
-    QString _authKind;
 };

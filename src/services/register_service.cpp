@@ -48,27 +48,14 @@ QCoro::Task<QString> RegisterService::generateRegisterLink() {
     co_return link;
 }
 
-QCoro::Task<void> RegisterService::registerAccount(QString firstName, QString lastName,
-                                                   QString password, QString phone,
-                                                   QString registrationKey, QString username) {
-    if (!isSafeHeaderValue(registrationKey))
+QCoro::Task<void> RegisterService::registerAccount(RegistrationData data) {
+    if (!isSafeHeaderValue(data.registrationKey))
         throw std::invalid_argument("registration key holds control characters");
-    // QJsonObject keeps its members sorted by name; they go out in the account form's order.
-    const QStringList order{QStringLiteral("username"), QStringLiteral("password"),
-                            QStringLiteral("first_name"), QStringLiteral("last_name"),
-                            QStringLiteral("phone_number")};
-    const QJsonObject body{
-        {QStringLiteral("username"), UnicodeText::trimmed(username)},
-        {QStringLiteral("password"), password},
-        {QStringLiteral("first_name"), UnicodeText::trimmed(firstName)},
-        {QStringLiteral("last_name"), UnicodeText::trimmed(lastName)},
-        {QStringLiteral("phone_number"), UnicodeText::trimmed(phone)},
-    };
-    const HttpHeaders headers{{QByteArrayLiteral("register-key"), registrationKey.toUtf8()}};
+    const HttpHeaders headers{{QByteArrayLiteral("register-key"), data.registrationKey.toUtf8()}};
     const ApiCallOptions options{.headers = headers,
                                  .requiresAuth = false,
                                  .timeout = std::chrono::seconds(30),
-                                 .bodyOrder = order};
-    co_await _api->post(ApiConstants::registerAccount, QJsonValue(body), options);
+                                 .bodyOrder = RegistrationData::jsonMemberOrder()};
+    co_await _api->post(ApiConstants::registerAccount, QJsonValue(data.toJson()), options);
     qCInfo(lcRegisterService).noquote() << "✅ registered";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/registration_data.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -16,12 +18,11 @@ public:
     // Throws the API client's failures, and FormatException when the reply has no bot_link.
     QCoro::Task<QString> generateRegisterLink();
 
-    // Creates the account; `registrationKey` (from the bot's link back into the application)
-    // goes unchanged into the register-key header. Names, user name and phone are trimmed,
-    // the password is sent as typed. Throws the API client's failures.
-    // (`register` is a reserved word in C++.)
-    QCoro::Task<void> registerAccount(QString firstName, QString lastName, QString password,
-                                      QString phone, QString registrationKey, QString username);
+    // Creates the account; the registration key (from the bot's link back into the application)
+    // goes unchanged into the register-key header, the rest into the body (see
+    // RegistrationData::toJson). Throws std::invalid_argument for a key that would not stay one
+    // header, and the API client's failures. (`register` is a reserved word in C++.)
+    QCoro::Task<void> registerAccount(RegistrationData data);
 
 private:
     std::shared_ptr<ApiClient> _api;

@@ -36,9 +36,8 @@ private slots:
 
         _ui->registerLink()->publish("RegisterLinkReady",
                                      {{"link", "https://t.me/zelmora_bot?start=abc"}});
-        QTRY_COMPARE(
-            _ui->registerLink()->calls,
-            QStringList({"requestLink", "openLink:https://t.me/zelmora_bot?start=abc", "reset"}));
+        QTRY_COMPARE(_ui->registerLink()->calls, QStringList({"requestLink", "reset"}));
+        QCOMPARE(_ui->links().opened.value(0), QUrl("https://t.me/zelmora_bot?start=abc"));
         QCOMPARE(_ui->notices().shown(), !opens);
         if (!opens)
             QCOMPARE(_ui->notices().text(),

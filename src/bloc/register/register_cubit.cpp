@@ -30,24 +30,19 @@ QString fieldAlias(const QString& name) {
 RegisterCubit::RegisterCubit(std::shared_ptr<RegisterService> service, QObject* parent)
     : Cubit(RegisterInitial{}, parent), _service(std::move(service)) {}
 
-void RegisterCubit::submit(const QString& firstName, const QString& lastName,
-                           const QString& password, const QString& phone,
-                           const QString& registrationKey, const QString& username) {
+void RegisterCubit::submit(const RegistrationData& data) {
     if (isClosed() || std::holds_alternative<RegisterSubmitting>(state()))
         return;
     emitState(RegisterSubmitting{});
-    _submit(firstName, lastName, password, phone, registrationKey, username); // runs on
+    _submit(data); // runs on
 }
 
-QCoro::Task<void> RegisterCubit::_submit(QString firstName, QString lastName, QString password,
-                                         QString phone, QString registrationKey, QString username) {
+QCoro::Task<void> RegisterCubit::_submit(RegistrationData data) {
     QPointer self(this);
     const std::shared_ptr<RegisterService> service = _service;
     RegisterState outcome;
     try {
-        co_await service->registerAccount(std::move(firstName), std::move(lastName),
-                                          std::move(password), std::move(phone),
-                                          std::move(registrationKey), std::move(username));
+        co_await service->registerAccount(std::move(data));
         outcome = RegisterSuccess{};
     } catch (const ServerException& e) {
         qCWarning(lcRegisterCubit).noquote() << "❌ register failed: " + e.toString();

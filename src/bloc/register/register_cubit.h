@@ -2,6 +2,7 @@
 
 #include "bloc/cubit.h"
 #include "bloc/register/register_state.h"
+#include "models/registration_data.h"
 
 #include <QCoro/QCoroTask>
 
@@ -18,9 +19,7 @@ public:
     explicit RegisterCubit(std::shared_ptr<RegisterService> service, QObject* parent = nullptr);
 
     // Sends the form's raw texts and the deep link's key; ignored while a submission runs.
-    Q_INVOKABLE void submit(const QString& firstName, const QString& lastName,
-                            const QString& password, const QString& phone,
-                            const QString& registrationKey, const QString& username);
+    Q_INVOKABLE void submit(const RegistrationData& data);
 
     // {"kind": "Register<Initial|Submitting|Success|Failure>", "message" ("" when none),
     //  "hasMessage", "fieldErrors": {field name: text}}
@@ -33,8 +32,7 @@ public:
     static RegisterFailure _failureFrom(const ServerException& failure);
 
 private:
-    QCoro::Task<void> _submit(QString firstName, QString lastName, QString password, QString phone,
-                              QString registrationKey, QString username);
+    QCoro::Task<void> _submit(RegistrationData data);
 
     std::shared_ptr<RegisterService> _service;
 };

@@ -3,7 +3,6 @@
 #include "services/register_service.h"
 #include "utils/error_messages.h"
 #include "utils/error_text.h"
-#include "utils/telegram_launcher.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -41,10 +40,6 @@ QCoro::Task<void> RegisterLinkCubit::_fetch() {
 
 void RegisterLinkCubit::reset() {
     emitState(RegisterLinkInitial{});
-}
-
-bool RegisterLinkCubit::openLink(const QString& link) const {
-    return openTelegramLink(link);
 }
 
 QVariantMap RegisterLinkCubit::projection() const {

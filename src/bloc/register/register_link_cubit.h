@@ -19,9 +19,6 @@ public:
     Q_INVOKABLE void requestLink();
     // Back to RegisterLinkInitial once the screen has handled a result.
     Q_INVOKABLE void reset();
-    // Opens the ready link in Telegram (web link first, tg: scheme as fallback); whether some
-    // application took it. The screen shows its own notice when not.
-    Q_INVOKABLE bool openLink(const QString& link) const;
 
     // {"kind": "RegisterLink<Initial|Loading|Ready|Failure>", "link", "message"}
     QVariantMap projection() const override;

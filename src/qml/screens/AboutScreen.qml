@@ -13,9 +13,13 @@ Rectangle {
     AboutPresenter {
         id: presenter
         gate: Holders.appGate
-        auth: Holders.authBloc
     }
     Component.onCompleted: presenter.loadVersion()
+
+    SignOutAction {
+        id: signOut
+        auth: Holders.authBloc
+    }
 
     function takeFocus() {
         topBar.backButton.forceActiveFocus()
@@ -231,8 +235,8 @@ Rectangle {
                             objectName: "logoutTile"
                             width: parent.width
                             iconName: "logout"
-                            label: presenter.logoutLabel
-                            busy: presenter.loggingOut
+                            label: signOut.label
+                            busy: signOut.running
                             onActivated: logoutDialog.open()
                         }
                     }
@@ -254,15 +258,8 @@ Rectangle {
         }
     }
 
-    MessageDialog {
+    SignOutDialog {
         id: logoutDialog
-        objectName: "logoutDialog"
-        title: "تسجيل الخروج"
-        body: "هل تريد تسجيل الخروج من حسابك؟"
-        secondaryLabel: "إلغاء"
-        primaryLabel: "خروج"
-        primaryColor: Theme.failure
-        initialChoice: "secondary"
-        onAnswered: (choice) => { if (choice === "primary") presenter.logout() }
+        action: signOut
     }
 }

@@ -4,8 +4,8 @@ import QtQuick.Templates as T
 import Zelmora
 
 // Sign-in: user name and password (both left to right), checked as the user types once a field
-// has been touched; while a login runs every control is inert and the button spins. Success
-// hands the new session to the application's authentication state.
+// has been touched; while a login runs every control is inert and the button spins. What a
+// submit and its outcome mean is the presenter's.
 GradientBackground {
     id: screen
     objectName: "loginScreen"
@@ -14,8 +14,7 @@ GradientBackground {
     property string message
     property bool obscure: true
 
-    readonly property var loginState: login.state
-    readonly property bool busy: loginState.kind === "LoginSubmitting"
+    readonly property bool busy: presenter.busy
 
     // The first empty field, or the sign-in button once both are filled.
     function takeFocus() {
@@ -31,27 +30,23 @@ GradientBackground {
         if (busy)
             return
         flick.forceActiveFocus()
-        const userValid = usernameField.validate()
-        const passwordValid = passwordField.validate()
-        if (userValid && passwordValid)
-            login.holder.submitForm(usernameField.text, passwordField.text) // qmllint disable type
+        usernameField.validate()
+        passwordField.validate()
+        presenter.submit(usernameField.text, passwordField.text)
     }
 
     ScopedHolder {
         id: login
         type: "LoginCubit"
-        onStateChanged: {
-            if (state.kind === "LoginFailure") // qmllint disable type
-                Notices.showFailure(state.message)
-            else if (state.kind === "LoginSuccess")
-                Holders.authBloc.loggedInWith(login.holder)
-        }
     }
 
-    Component.onCompleted: {
-        if (message.length > 0)
-            Qt.callLater(() => Notices.showInfo(screen.message)) // qmllint disable type
+    LoginPresenter {
+        id: presenter
+        login: login.holder
+        auth: Holders.authBloc
     }
+
+    Component.onCompleted: Qt.callLater(() => presenter.showArrivalNotice(screen.message)) // qmllint disable type
 
     PageFlickable {
         id: flick
@@ -150,7 +145,7 @@ GradientBackground {
                         textInputAction: "next"
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
-                        validator: (text) => FormRules.username(text)
+                        validator: (text) => presenter.messageFor("username", text)
                         onSubmitted: passwordField.input.forceActiveFocus()
                     }
 
@@ -165,7 +160,7 @@ GradientBackground {
                         textInputAction: "done"
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
-                        validator: (text) => FormRules.password(text)
+                        validator: (text) => presenter.messageFor("password", text)
                         onSubmitted: screen.submit()
 
                         T.AbstractButton {

@@ -22,6 +22,10 @@ Rectangle {
     ProfilePresenter {
         id: presenter
         profile: profile.holder
+    }
+
+    SignOutAction {
+        id: signOut
         auth: Holders.authBloc
     }
 
@@ -221,8 +225,8 @@ Rectangle {
                         tone: Theme.failure
                         framed: true
                         iconName: "logout"
-                        label: presenter.logoutLabel
-                        busy: presenter.loggingOut
+                        label: signOut.label
+                        busy: signOut.running
                         onActivated: logoutDialog.open()
                     }
                 }
@@ -235,15 +239,8 @@ Rectangle {
         }
     }
 
-    MessageDialog {
+    SignOutDialog {
         id: logoutDialog
-        objectName: "logoutDialog"
-        title: "تسجيل الخروج"
-        body: "هل تريد تسجيل الخروج من حسابك؟"
-        secondaryLabel: "إلغاء"
-        primaryLabel: "خروج"
-        primaryColor: Theme.failure
-        initialChoice: "secondary"
-        onAnswered: (choice) => { if (choice === "primary") presenter.logout() }
+        action: signOut
     }
 }

@@ -10,7 +10,7 @@ GradientBackground {
 
     glowColor: "#C4AE62"
 
-    readonly property bool loading: linkHolder.state.kind === "RegisterLinkLoading" // qmllint disable type
+    readonly property bool loading: presenter.loading
 
     function takeFocus() {
         telegramButton.forceActiveFocus()
@@ -19,21 +19,11 @@ GradientBackground {
     ScopedHolder {
         id: linkHolder
         type: "RegisterLinkCubit"
-        onStateChanged: {
-            const state = linkHolder.state
-            if (state.kind === "RegisterLinkReady") {
-                const opened = linkHolder.holder.openLink(state.link)
-                if (!opened) {
-                    Notices.hide()
-                    Notices.showFailure("تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته")
-                }
-                linkHolder.holder.reset()
-            } else if (state.kind === "RegisterLinkFailure") {
-                Notices.hide()
-                Notices.showFailure(state.message)
-                linkHolder.holder.reset()
-            }
-        }
+    }
+
+    RegisterIntroPresenter {
+        id: presenter
+        link: linkHolder.holder
     }
 
     PageFlickable {
@@ -165,7 +155,7 @@ GradientBackground {
                 label: "المتابعة عبر تيليجرام"
                 iconName: "telegram"
                 loading: screen.loading
-                onTriggered: linkHolder.holder.requestLink() // qmllint disable type
+                onTriggered: presenter.requestLink()
             }
 
             Item { Layout.fillHeight: true; Layout.minimumHeight: 20 }

@@ -17,8 +17,7 @@ GradientBackground {
     property bool passwordHidden: true
     property bool confirmHidden: true
 
-    readonly property var registerState: registration.state
-    readonly property bool busy: registerState.kind === "RegisterSubmitting"
+    readonly property bool busy: form.busy
     readonly property var fields: [lastNameField, firstNameField, usernameField, phoneField, passwordField, confirmField]
 
     glowColor: "#C4AE62"
@@ -28,6 +27,18 @@ GradientBackground {
         for (const field of fields)
             valid = field.validate() && valid
         return valid
+    }
+
+    // The texts as typed, by the presenter's field names.
+    function texts() {
+        return {
+            "last_name": lastNameField.text,
+            "first_name": firstNameField.text,
+            "username": usernameField.text,
+            "phone_number": phoneField.text,
+            "password": passwordField.text,
+            "confirm": confirmField.text
+        }
     }
 
     // The first empty field, or the submit button once every field is filled.
@@ -43,48 +54,33 @@ GradientBackground {
         if (busy)
             return
         flick.forceActiveFocus()
-        if (!validateAll())
-            return
-        form.submit(firstNameField.text, lastNameField.text, passwordField.text, phoneField.text,
-                    usernameField.text)
+        validateAll()
+        form.submit(texts())
     }
 
-    function passwordEdited(key) {
-        form.dropServerError(key)
-        if (passwordField.text.length > 0 && confirmField.text.length > 0)
+    function edited(field) {
+        if (form.edit(field, texts()))
             validateAll()
-    }
-
-    function finishAfterSuccess() {
-        const signedIn = Holders.authBloc && Holders.authBloc.state.kind === "AuthAuthenticated" // qmllint disable type
-        const navigator = NavigatorKey.navigator
-        navigator.pop(null)
-        if (!signedIn)
-            navigator.push(Qt.resolvedUrl("LoginScreen.qml"), { "message": "تم إنشاء الحساب، سجّل دخولك الآن" })
     }
 
     ScopedHolder {
         id: registration
         type: "RegisterCubit"
-        onStateChanged: {
-            const state = registration.state
-            if (state.kind === "RegisterFailure") {
-                if (form.takeRefusal(state.fieldErrors || {}))
-                    screen.validateAll()
-                if (state.message && state.message.length > 0) {
-                    errorDialog.body = state.message
-                    errorDialog.open()
-                }
-            } else if (state.kind === "RegisterSuccess") {
-                successDialog.open()
-            }
-        }
     }
 
-    RegisterForm {
+    AccountFormPresenter {
         id: form
-        cubit: registration.holder
+        registration: registration.holder
+        auth: Holders.authBloc
         registrationKey: screen.registrationKey
+        onFieldsRefused: screen.validateAll()
+        onFailureDialogRequested: (text) => {
+            errorDialog.body = text
+            errorDialog.open()
+        }
+        onSuccessDialogRequested: successDialog.open()
+        onBackToStart: NavigatorKey.navigator.pop(null)
+        onSignInOffered: (notice) => NavigatorKey.navigator.push(Qt.resolvedUrl("LoginScreen.qml"), { "message": notice })
     }
 
     PageFlickable {
@@ -184,7 +180,7 @@ GradientBackground {
                             textDirection: TextDirection.of(text, Qt.RightToLeft)
                             enabled: !screen.busy
                             validator: (value) => { form.serverErrors; return form.messageFor("last_name", value) }
-                            onEdited: form.dropServerError("last_name")
+                            onEdited: screen.edited("last_name")
                             onSubmitted: firstNameField.input.forceActiveFocus()
                         }
                         AppTextField {
@@ -201,7 +197,7 @@ GradientBackground {
                             textDirection: TextDirection.of(text, Qt.RightToLeft)
                             enabled: !screen.busy
                             validator: (value) => { form.serverErrors; return form.messageFor("first_name", value) }
-                            onEdited: form.dropServerError("first_name")
+                            onEdited: screen.edited("first_name")
                             onSubmitted: usernameField.input.forceActiveFocus()
                         }
                     }
@@ -217,7 +213,7 @@ GradientBackground {
                         textDirection: TextDirection.of(text, Qt.LeftToRight)
                         enabled: !screen.busy
                         validator: (value) => { form.serverErrors; return form.messageFor("username", value) }
-                        onEdited: form.dropServerError("username")
+                        onEdited: screen.edited("username")
                         onSubmitted: phoneField.input.forceActiveFocus()
                     }
 
@@ -232,7 +228,7 @@ GradientBackground {
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
                         validator: (value) => { form.serverErrors; return form.messageFor("phone_number", value) }
-                        onEdited: form.dropServerError("phone_number")
+                        onEdited: screen.edited("phone_number")
                         onSubmitted: passwordField.input.forceActiveFocus()
                     }
 
@@ -247,7 +243,7 @@ GradientBackground {
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
                         validator: (value) => { form.serverErrors; return form.messageFor("password", value) }
-                        onEdited: screen.passwordEdited("password")
+                        onEdited: screen.edited("password")
                         onSubmitted: confirmField.input.forceActiveFocus()
 
                         VisibilityToggle {
@@ -271,7 +267,7 @@ GradientBackground {
                         textInputAction: "done"
                         enabled: !screen.busy
                         validator: (value) => form.messageFor("confirm", value, passwordField.text)
-                        onEdited: screen.passwordEdited("confirm")
+                        onEdited: screen.edited("confirm")
                         onSubmitted: screen.submit()
 
                         VisibilityToggle {
@@ -312,6 +308,6 @@ GradientBackground {
         body: "تم إنشاء حسابك بنجاح. سجّل دخولك الآن للبدء."
         primaryLabel: "موافق"
         dismissible: false
-        onAnswered: screen.finishAfterSuccess()
+        onAnswered: form.acknowledgeSuccess()
     }
 }

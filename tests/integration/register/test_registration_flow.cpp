@@ -29,6 +29,16 @@ const QString linkPath = ApiConstants::generateRegisterLink;
 const QString registerPath = ApiConstants::registerAccount;
 const QString secretKey = QStringLiteral("rk_7Hq2-SECRET-9zX");
 
+// A valid account for `username`, with this registration key.
+RegistrationData account(const QString& key, const QString& username = QStringLiteral("ana_1")) {
+    return {.firstName = QStringLiteral("Ana"),
+            .lastName = QStringLiteral("Lee"),
+            .username = username,
+            .phone = QStringLiteral("123456"),
+            .password = QStringLiteral("Password1"),
+            .registrationKey = key};
+}
+
 // Collects every log line while alive, passing them on to the previous handler.
 class LogCapture {
 public:
@@ -124,9 +134,12 @@ private slots:
 
     void registerSendsTheKeyAndTrimmedFields() {
         server->route("POST", registerPath, ScriptedAnswer::envelope(201, "created"));
-        QCoro::waitFor(service->registerAccount(QStringLiteral("\u00A0 محمد "), " Lee\t",
-                                                " Pass word1 ", " +1 234 567 ", secretKey,
-                                                "\uFEFFana_1 "));
+        QCoro::waitFor(service->registerAccount({.firstName = QStringLiteral("\u00A0 محمد "),
+                                                 .lastName = " Lee\t",
+                                                 .username = "\uFEFFana_1 ",
+                                                 .phone = " +1 234 567 ",
+                                                 .password = " Pass word1 ",
+                                                 .registrationKey = secretKey}));
         QCOMPARE(server->requestCount(), 1);
         const RecordedRequest request = server->lastRequest();
         QCOMPARE(request.method, "POST");
@@ -147,8 +160,7 @@ private slots:
         bool refused = false;
         QCoro::waitFor([&]() -> QCoro::Task<void> {
             try {
-                co_await service->registerAccount("Ana", "Lee", "Password1", "123456",
-                                                  "k\r\nX-Injected: 1", "ana_1");
+                co_await service->registerAccount(account("k\r\nX-Injected: 1"));
             } catch (const std::invalid_argument&) {
                 refused = true;
             }
@@ -242,10 +254,10 @@ private slots:
         server->route("POST", registerPath, answer.after(200ms));
         RegisterCubit cubit(service);
         auto seen = record(cubit);
-        cubit.submit("Ana", "Lee", "Password1", "123456", secretKey, "ana_1");
+        cubit.submit(account(secretKey));
         QVERIFY(std::holds_alternative<RegisterSubmitting>(cubit.state()));
         // A second press while the first submission runs sends nothing.
-        cubit.submit("Ana", "Lee", "Password1", "123456", secretKey, "ana_1");
+        cubit.submit(account(secretKey));
         QTRY_COMPARE(seen->size(), 2u);
         QCOMPARE(cubit.projection(), projection);
         // Qt's HTTP stack resends a request once when the connection closes before any answer;
@@ -258,9 +270,9 @@ private slots:
         server->enqueue("POST", registerPath, ScriptedAnswer::envelope(400, "invalid user data"));
         server->enqueue("POST", registerPath, ScriptedAnswer::envelope(201, "created"));
         RegisterCubit cubit(service);
-        cubit.submit("Ana", "Lee", "Password1", "123456", secretKey, "ana_1");
+        cubit.submit(account(secretKey));
         QTRY_VERIFY(std::holds_alternative<RegisterFailure>(cubit.state()));
-        cubit.submit("Ana", "Lee", "Password1", "123456", secretKey, "ana_2");
+        cubit.submit(account(secretKey, "ana_2"));
         QTRY_VERIFY(std::holds_alternative<RegisterSuccess>(cubit.state()));
         QCOMPARE(server->requestCount(), 2);
     }
@@ -274,7 +286,7 @@ private slots:
         RegisterLinkCubit intro(service);
         auto formStates = record(form);
         auto introStates = record(intro);
-        form.submit("Ana", "Lee", "Password1", "123456", secretKey, "ana_1");
+        form.submit(account(secretKey));
         intro.requestLink();
         form.close();
         intro.close();
@@ -287,7 +299,7 @@ private slots:
     void destroyedHolderIsNotTouched() {
         server->route("POST", registerPath, ScriptedAnswer::envelope(201, "created").after(100ms));
         auto cubit = std::make_unique<RegisterCubit>(service);
-        cubit->submit("Ana", "Lee", "Password1", "123456", secretKey, "ana_1");
+        cubit->submit(account(secretKey));
         cubit.reset();
         QVERIFY(server->waitForRequests(1));
         QTest::qWait(300); // the request completes with no holder left
@@ -306,7 +318,7 @@ private slots:
         server->enqueue("POST", registerPath, ScriptedAnswer::closeConnection());
         for (int i = 0; i < 3; ++i) {
             RegisterCubit cubit(service);
-            cubit.submit("Ana", "Lee", "Password1", "123456", link->key(), "ana_1");
+            cubit.submit(account(link->key()));
             QTRY_VERIFY(!std::holds_alternative<RegisterSubmitting>(cubit.state()));
         }
         QVERIFY(server->requestCount() >= 3);

@@ -1,9 +1,5 @@
 #include "scripted_holder.h"
 
-#include "platform/link_opener.h"
-
-#include <QUrl>
-
 ScriptedHolder::ScriptedHolder(QString type, QVariantMap initial, QObject* parent)
     : StateHolder(parent), _type(std::move(type)), _state(std::move(initial)) {}
 
@@ -103,17 +99,10 @@ void ScriptedHolder::reset() {
     publish(QStringLiteral("RegisterLinkInitial"));
 }
 
-bool ScriptedHolder::openLink(const QString& link) {
-    calls << QStringLiteral("openLink:%1").arg(link);
-    return openExternalLink(QUrl(link));
-}
-
-void ScriptedHolder::submit(const QString& firstName, const QString& lastName,
-                            const QString& password, const QString& phone,
-                            const QString& registrationKey, const QString& username) {
+void ScriptedHolder::submit(const RegistrationData& data) {
     QStringList fields;
-    fields << QStringLiteral("register") << firstName << lastName << password << phone
-           << registrationKey << username;
+    fields << QStringLiteral("register") << data.firstName << data.lastName << data.password
+           << data.phone << data.registrationKey << data.username;
     calls << fields.join(u'|');
     if (_state.value("kind").toString() != u"RegisterSubmitting")
         publish(QStringLiteral("RegisterSubmitting"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bloc/state_holder.h"
+#include "models/registration_data.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -37,14 +38,11 @@ public:
     Q_INVOKABLE void requestDisconnect();
     // AuthBloc
     Q_INVOKABLE void requestLogout();
-    // RegisterLinkCubit: opening goes to the platform's link opener, like the real one.
+    // RegisterLinkCubit
     Q_INVOKABLE void requestLink();
     Q_INVOKABLE void reset();
-    Q_INVOKABLE bool openLink(const QString& link);
     // RegisterCubit
-    Q_INVOKABLE void submit(const QString& firstName, const QString& lastName,
-                            const QString& password, const QString& phone,
-                            const QString& registrationKey, const QString& username);
+    Q_INVOKABLE void submit(const RegistrationData& data);
 
 private:
     QString _type;

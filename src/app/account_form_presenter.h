@@ -1,0 +1,79 @@
+#pragma once
+
+#include "models/registration_data.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The account form's side in C++. A field's message is its rule's when the rule fails, else the
+// text the last refusal gave for that field, which stays until the field is edited or a new
+// refusal replaces it. A submit sends the texts as one RegistrationData with the registration
+// link's one-time key, and only while every field is fine. The outcome: a refusal's field texts
+// go under their fields and its general text into the error dialog; a success opens the success
+// dialog, and once the user has read it the form leaves for the first screen, and on to sign-in
+// with a notice unless the user is already signed in.
+//   fields: "last_name", "first_name", "username", "phone_number", "password", "confirm"
+//   texts:  {field: text as typed}
+class AccountFormPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* registration READ registration WRITE setRegistration NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY inputsChanged)
+    // The one-time key of the registration link the route carried.
+    Q_PROPERTY(
+        QString registrationKey READ registrationKey WRITE setRegistrationKey NOTIFY inputsChanged)
+    Q_PROPERTY(QVariantMap serverErrors READ serverErrors NOTIFY serverErrorsChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    static const QString accountMadeNotice;
+
+    explicit AccountFormPresenter(QObject* parent = nullptr);
+
+    // The local rule's message for a field, or an empty text.
+    static QString ruleMessage(const QString& field, const QString& text, const QString& password);
+    // The account the texts describe, with the key.
+    static RegistrationData dataOf(const QVariantMap& texts, const QString& registrationKey);
+
+    QObject* registration() const { return _registration; }
+    void setRegistration(QObject* registration);
+    QObject* auth() const { return _auth; }
+    void setAuth(QObject* auth);
+    QString registrationKey() const { return _registrationKey; }
+    void setRegistrationKey(const QString& key);
+    QVariantMap serverErrors() const { return _serverErrors; }
+    bool busy() const;
+
+    // What shows under the field: the rule's message, else the stored server text.
+    Q_INVOKABLE QString messageFor(const QString& field, const QString& text,
+                                   const QString& password = {}) const;
+    // The user edited `field`: its server text goes. Whether the whole form is to be checked
+    // now (a password field edited while both hold text).
+    Q_INVOKABLE bool edit(const QString& field, const QVariantMap& texts);
+    // Sends the account; whether it went (not while one is on its way, not while a field shows
+    // a message, never without a key).
+    Q_INVOKABLE bool submit(const QVariantMap& texts);
+    // The user has read the success dialog.
+    Q_INVOKABLE void acknowledgeSuccess();
+
+signals:
+    void inputsChanged();
+    void changed();
+    void serverErrorsChanged();
+    // A refusal named fields: check the form so their texts show.
+    void fieldsRefused();
+    void failureDialogRequested(const QString& text);
+    void successDialogRequested();
+    // Leave for the first screen; `signInNotice` is followed by the sign-in screen showing it.
+    void backToStart();
+    void signInOffered(const QString& signInNotice);
+
+private:
+    void follow();
+
+    QPointer<QObject> _registration;
+    QPointer<QObject> _auth;
+    QString _registrationKey;
+    QVariantMap _serverErrors;
+};

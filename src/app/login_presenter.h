@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The sign-in form's side in C++: the fields' rules, whether a login runs, what a submit does
+// (nothing while one runs or while a field breaks its rule) and what the outcome means: a
+// failure's text goes up as a red notice, a success goes to the authentication state, which
+// takes the application home.
+//   fields: "username", "password"
+class LoginPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* login READ login WRITE setLogin NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY inputsChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+public:
+    explicit LoginPresenter(QObject* parent = nullptr);
+
+    // The rule's message for a field, or an empty text when the text is fine.
+    static QString ruleMessage(const QString& field, const QString& text);
+
+    QObject* login() const { return _login; }
+    void setLogin(QObject* login);
+    QObject* auth() const { return _auth; }
+    void setAuth(QObject* auth);
+
+    bool busy() const;
+
+    Q_INVOKABLE QString messageFor(const QString& field, const QString& text) const {
+        return ruleMessage(field, text);
+    }
+    // Sends the texts as typed; whether a login was started.
+    Q_INVOKABLE bool submit(const QString& username, const QString& password);
+    // A notice handed to the screen when it opened (an account just made): shown in gold.
+    Q_INVOKABLE void showArrivalNotice(const QString& text);
+
+signals:
+    void inputsChanged();
+    void changed();
+
+private:
+    void follow();
+
+    QPointer<QObject> _login;
+    QPointer<QObject> _auth;
+    QString _kind;
+};

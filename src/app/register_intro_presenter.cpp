@@ -1,0 +1,59 @@
+#include "app/register_intro_presenter.h"
+
+#include "app/holder_follow.h"
+#include "app/link_actions.h"
+#include "app/notice_center.h"
+#include "bloc/state_holder.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRegisterIntroPresenter, "RegisterIntroPresenter")
+
+namespace {
+
+QVariantMap stateOf(const QObject* holder) {
+    const auto* state = qobject_cast<const StateHolder*>(holder);
+    return state ? state->projection() : QVariantMap{};
+}
+
+} // namespace
+
+RegisterIntroPresenter::RegisterIntroPresenter(QObject* parent) : QObject(parent) {}
+
+void RegisterIntroPresenter::setLink(QObject* link) {
+    if (!followHolder(_link, link, this, &RegisterIntroPresenter::follow))
+        return;
+    emit linkChanged();
+    emit changed();
+}
+
+bool RegisterIntroPresenter::loading() const {
+    return stateOf(_link).value(QStringLiteral("kind")).toString() == u"RegisterLinkLoading";
+}
+
+void RegisterIntroPresenter::requestLink() {
+    if (!_link || loading())
+        return;
+    QMetaObject::invokeMethod(_link, "requestLink");
+}
+
+void RegisterIntroPresenter::follow() {
+    const QVariantMap state = stateOf(_link);
+    const QString kind = state.value(QStringLiteral("kind")).toString();
+    emit changed();
+    if (kind == u"RegisterLinkReady") {
+        LinkActions* links = LinkActions::installed();
+        if (!links)
+            qCWarning(lcRegisterIntroPresenter) << "❌ no link actions to open the bot link with";
+        else
+            links->openRegistrationBot(state.value(QStringLiteral("link")).toString());
+    } else if (kind == u"RegisterLinkFailure") {
+        if (NoticeCenter* notices = NoticeCenter::installed()) {
+            notices->hide();
+            notices->showFailure(state.value(QStringLiteral("message")).toString());
+        }
+    } else {
+        return;
+    }
+    QMetaObject::invokeMethod(_link, "reset");
+}

@@ -1,0 +1,56 @@
+#include "app/sign_out_action.h"
+
+#include "app/holder_follow.h"
+#include "bloc/state_holder.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSignOutAction, "SignOutAction")
+
+namespace {
+
+const QString signOutText = QStringLiteral("تسجيل الخروج");
+const QString signingOutText = QStringLiteral("جارٍ تسجيل الخروج…");
+
+} // namespace
+
+SignOutAction::SignOutAction(QObject* parent) : QObject(parent) {}
+
+void SignOutAction::setAuth(QObject* auth) {
+    if (!followHolder(_auth, auth, this, &SignOutAction::changed))
+        return;
+    emit authChanged();
+    emit changed();
+}
+
+bool SignOutAction::running() const {
+    const auto* auth = qobject_cast<const StateHolder*>(_auth.data());
+    return auth && auth->projection().value(QStringLiteral("kind")).toString() == u"AuthLoggingOut";
+}
+
+QString SignOutAction::label() const {
+    return running() ? signingOutText : signOutText;
+}
+
+QString SignOutAction::confirmTitle() const {
+    return signOutText;
+}
+
+QString SignOutAction::confirmText() const {
+    return QStringLiteral("هل تريد تسجيل الخروج من حسابك؟");
+}
+
+QString SignOutAction::confirmLabel() const {
+    return QStringLiteral("خروج");
+}
+
+QString SignOutAction::cancelLabel() const {
+    return QStringLiteral("إلغاء");
+}
+
+void SignOutAction::confirm() {
+    if (running() || !_auth)
+        return;
+    qCInfo(lcSignOutAction).noquote() << "⏹️ sign-out confirmed";
+    QMetaObject::invokeMethod(_auth, "requestLogout");
+}

@@ -1,0 +1,240 @@
+// The registration screens' presenters over the real holders, service and HTTPS client against
+// the scripted loopback server: what a submit sends and when it sends nothing, what each
+// outcome shows, and what a bot link's outcome opens.
+#include "app/account_form_presenter.h"
+#include "app/link_actions.h"
+#include "app/notice_center.h"
+#include "app/register_intro_presenter.h"
+#include "bloc/register/register_cubit.h"
+#include "bloc/register/register_link_cubit.h"
+#include "constants.h"
+#include "recording_link_opener.h"
+#include "services/api_client.h"
+#include "services/register_service.h"
+#include "test_https_server.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ScriptedAnswer)
+
+namespace {
+
+const QString registerPath = ApiConstants::registerAccount;
+const QString linkPath = ApiConstants::generateRegisterLink;
+const QString key = QStringLiteral("rk_form-KEY");
+
+QVariantMap validTexts() {
+    return {{"last_name", "الخطيب"},        {"first_name", "أحمد"},    {"username", "ahmad_k"},
+            {"phone_number", "0912345678"}, {"password", "Secret123"}, {"confirm", "Secret123"}};
+}
+
+} // namespace
+
+class TestRegisterPresenters : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHttpsServer> server;
+    std::shared_ptr<RegisterService> service;
+    std::shared_ptr<RecordingLinkOpener> opener;
+    std::unique_ptr<NoticeCenter> notices;
+    std::unique_ptr<LinkActions> links;
+
+private slots:
+    void initTestCase() {
+        server = TestHttpsServer::startAsDefaultBackend();
+        QVERIFY(server->isListening());
+        service = std::make_shared<RegisterService>(std::make_shared<ApiClient>(nullptr));
+        opener = std::make_shared<RecordingLinkOpener>();
+        LinkOpener::replace(opener);
+        notices = std::make_unique<NoticeCenter>(Clock::system());
+        links = std::make_unique<LinkActions>(*notices);
+        NoticeCenter::install(notices.get());
+        LinkActions::install(links.get());
+    }
+    void cleanupTestCase() { LinkOpener::replace(nullptr); }
+    void init() {
+        server->clearScript();
+        server->clearRequests();
+        opener->opened.clear();
+        opener->acceptAll(true);
+        notices->hide();
+    }
+
+    // The account goes out once, as one record with the key; a field that breaks its rule, a
+    // missing key or a submission on its way keeps it home.
+    void formSubmit_data() {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::addColumn<QString>("registrationKey");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("valid") << QVariantMap{} << key << true;
+        QTest::newRow("spaces around the names are the service's to trim")
+            << QVariantMap{{"first_name", " أحمد "}, {"username", "ahmad_k "}} << key << true;
+        QTest::newRow("passwords differ") << QVariantMap{{"confirm", "Secret124"}} << key << false;
+        QTest::newRow("short phone") << QVariantMap{{"phone_number", "0912"}} << key << false;
+        QTest::newRow("empty first name") << QVariantMap{{"first_name", ""}} << key << false;
+        QTest::newRow("no key") << QVariantMap{} << QString() << false;
+    }
+    void formSubmit() {
+        QFETCH(QVariantMap, changes);
+        QFETCH(QString, registrationKey);
+        QFETCH(bool, sent);
+        server->route("POST", registerPath, ScriptedAnswer::envelope(201, "created"));
+        RegisterCubit cubit(service);
+        AccountFormPresenter form;
+        form.setRegistration(&cubit);
+        form.setRegistrationKey(registrationKey);
+        QVariantMap texts = validTexts();
+        texts.insert(changes);
+
+        QCOMPARE(form.submit(texts), sent);
+        if (!sent) {
+            QVERIFY(!form.busy());
+            QTest::qWait(100);
+            QCOMPARE(server->requestCount(), 0);
+            return;
+        }
+        QVERIFY(form.busy());
+        QVERIFY(!form.submit(texts)); // on its way already
+        QTRY_VERIFY(!form.busy());
+        QCOMPARE(server->requestCount(), 1);
+        const RecordedRequest request = server->lastRequest();
+        QCOMPARE(request.header("register-key"), std::optional<QByteArray>(key.toUtf8()));
+        const QJsonObject body = request.json().toObject();
+        QCOMPARE(body.value("first_name").toString(), QStringLiteral("أحمد"));
+        QCOMPARE(body.value("last_name").toString(), QStringLiteral("الخطيب"));
+        QCOMPARE(body.value("username").toString(), QStringLiteral("ahmad_k"));
+        QCOMPARE(body.value("phone_number").toString(), QStringLiteral("0912345678"));
+        QCOMPARE(body.value("password").toString(), QStringLiteral("Secret123"));
+        QVERIFY(!request.body.contains(key.toUtf8()));
+    }
+
+    // What each answer shows: the success dialog, field texts under their fields (which block a
+    // new submit until edited), or the general text in the error dialog.
+    void formOutcome_data() {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QVariantMap>("serverErrors");
+        QTest::addColumn<QString>("dialogText");
+        QTest::newRow("created") << ScriptedAnswer::envelope(201, "created") << true
+                                 << QVariantMap{} << QString();
+        QTest::newRow("phone used")
+            << ScriptedAnswer::envelope(
+                   422, "Validation failed",
+                   QJsonObject{{"error_code", "VALIDATION_ERROR"},
+                               {"errors", QJsonObject{{"phone", "Phone number is already used"}}}})
+            << false << QVariantMap{{"phone_number", "رقم الهاتف مسجل مسبقاً"}} << QString();
+        QTest::newRow("expired key")
+            << ScriptedAnswer::envelope(400, "Registration key not found or expired") << false
+            << QVariantMap{} << QStringLiteral("رمز التسجيل غير موجود أو منتهي الصلاحية");
+    }
+    void formOutcome() {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(bool, success);
+        QFETCH(QVariantMap, serverErrors);
+        QFETCH(QString, dialogText);
+        server->route("POST", registerPath, answer);
+        RegisterCubit cubit(service);
+        AccountFormPresenter form;
+        form.setRegistration(&cubit);
+        form.setRegistrationKey(key);
+        QSignalSpy succeeded(&form, &AccountFormPresenter::successDialogRequested);
+        QSignalSpy refused(&form, &AccountFormPresenter::fieldsRefused);
+        QSignalSpy failed(&form, &AccountFormPresenter::failureDialogRequested);
+
+        QVERIFY(form.submit(validTexts()));
+        QTRY_VERIFY(!form.busy());
+        QCOMPARE(succeeded.size(), success ? 1 : 0);
+        QCOMPARE(form.serverErrors(), serverErrors);
+        QCOMPARE(refused.size(), serverErrors.isEmpty() ? 0 : 1);
+        QCOMPARE(failed.size(), dialogText.isEmpty() ? 0 : 1);
+        if (!dialogText.isEmpty())
+            QCOMPARE(failed.first().first().toString(), dialogText);
+
+        // A field text stands until its field is edited; meanwhile nothing is sent again.
+        for (auto it = serverErrors.cbegin(); it != serverErrors.cend(); ++it) {
+            const QString typed = validTexts().value(it.key()).toString();
+            QCOMPARE(form.messageFor(it.key(), typed), it.value().toString());
+            QVERIFY(!form.submit(validTexts()));
+            QVERIFY(!form.edit(it.key(), validTexts()));
+            QCOMPARE(form.messageFor(it.key(), typed), QString());
+        }
+        QCOMPARE(server->requestCount(), 1);
+    }
+
+    // Editing a password field checks the whole form once both hold text.
+    void editChecksTheWholeForm_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("wholeForm");
+        QTest::newRow("password, both filled") << "password"
+                                               << "a"
+                                               << "b" << true;
+        QTest::newRow("confirm, both filled") << "confirm"
+                                              << "a"
+                                              << "a" << true;
+        QTest::newRow("password, confirm empty") << "password"
+                                                 << "a"
+                                                 << "" << false;
+        QTest::newRow("confirm, password empty") << "confirm"
+                                                 << ""
+                                                 << "b" << false;
+        QTest::newRow("another field") << "username"
+                                       << "a"
+                                       << "b" << false;
+    }
+    void editChecksTheWholeForm() {
+        QFETCH(QString, field);
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(bool, wholeForm);
+        AccountFormPresenter form;
+        QCOMPARE(form.edit(field, {{"password", password}, {"confirm", confirm}}), wholeForm);
+    }
+
+    // A ready bot link opens in Telegram; a refused one or a failure shows its red notice; the
+    // holder is ready for the next press either way.
+    void botLink_data() {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("firstOpened");
+        QTest::addColumn<QString>("notice");
+        const auto ready = ScriptedAnswer::envelope(
+            200, "ok", QJsonObject{{"bot_link", "t.me/ZelmoraBot?start=r"}});
+        QTest::newRow("opened") << ready << true << "https://t.me/ZelmoraBot?start=r" << QString();
+        QTest::newRow("no Telegram") << ready << false << "https://t.me/ZelmoraBot?start=r"
+                                     << "تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته";
+        QTest::newRow("server down")
+            << ScriptedAnswer::text(502, "<html>bad gateway</html>", "text/html") << true
+            << QString() << "الخادم غير متاح حالياً، حاول لاحقاً";
+    }
+    void botLink() {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(bool, accept);
+        QFETCH(QString, firstOpened);
+        QFETCH(QString, notice);
+        server->route("POST", linkPath, answer);
+        opener->acceptAll(accept);
+        RegisterLinkCubit cubit(service);
+        RegisterIntroPresenter intro;
+        intro.setLink(&cubit);
+
+        intro.requestLink();
+        QVERIFY(intro.loading());
+        intro.requestLink(); // one fetch at a time
+        QTRY_VERIFY(!intro.loading());
+        QCOMPARE(server->requestCount(), 1);
+        QCOMPARE(opener->openedTexts().value(0), firstOpened);
+        QCOMPARE(notices->shown(), !notice.isEmpty());
+        if (!notice.isEmpty()) {
+            QVERIFY(notices->failure());
+            QCOMPARE(notices->text(), notice);
+        }
+        QCOMPARE(cubit.projection().value("kind").toString(),
+                 QStringLiteral("RegisterLinkInitial"));
+    }
+};
+
+QTEST_MAIN(TestRegisterPresenters)
+#include "test_register_presenters.moc"
