@@ -1,6 +1,8 @@
 #include "app/account_form_presenter.h"
 
 #include "app/holder_follow.h"
+#include "bloc/auth/auth_contract.h"
+#include "bloc/register/register_contract.h"
 #include "bloc/state_holder.h"
 #include "utils/validators.h"
 
@@ -13,11 +15,12 @@ const QString AccountFormPresenter::accountMadeNotice =
 
 namespace {
 
-const QString lastNameField = QStringLiteral("last_name");
-const QString firstNameField = QStringLiteral("first_name");
-const QString usernameField = QStringLiteral("username");
-const QString phoneField = QStringLiteral("phone_number");
-const QString passwordField = QStringLiteral("password");
+// The backend's field names, and the form's own second password.
+const QString lastNameField = RegisterContract::Field::lastName;
+const QString firstNameField = RegisterContract::Field::firstName;
+const QString usernameField = RegisterContract::Field::username;
+const QString phoneField = RegisterContract::Field::phoneNumber;
+const QString passwordField = RegisterContract::Field::password;
 const QString confirmField = QStringLiteral("confirm");
 
 const QStringList& allFields() {
@@ -32,7 +35,7 @@ QVariantMap stateOf(const QObject* holder) {
 }
 
 QString kindOf(const QObject* holder) {
-    return stateOf(holder).value(QStringLiteral("kind")).toString();
+    return stateOf(holder).value(kindKey).toString();
 }
 
 } // namespace
@@ -89,7 +92,7 @@ void AccountFormPresenter::setRegistrationKey(const QString& key) {
 }
 
 bool AccountFormPresenter::busy() const {
-    return kindOf(_registration) == u"RegisterSubmitting";
+    return kindOf(_registration) == RegisterContract::Kind::submitting;
 }
 
 QString AccountFormPresenter::messageFor(const QString& field, const QString& text,
@@ -118,31 +121,32 @@ bool AccountFormPresenter::submit(const QVariantMap& texts) {
         qCWarning(lcAccountFormPresenter) << "❌ submit without a registration key";
         return false;
     }
-    QMetaObject::invokeMethod(_registration, "submit",
+    QMetaObject::invokeMethod(_registration, RegisterContract::Command::submit,
                               Q_ARG(RegistrationData, dataOf(texts, _registrationKey)));
     return true;
 }
 
 void AccountFormPresenter::acknowledgeSuccess() {
-    const bool signedIn = kindOf(_auth) == u"AuthAuthenticated";
+    const bool signedIn = kindOf(_auth) == AuthContract::Kind::authenticated;
     emit backToStart();
     if (!signedIn)
         emit signInOffered(accountMadeNotice);
 }
 
 void AccountFormPresenter::follow() {
+    using namespace RegisterContract;
     const QVariantMap state = stateOf(_registration);
-    const QString kind = state.value(QStringLiteral("kind")).toString();
+    const QString kind = state.value(kindKey).toString();
     emit changed();
-    if (kind == u"RegisterFailure") {
-        _serverErrors = state.value(QStringLiteral("fieldErrors")).toMap();
+    if (kind == Kind::failure) {
+        _serverErrors = state.value(Key::fieldErrors).toMap();
         emit serverErrorsChanged();
         if (!_serverErrors.isEmpty())
             emit fieldsRefused();
-        const QString message = state.value(QStringLiteral("message")).toString();
+        const QString message = state.value(Key::message).toString();
         if (!message.isEmpty())
             emit failureDialogRequested(message);
-    } else if (kind == u"RegisterSuccess") {
+    } else if (kind == Kind::success) {
         emit successDialogRequested();
     }
 }

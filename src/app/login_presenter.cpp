@@ -2,6 +2,8 @@
 
 #include "app/holder_follow.h"
 #include "app/notice_center.h"
+#include "bloc/auth/auth_contract.h"
+#include "bloc/login/login_contract.h"
 #include "bloc/state_holder.h"
 #include "utils/validators.h"
 
@@ -32,7 +34,7 @@ QString LoginPresenter::ruleMessage(const QString& field, const QString& text) {
 void LoginPresenter::setLogin(QObject* login) {
     if (!followHolder(_login, login, this, &LoginPresenter::follow))
         return;
-    _kind = stateOf(_login).value(QStringLiteral("kind")).toString();
+    _kind = stateOf(_login).value(kindKey).toString();
     emit inputsChanged();
     emit changed();
 }
@@ -45,7 +47,7 @@ void LoginPresenter::setAuth(QObject* auth) {
 }
 
 bool LoginPresenter::busy() const {
-    return _kind == u"LoginSubmitting";
+    return _kind == LoginContract::Kind::submitting;
 }
 
 bool LoginPresenter::submit(const QString& username, const QString& password) {
@@ -54,7 +56,7 @@ bool LoginPresenter::submit(const QString& username, const QString& password) {
     if (!ruleMessage(QStringLiteral("username"), username).isEmpty() ||
         !ruleMessage(QStringLiteral("password"), password).isEmpty())
         return false;
-    QMetaObject::invokeMethod(_login, "submitForm", Q_ARG(QString, username),
+    QMetaObject::invokeMethod(_login, LoginContract::Command::submitForm, Q_ARG(QString, username),
                               Q_ARG(QString, password));
     return true;
 }
@@ -67,16 +69,17 @@ void LoginPresenter::showArrivalNotice(const QString& text) {
 
 void LoginPresenter::follow() {
     const QVariantMap state = stateOf(_login);
-    _kind = state.value(QStringLiteral("kind")).toString();
+    _kind = state.value(kindKey).toString();
     emit changed();
-    if (_kind == u"LoginFailure") {
+    if (_kind == LoginContract::Kind::failure) {
         if (NoticeCenter* notices = NoticeCenter::installed())
-            notices->showFailure(state.value(QStringLiteral("message")).toString());
-    } else if (_kind == u"LoginSuccess") {
+            notices->showFailure(state.value(LoginContract::Key::message).toString());
+    } else if (_kind == LoginContract::Kind::success) {
         if (!_auth) {
             qCWarning(lcLoginPresenter) << "❌ signed in with nobody to hand the session to";
             return;
         }
-        QMetaObject::invokeMethod(_auth, "loggedInWith", Q_ARG(QObject*, _login.data()));
+        QMetaObject::invokeMethod(_auth, AuthContract::Command::loggedInWith,
+                                  Q_ARG(QObject*, _login.data()));
     }
 }

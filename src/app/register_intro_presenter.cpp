@@ -3,6 +3,7 @@
 #include "app/holder_follow.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
+#include "bloc/register/register_link_contract.h"
 #include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
@@ -28,32 +29,33 @@ void RegisterIntroPresenter::setLink(QObject* link) {
 }
 
 bool RegisterIntroPresenter::loading() const {
-    return stateOf(_link).value(QStringLiteral("kind")).toString() == u"RegisterLinkLoading";
+    return stateOf(_link).value(kindKey).toString() == RegisterLinkContract::Kind::loading;
 }
 
 void RegisterIntroPresenter::requestLink() {
     if (!_link || loading())
         return;
-    QMetaObject::invokeMethod(_link, "requestLink");
+    QMetaObject::invokeMethod(_link, RegisterLinkContract::Command::requestLink);
 }
 
 void RegisterIntroPresenter::follow() {
+    using namespace RegisterLinkContract;
     const QVariantMap state = stateOf(_link);
-    const QString kind = state.value(QStringLiteral("kind")).toString();
+    const QString kind = state.value(kindKey).toString();
     emit changed();
-    if (kind == u"RegisterLinkReady") {
+    if (kind == Kind::ready) {
         LinkActions* links = LinkActions::installed();
         if (!links)
             qCWarning(lcRegisterIntroPresenter) << "❌ no link actions to open the bot link with";
         else
-            links->openRegistrationBot(state.value(QStringLiteral("link")).toString());
-    } else if (kind == u"RegisterLinkFailure") {
+            links->openRegistrationBot(state.value(Key::link).toString());
+    } else if (kind == Kind::failure) {
         if (NoticeCenter* notices = NoticeCenter::installed()) {
             notices->hide();
-            notices->showFailure(state.value(QStringLiteral("message")).toString());
+            notices->showFailure(state.value(Key::message).toString());
         }
     } else {
         return;
     }
-    QMetaObject::invokeMethod(_link, "reset");
+    QMetaObject::invokeMethod(_link, Command::reset);
 }

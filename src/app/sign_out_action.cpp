@@ -1,6 +1,7 @@
 #include "app/sign_out_action.h"
 
 #include "app/holder_follow.h"
+#include "bloc/auth/auth_contract.h"
 #include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
@@ -25,7 +26,7 @@ void SignOutAction::setAuth(QObject* auth) {
 
 bool SignOutAction::running() const {
     const auto* auth = qobject_cast<const StateHolder*>(_auth.data());
-    return auth && auth->projection().value(QStringLiteral("kind")).toString() == u"AuthLoggingOut";
+    return auth && auth->projection().value(kindKey).toString() == AuthContract::Kind::loggingOut;
 }
 
 QString SignOutAction::label() const {
@@ -52,5 +53,5 @@ void SignOutAction::confirm() {
     if (running() || !_auth)
         return;
     qCInfo(lcSignOutAction).noquote() << "⏹️ sign-out confirmed";
-    QMetaObject::invokeMethod(_auth, "requestLogout");
+    QMetaObject::invokeMethod(_auth, AuthContract::Command::requestLogout);
 }

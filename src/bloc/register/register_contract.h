@@ -32,7 +32,7 @@ inline constexpr QLatin1StringView phoneNumber{"phone_number"};
 } // namespace Field
 
 namespace Command {
-// (firstName, lastName, password, phone, registrationKey, username): ignored while one runs.
+// (RegistrationData): ignored while one runs.
 inline constexpr char submit[] = "submit";
 } // namespace Command
 

@@ -25,8 +25,6 @@ namespace Command {
 inline constexpr char requestLink[] = "requestLink";
 // Back to the initial kind once a result has been handled.
 inline constexpr char reset[] = "reset";
-// (link) -> bool: opens the ready link in Telegram; whether some application took it.
-inline constexpr char openLink[] = "openLink";
 } // namespace Command
 
 inline const HolderContract& table() {
@@ -35,7 +33,7 @@ inline const HolderContract& table() {
                                           {Kind::loading, {}},
                                           {Kind::ready, {Key::link}},
                                           {Kind::failure, {Key::message}}},
-                                         {Command::requestLink, Command::reset, Command::openLink}};
+                                         {Command::requestLink, Command::reset}};
     return contract;
 }
 
