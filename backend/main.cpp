@@ -33,7 +33,7 @@ Q_LOGGING_CATEGORY(lcBackend, "Backend")
 
 namespace {
 // Sign-ins and registrations that may wait for a hashing worker beyond those running.
-constexpr int kKdfQueue = 64;
+constexpr int kdfQueue = 64;
 
 void printLine(FILE* stream, const QString& line) {
     std::fputs(qPrintable(line + u'\n'), stream);
@@ -83,7 +83,7 @@ QHostAddress uniqueLocalPrefix(Database& db) {
 int run(const BackendOptions& options) {
     Database db(options.databaseFile);
     PasswordHasher hasher(options.kdfIterations > 0 ? options.kdfIterations
-                                                    : PasswordHasher::kDefaultIterations);
+                                                    : PasswordHasher::defaultIterations);
     AccountStore accounts(db);
     ServerCatalogue catalogue(db);
     SessionStore sessions(
@@ -129,7 +129,7 @@ int run(const BackendOptions& options) {
     KdfPool kdf(hasher,
                 options.kdfWorkers > 0 ? options.kdfWorkers
                                        : std::max(1, QThread::idealThreadCount()),
-                kKdfQueue);
+                kdfQueue);
     constexpr qint64 maxDelayMs = 15 * 60 * 1000;
     LoginThrottle throttle(
         {options.loginAttempts, options.loginDelaySeconds * 1000LL, maxDelayMs},

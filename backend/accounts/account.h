@@ -31,7 +31,7 @@ struct Account {
     // The /me profile object.
     QJsonObject profileJson() const;
 
-    static constexpr auto kColumns =
+    static constexpr auto columns =
         "id, username, password_hash, first_name, last_name, phone_number, telegram_id, "
         "is_active, tier, premium_until, expires_at, preferred_protocol, created_at";
     static Account fromRow(const QSqlQuery& row);

@@ -22,7 +22,7 @@ QVariant textOrNull(const QString& value) {
 
 std::optional<Account> AccountStore::byId(qint64 id) {
     QSqlQuery row = _db.exec(
-        QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(QLatin1String(Account::kColumns)),
+        QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(QLatin1String(Account::columns)),
         {id});
     if (!row.next())
         return std::nullopt;
@@ -31,7 +31,7 @@ std::optional<Account> AccountStore::byId(qint64 id) {
 
 std::optional<Account> AccountStore::byUsername(const QString& username) {
     QSqlQuery row = _db.exec(QStringLiteral("SELECT %1 FROM users WHERE lower(username) = lower(?)")
-                                 .arg(QLatin1String(Account::kColumns)),
+                                 .arg(QLatin1String(Account::columns)),
                              {username});
     if (!row.next())
         return std::nullopt;

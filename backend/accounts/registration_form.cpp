@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 
 namespace {
-constexpr int kPasswordMaximum = 256;
-constexpr int kPhoneDigitsMaximum = 20;
+constexpr int passwordMaximum = 256;
+constexpr int phoneDigitsMaximum = 20;
 
 // Reads one text field. A missing or null field is empty text; any other non-text value is
 // refused here with its own message.
@@ -39,9 +39,9 @@ std::optional<QString> passwordProblem(const QString& password) {
         return "Password is required";
     if (password.size() < 8)
         return "Password must be at least 8 characters";
-    if (password.size() > kPasswordMaximum)
+    if (password.size() > passwordMaximum)
         return QStringLiteral("Invalid user data: password cannot exceed %1 characters")
-            .arg(kPasswordMaximum);
+            .arg(passwordMaximum);
     if (!digit.match(password).hasMatch())
         return "Password must contain at least one number";
     if (!capital.match(password).hasMatch())
@@ -65,8 +65,7 @@ std::optional<QString> phoneProblem(const QString& phone, const QString& digits)
     static const QRegularExpression allowed(R"(^[0-9+\-()\s]+$)");
     if (phone.isEmpty())
         return "Field required";
-    if (!allowed.match(phone).hasMatch() || digits.size() < 6 ||
-        digits.size() > kPhoneDigitsMaximum)
+    if (!allowed.match(phone).hasMatch() || digits.size() < 6 || digits.size() > phoneDigitsMaximum)
         return "Invalid phone number format";
     return std::nullopt;
 }

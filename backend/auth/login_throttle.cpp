@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype kMaxEntries = 100000;
+constexpr qsizetype maxEntries = 100000;
 
 qint64 delayAfter(int failures, const LoginThrottle::Policy& policy) {
     if (failures < policy.freeAttempts)
@@ -60,9 +60,9 @@ void LoginThrottle::_record(Table& table, const QString& key, const Policy& poli
     if (it != table.end() && now - it->lastFailureMs > forgetAfter(policy))
         it->failures = 0; // quiet for long enough: start again
     if (it == table.end()) {
-        if (table.size() >= kMaxEntries) {
+        if (table.size() >= maxEntries) {
             forgetStale();
-            if (table.size() >= kMaxEntries) {
+            if (table.size() >= maxEntries) {
                 // Still full: the entry quiet for longest goes.
                 const auto oldest = std::min_element(table.begin(), table.end(),
                                                      [](const Entry& a, const Entry& b) {

@@ -7,10 +7,10 @@
 // raising it later leaves older hashes readable.
 class PasswordHasher {
 public:
-    static constexpr int kDefaultIterations = 600000;
-    static constexpr int kMinimumIterations = 10000;
+    static constexpr int defaultIterations = 600000;
+    static constexpr int minimumIterations = 10000;
 
-    explicit PasswordHasher(int iterations = kDefaultIterations);
+    explicit PasswordHasher(int iterations = defaultIterations);
 
     QString hash(const QString& password) const;
     // Every verification, of any stored hash, spends the iterations of the costliest one (see

@@ -35,7 +35,7 @@ IssuedTokens SessionStore::_issue(qint64 sessionId) {
     _db.exec("INSERT INTO tokens(hash, session_id, kind, expires_at) VALUES(?, ?, 'access', ?)",
              {secretDigest(tokens.accessToken), sessionId, now + _settings.accessLifetime});
     _db.exec("INSERT INTO tokens(hash, session_id, kind, expires_at) VALUES(?, ?, 'refresh', ?)",
-             {secretDigest(tokens.refreshToken), sessionId, now + kRefreshLifetime});
+             {secretDigest(tokens.refreshToken), sessionId, now + refreshLifetime});
     return tokens;
 }
 

@@ -26,7 +26,7 @@ struct IssuedTokens {
 // ends the session. Each account keeps at most `maxSessions` sessions, the oldest go first.
 class SessionStore {
 public:
-    static constexpr qint64 kRefreshLifetime = 7 * 24 * 3600;
+    static constexpr qint64 refreshLifetime = 7 * 24 * 3600;
 
     struct Settings {
         qint64 accessLifetime = 1800;  // seconds

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kDrainPauseMs = 500;
+constexpr int drainPauseMs = 500;
 }
 
 HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestParser::Limits limits, int timeoutMs,
@@ -27,7 +27,7 @@ HttpConnection::HttpConnection(QSslSocket* socket, HttpRequestParser::Limits lim
     // TLS failures of the handshake (a client that does not trust us, garbage instead of a
     // ClientHello) end the connection through errorOccurred/disconnected.
     _drainPause.setSingleShot(true);
-    _drainPause.setInterval(std::min(timeoutMs, kDrainPauseMs));
+    _drainPause.setInterval(std::min(timeoutMs, drainPauseMs));
     connect(&_drainPause, &QTimer::timeout, this, [this] { _socket->disconnectFromHost(); });
     _idleSince.start();
     _timeout.start();

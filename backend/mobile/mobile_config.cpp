@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 
 namespace {
-constexpr auto kSetting = "mobile_config";
+constexpr auto settingName = "mobile_config";
 
 QJsonObject defaults() {
     return {{"is_active", true},
@@ -44,7 +44,7 @@ QString checkFields(const QJsonObject& fields) {
 
 QJsonObject MobileConfig::forPlatform(Database& db, const QString& platform) {
     QJsonObject config = defaults();
-    const QJsonObject seeded = QJsonDocument::fromJson(db.setting(kSetting).toUtf8()).object();
+    const QJsonObject seeded = QJsonDocument::fromJson(db.setting(settingName).toUtf8()).object();
     overlay(config, seeded);
     overlay(config, seeded.value("platforms").toObject().value(platform).toObject());
     return config;
@@ -69,5 +69,6 @@ QString MobileConfig::check(const QJsonObject& seed) {
 }
 
 void MobileConfig::store(Database& db, const QJsonObject& seed) {
-    db.setSetting(kSetting, QString::fromUtf8(QJsonDocument(seed).toJson(QJsonDocument::Compact)));
+    db.setSetting(settingName,
+                  QString::fromUtf8(QJsonDocument(seed).toJson(QJsonDocument::Compact)));
 }

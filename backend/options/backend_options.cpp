@@ -36,8 +36,8 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
     const QCommandLineOption kdf(
         "kdf-iterations",
         QStringLiteral("PBKDF2 iterations for new password hashes (default %1, at least %2).")
-            .arg(PasswordHasher::kDefaultIterations)
-            .arg(PasswordHasher::kMinimumIterations),
+            .arg(PasswordHasher::defaultIterations)
+            .arg(PasswordHasher::minimumIterations),
         "count");
     const QCommandLineOption wgInterface(
         "wg-interface",
@@ -157,9 +157,9 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
         options.accessLifetime = number;
     }
     if (parser.isSet(kdf)) {
-        if (!readInteger(parser.value(kdf), PasswordHasher::kMinimumIterations, 10000000, number)) {
+        if (!readInteger(parser.value(kdf), PasswordHasher::minimumIterations, 10000000, number)) {
             error = QStringLiteral("--kdf-iterations needs at least %1")
-                        .arg(PasswordHasher::kMinimumIterations);
+                        .arg(PasswordHasher::minimumIterations);
             return std::nullopt;
         }
         options.kdfIterations = int(number);

@@ -10,7 +10,7 @@ RegisterKeyStore::Issued RegisterKeyStore::issue(const QString& telegramId,
                                                  const QString& firstName,
                                                  const QString& lastName) {
     const qint64 now = nowSeconds();
-    Issued issued{SecureRandom::token(24), now + kLifetime};
+    Issued issued{SecureRandom::token(24), now + lifetime};
     _db.exec("DELETE FROM register_keys WHERE expires_at <= ?", {now});
     _db.exec("INSERT INTO register_keys(hash, telegram_id, first_name, last_name, created_at, "
              "expires_at) VALUES(?, ?, ?, ?, ?, ?)",

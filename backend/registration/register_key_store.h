@@ -10,7 +10,7 @@ class Database;
 // identity (and the names Telegram knows) to the account created with it. Stored as digests.
 class RegisterKeyStore {
 public:
-    static constexpr qint64 kLifetime = 24 * 3600;
+    static constexpr qint64 lifetime = 24 * 3600;
 
     struct Issued {
         QString key;

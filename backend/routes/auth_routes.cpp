@@ -10,7 +10,7 @@
 #include "util/time_text.h"
 
 namespace {
-const QString kLoginPath = QString::fromLatin1(kApiPrefix) + "/oauth/zelmora/login";
+const QString loginPath = QString::fromLatin1(apiPrefix) + "/oauth/zelmora/login";
 
 ApiError unavailable(qint64 waitMs) {
     return ApiError(429, "AUTH_UNAVAILABLE",
@@ -68,7 +68,7 @@ void login(const ApiRequest& request, const Router::Respond& respond, BackendCon
                     context.throttle.succeeded(name, peer);
                     return finishLogin(context, accountId);
                 },
-                kLoginPath));
+                loginPath));
         });
     if (!queued) // cannot happen after hasRoom(), but a request must never go unanswered
         throw ApiError(503, "AUTH_UNAVAILABLE", "Sign-in is busy; try again shortly")
@@ -101,7 +101,7 @@ ApiReply refresh(const ApiRequest& request, BackendContext& context) {
 } // namespace
 
 void addAuthRoutes(Router& router, BackendContext& context) {
-    const QString base = QString::fromLatin1(kApiPrefix) + "/oauth/zelmora";
+    const QString base = QString::fromLatin1(apiPrefix) + "/oauth/zelmora";
     router.addDeferred(Router::Method::Post, base + "/login",
                        [&context](const ApiRequest& r, const Router::Respond& respond) {
                            login(r, respond, context);

@@ -12,7 +12,7 @@
 Q_LOGGING_CATEGORY(lcDevBot, "DevBot")
 
 namespace {
-constexpr int kNameMaximum = 64;
+constexpr int nameMaximum = 64;
 
 // A caller on this host: loopback, or one of this host's (or network namespace's) own
 // addresses, which is how a local caller reaches a backend bound to a non-loopback address.
@@ -32,11 +32,11 @@ QString nameField(const QJsonObject& body, const char* key) {
     const QJsonValue value = body.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
         return {};
-    if (!value.isString() || value.toString().size() > kNameMaximum)
+    if (!value.isString() || value.toString().size() > nameMaximum)
         throw ApiError(
             422, "VALIDATION_ERROR", "Invalid user data",
             {{QLatin1String(key),
-              QStringLiteral("Must be text of at most %1 characters").arg(kNameMaximum)}});
+              QStringLiteral("Must be text of at most %1 characters").arg(nameMaximum)}});
     return value.toString().trimmed();
 }
 

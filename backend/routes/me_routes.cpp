@@ -39,7 +39,7 @@ ApiReply provisionKey(const ApiRequest& request, BackendContext& context) {
 } // namespace
 
 void addMeRoutes(Router& router, BackendContext& context) {
-    const QString base = QString::fromLatin1(kApiPrefix) + "/me";
+    const QString base = QString::fromLatin1(apiPrefix) + "/me";
     router.add(Router::Method::Get, base,
                [&context](const ApiRequest& r) { return profile(r, context); });
     router.add(Router::Method::Get, base + "/servers",

@@ -18,6 +18,6 @@ ApiReply mobileConfig(const ApiRequest& request, BackendContext& context) {
 } // namespace
 
 void addMobileConfigRoutes(Router& router, BackendContext& context) {
-    router.add(Router::Method::Get, QString::fromLatin1(kApiPrefix) + "/mobile/config",
+    router.add(Router::Method::Get, QString::fromLatin1(apiPrefix) + "/mobile/config",
                [&context](const ApiRequest& r) { return mobileConfig(r, context); });
 }

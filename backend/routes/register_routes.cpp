@@ -85,7 +85,7 @@ void registerAccount(const ApiRequest& request, const Router::Respond& respond,
                     return ApiReply::ok(QJsonObject{{"id", id}, {"username", accepted.username}},
                                         "Registered");
                 },
-                QString::fromLatin1(kApiPrefix) + "/oauth/zelmora/register"));
+                QString::fromLatin1(apiPrefix) + "/oauth/zelmora/register"));
         });
     if (!queued)
         throw ApiError(503, "AUTH_UNAVAILABLE", "The server is busy; try again shortly")
@@ -94,7 +94,7 @@ void registerAccount(const ApiRequest& request, const Router::Respond& respond,
 } // namespace
 
 void addRegisterRoutes(Router& router, BackendContext& context) {
-    const QString base = QString::fromLatin1(kApiPrefix) + "/oauth/zelmora";
+    const QString base = QString::fromLatin1(apiPrefix) + "/oauth/zelmora";
     router.add(Router::Method::Post, base + "/generate-register-link",
                [&context](const ApiRequest&) { return generateRegisterLink(context); });
     router.addDeferred(Router::Method::Post, base + "/register",

@@ -11,4 +11,4 @@ void addMobileConfigRoutes(Router& router, BackendContext& context);
 // The development stand-in for the Telegram bot, outside /api/v1, answered to local callers only.
 void addDevBotRoutes(Router& router, BackendContext& context);
 
-inline constexpr auto kApiPrefix = "/api/v1";
+inline constexpr auto apiPrefix = "/api/v1";

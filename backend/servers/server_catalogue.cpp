@@ -5,9 +5,9 @@
 #include <QVariant>
 
 namespace {
-constexpr auto kColumns = "code, name, location, country_code, description, is_free, "
-                          "supports_openvpn, supports_wireguard, is_online, is_listed, "
-                          "max_peers, endpoint, sort_order";
+constexpr auto columns = "code, name, location, country_code, description, is_free, "
+                         "supports_openvpn, supports_wireguard, is_online, is_listed, "
+                         "max_peers, endpoint, sort_order";
 
 Server fromRow(const QSqlQuery& row) {
     Server server;
@@ -29,7 +29,7 @@ Server fromRow(const QSqlQuery& row) {
 } // namespace
 
 QList<Server> ServerCatalogue::listed(const QString& protocol) {
-    QString sql = QStringLiteral("SELECT %1 FROM servers WHERE is_listed = 1").arg(kColumns);
+    QString sql = QStringLiteral("SELECT %1 FROM servers WHERE is_listed = 1").arg(columns);
     if (protocol == u"wireguard")
         sql += " AND supports_wireguard = 1";
     else if (protocol == u"openvpn")
@@ -44,7 +44,7 @@ QList<Server> ServerCatalogue::listed(const QString& protocol) {
 
 std::optional<Server> ServerCatalogue::byCode(const QString& code) {
     QSqlQuery row =
-        _db.exec(QStringLiteral("SELECT %1 FROM servers WHERE code = ?").arg(kColumns), {code});
+        _db.exec(QStringLiteral("SELECT %1 FROM servers WHERE code = ?").arg(columns), {code});
     if (!row.next())
         return std::nullopt;
     return fromRow(row);
@@ -60,7 +60,7 @@ void ServerCatalogue::upsert(const Server& s) {
                             "is_online = excluded.is_online, is_listed = excluded.is_listed, "
                             "max_peers = excluded.max_peers, endpoint = excluded.endpoint, "
                             "sort_order = excluded.sort_order")
-                 .arg(kColumns),
+                 .arg(columns),
              {s.code, s.name, s.location, s.countryCode, s.description, s.isFree ? 1 : 0,
               s.supportsOpenvpn ? 1 : 0, s.supportsWireguard ? 1 : 0, s.online ? 1 : 0,
               s.listed ? 1 : 0, s.maxPeers, s.endpoint, s.sortOrder});

@@ -29,7 +29,7 @@ struct KeyProvisioner::StoredKey {
 };
 
 namespace {
-constexpr auto kKeySelect =
+constexpr auto keySelect =
     "SELECT k.id, k.server_code, s.name, s.endpoint, k.public_key, k.private_key, "
     "k.preshared_key, k.address, k.created_at, k.expires_at "
     "FROM wireguard_keys k JOIN servers s ON s.code = k.server_code ";
@@ -60,7 +60,7 @@ QJsonArray KeyProvisioner::listKeys(const Account& account) {
     if (!account.isPremium(nowSeconds()))
         _retire("k.user_id = ? AND s.is_free = 0", {account.id},
                 "paid server, account not premium");
-    QSqlQuery rows = _db.exec(QString::fromLatin1(kKeySelect) + "WHERE k.user_id = ? ORDER BY k.id",
+    QSqlQuery rows = _db.exec(QString::fromLatin1(keySelect) + "WHERE k.user_id = ? ORDER BY k.id",
                               {account.id});
     QJsonArray keys;
     while (rows.next())
@@ -93,7 +93,7 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
     std::optional<StoredKey> existing;
     {
         QSqlQuery row =
-            _db.exec(QString::fromLatin1(kKeySelect) + "WHERE k.user_id = ? AND k.server_code = ?",
+            _db.exec(QString::fromLatin1(keySelect) + "WHERE k.user_id = ? AND k.server_code = ?",
                      {account.id, serverCode});
         if (row.next())
             existing = keyFromRow<StoredKey>(row);
@@ -178,7 +178,7 @@ QJsonObject KeyProvisioner::provision(const Account& account, const QString& ser
 
 void KeyProvisioner::restorePeers() {
     retireExpired();
-    QSqlQuery rows = _db.exec(QString::fromLatin1(kKeySelect));
+    QSqlQuery rows = _db.exec(QString::fromLatin1(keySelect));
     int restored = 0;
     while (rows.next()) {
         const StoredKey key = keyFromRow<StoredKey>(rows);
@@ -201,7 +201,7 @@ void KeyProvisioner::retireExpired() {
 
 void KeyProvisioner::_retire(const QString& condition, const QVariantList& bindings,
                              const char* reason) {
-    QSqlQuery rows = _db.exec(QString::fromLatin1(kKeySelect) + "WHERE " + condition, bindings);
+    QSqlQuery rows = _db.exec(QString::fromLatin1(keySelect) + "WHERE " + condition, bindings);
     QList<StoredKey> expired;
     while (rows.next())
         expired.append(keyFromRow<StoredKey>(rows));

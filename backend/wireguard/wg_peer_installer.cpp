@@ -12,7 +12,7 @@
 Q_LOGGING_CATEGORY(lcWgPeerInstaller, "WgPeerInstaller")
 
 namespace {
-constexpr int kTimeoutMs = 10000;
+constexpr int timeoutMs = 10000;
 }
 
 std::unique_ptr<WgPeerInstaller> WgPeerInstaller::open(const QString& interfaceName,
@@ -84,14 +84,14 @@ bool WgPeerInstaller::_run(const QStringList& arguments, const QByteArray& input
     process.setProgram(_program);
     process.setArguments(arguments);
     process.start();
-    if (!process.waitForStarted(kTimeoutMs)) {
+    if (!process.waitForStarted(timeoutMs)) {
         error = "cannot start wg: " + process.errorString();
         return false;
     }
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(kTimeoutMs)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
         error = "wg " + arguments.value(0) + " timed out";
