@@ -185,47 +185,47 @@ QByteArray rulesetText(const Plan& plan) {
 }
 
 Application::Application(const Plan& plan)
-    : interfaceName(plan.interfaceName), allowLan(plan.allowLan) {
+    : _interfaceName(plan.interfaceName), _allowLan(plan.allowLan) {
     const QByteArray rules = rulesetText(plan);
     const QString program = CommandRunner::locate(nft);
     if (program.isEmpty())
         throw TunnelError(QStringLiteral("cannot block traffic outside the tunnel: nft (Debian's "
                                          "nftables) is not installed"),
                           TunnelFailure::Engine);
-    process = std::make_unique<QProcess>();
+    _process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process->setProcessEnvironment(environment);
-    process->start(program, {QStringLiteral("-f"), QStringLiteral("-")});
-    if (!process->waitForStarted(startTimeoutMs)) {
-        process.reset();
+    _process->setProcessEnvironment(environment);
+    _process->start(program, {QStringLiteral("-f"), QStringLiteral("-")});
+    if (!_process->waitForStarted(startTimeoutMs)) {
+        _process.reset();
         throw TunnelError(QStringLiteral("could not block traffic outside the tunnel (nft could "
                                          "not be started)"));
     }
-    process->write(rules);
-    process->closeWriteChannel();
+    _process->write(rules);
+    _process->closeWriteChannel();
 }
 
 Application::~Application() {
-    if (process && process->state() != QProcess::NotRunning)
-        process->waitForFinished(finishTimeoutMs);
+    if (_process && _process->state() != QProcess::NotRunning)
+        _process->waitForFinished(finishTimeoutMs);
 }
 
 void Application::wait() {
-    if (!process)
+    if (!_process)
         return;
-    const bool finished = process->waitForFinished(finishTimeoutMs);
+    const bool finished = _process->waitForFinished(finishTimeoutMs);
     const bool ok =
-        finished && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    const QString detail = QString::fromUtf8(process->readAllStandardError()).trimmed().left(300);
+        finished && _process->exitStatus() == QProcess::NormalExit && _process->exitCode() == 0;
+    const QString detail = QString::fromUtf8(_process->readAllStandardError()).trimmed().left(300);
     if (!finished)
-        process->kill();
-    process.reset();
+        _process->kill();
+    _process.reset();
     if (!ok)
         throw TunnelError(QStringLiteral("could not block traffic outside the tunnel (nft: %1)")
                               .arg(finished ? detail : QStringLiteral("did not finish in time")));
-    qCInfo(lcKillSwitch).noquote() << "🛡️ traffic outside" << interfaceName << "is blocked"
-                                   << (allowLan ? "(local network open)" : "");
+    qCInfo(lcKillSwitch).noquote() << "🛡️ traffic outside" << _interfaceName << "is blocked"
+                                   << (_allowLan ? "(local network open)" : "");
 }
 
 void apply(const Plan& plan) {

@@ -75,9 +75,9 @@ public:
     void wait();
 
 private:
-    std::unique_ptr<QProcess> process;
-    QString interfaceName;
-    bool allowLan = true;
+    std::unique_ptr<QProcess> _process;
+    QString _interfaceName;
+    bool _allowLan = true;
 };
 
 // Throws TunnelError when nft is missing or refuses the rules.

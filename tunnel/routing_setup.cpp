@@ -99,43 +99,43 @@ bool setSrcValidMark(const QByteArray& value) {
 } // namespace RoutingSetup
 
 void IpBatch::add(const QStringList& arguments) {
-    lines.append(arguments.join(u' '));
-    rules.append(std::nullopt);
+    _lines.append(arguments.join(u' '));
+    _rules.append(std::nullopt);
 }
 
 void IpBatch::addRule(const TunnelRecord::Rule& rule) {
-    lines.append(RoutingSetup::ruleArguments(rule, QStringLiteral("add")).join(u' '));
-    rules.append(rule);
+    _lines.append(RoutingSetup::ruleArguments(rule, QStringLiteral("add")).join(u' '));
+    _rules.append(rule);
 }
 
 QList<TunnelRecord::Rule> IpBatch::plannedRules() const {
     QList<TunnelRecord::Rule> planned;
-    for (const auto& rule : rules)
+    for (const auto& rule : _rules)
         if (rule)
             planned.append(*rule);
     return planned;
 }
 
 void IpBatch::run(QList<TunnelRecord::Rule>& added) const {
-    if (lines.isEmpty())
+    if (_lines.isEmpty())
         return;
     // Every word on these lines is our own canonical text: no value from outside can add a
     // line or a word.
     const CommandResult result =
-        CommandRunner::run(ip, {familyFlag(family), QStringLiteral("-batch"), QStringLiteral("-")},
-                           (lines.join(u'\n') + u'\n').toLatin1());
-    qsizetype done = lines.size();
+        CommandRunner::run(ip, {familyFlag(_family), QStringLiteral("-batch"), QStringLiteral("-")},
+                           (_lines.join(u'\n') + u'\n').toLatin1());
+    qsizetype done = _lines.size();
     if (!result.ok()) {
         const auto failed = QRegularExpression(QStringLiteral("Command failed -:(\\d+)"))
                                 .match(QString::fromLatin1(result.standardError));
         done = failed.hasMatch() ? failed.captured(1).toInt() - 1 : 0;
     }
-    for (qsizetype i = 0; i < done && i < rules.size(); ++i)
-        if (rules[i])
-            added.append(*rules[i]);
+    for (qsizetype i = 0; i < done && i < _rules.size(); ++i)
+        if (_rules[i])
+            added.append(*_rules[i]);
     if (result.ok())
         return;
-    const QString failedLine = done < lines.size() ? lines[done] : QString();
+    const QString failedLine = done < _lines.size() ? _lines[done] : QString();
     const QString detail = QString::fromLatin1(result.standardError).section(u'\n', 0, 0).trimmed();
     throw TunnelError(QStringLiteral("could not run \"ip %1\" (%2)").arg(failedLine, detail));
 }

@@ -37,11 +37,11 @@ bool setSrcValidMark(const QByteArray& value);
 // the first that fails - one process instead of one per command keeps bring-up quick.
 class IpBatch {
 public:
-    explicit IpBatch(int family) : family(family) {}
+    explicit IpBatch(int family) : _family(family) {}
 
     void add(const QStringList& arguments);
     void addRule(const TunnelRecord::Rule& rule);
-    bool isEmpty() const { return lines.isEmpty(); }
+    bool isEmpty() const { return _lines.isEmpty(); }
     // The rules the batch adds when every line takes effect.
     QList<TunnelRecord::Rule> plannedRules() const;
     // Appends the rules of the lines that took effect to `added`, also when a line fails; then
@@ -49,7 +49,7 @@ public:
     void run(QList<TunnelRecord::Rule>& added) const;
 
 private:
-    int family;
-    QStringList lines;
-    QList<std::optional<TunnelRecord::Rule>> rules; // per line
+    int _family;
+    QStringList _lines;
+    QList<std::optional<TunnelRecord::Rule>> _rules; // per line
 };

@@ -21,24 +21,24 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
         return;
     signalWriteEnd = pair[0];
-    descriptor = pair[1];
+    _descriptor = pair[1];
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-    connect(notifier.get(), &QSocketNotifier::activated, this, [this] {
+    _notifier = std::make_unique<QSocketNotifier>(_descriptor, QSocketNotifier::Read);
+    connect(_notifier.get(), &QSocketNotifier::activated, this, [this] {
         char buffer[16];
-        while (::read(descriptor, buffer, sizeof(buffer)) > 0) {
+        while (::read(_descriptor, buffer, sizeof(buffer)) > 0) {
         }
         emit received();
     });
 }
 
 TerminationSignals::~TerminationSignals() {
-    notifier.reset();
-    if (descriptor >= 0)
-        ::close(descriptor);
+    _notifier.reset();
+    if (_descriptor >= 0)
+        ::close(_descriptor);
 }

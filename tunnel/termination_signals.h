@@ -16,6 +16,6 @@ signals:
     void received();
 
 private:
-    int descriptor = -1;
-    std::unique_ptr<QSocketNotifier> notifier;
+    int _descriptor = -1;
+    std::unique_ptr<QSocketNotifier> _notifier;
 };

@@ -22,44 +22,44 @@ std::optional<std::pair<qint64, qint64>> readTransfer(const QString& interfaceNa
 } // namespace
 
 TrafficSampler::TrafficSampler(QString name, QObject* parent)
-    : QObject(parent), interfaceName(std::move(name)) {
-    timer.setInterval(1000);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, this, &TrafficSampler::sample);
-    firstAnswerTimer.setSingleShot(true);
-    firstAnswerTimer.setTimerType(Qt::PreciseTimer);
-    connect(&firstAnswerTimer, &QTimer::timeout, this, &TrafficSampler::lookForFirstAnswer);
+    : QObject(parent), _interfaceName(std::move(name)) {
+    _timer.setInterval(1000);
+    _timer.setTimerType(Qt::PreciseTimer);
+    connect(&_timer, &QTimer::timeout, this, &TrafficSampler::sample);
+    _firstAnswerTimer.setSingleShot(true);
+    _firstAnswerTimer.setTimerType(Qt::PreciseTimer);
+    connect(&_firstAnswerTimer, &QTimer::timeout, this, &TrafficSampler::lookForFirstAnswer);
 }
 
 void TrafficSampler::start(qint64 startedAt) {
-    startedAtMs = startedAt;
-    lastDownload = lastUpload = 0;
+    _startedAtMs = startedAt;
+    _lastDownload = _lastUpload = 0;
     // An adopted tunnel has counted for a while: its first reading is no rate.
-    primed = QDateTime::currentMSecsSinceEpoch() - startedAt < 5000;
-    sinceLast.start();
-    sinceStart.start();
-    timer.start();
-    if (primed) // a fresh tunnel: nothing received yet
-        firstAnswerTimer.start(firstAnswerFirstDelayMs);
+    _primed = QDateTime::currentMSecsSinceEpoch() - startedAt < 5000;
+    _sinceLast.start();
+    _sinceStart.start();
+    _timer.start();
+    if (_primed) // a fresh tunnel: nothing received yet
+        _firstAnswerTimer.start(firstAnswerFirstDelayMs);
 }
 
 void TrafficSampler::stop() {
-    timer.stop();
-    firstAnswerTimer.stop();
+    _timer.stop();
+    _firstAnswerTimer.stop();
 }
 
 void TrafficSampler::lookForFirstAnswer() {
-    const auto totals = readTransfer(interfaceName);
+    const auto totals = readTransfer(_interfaceName);
     if (totals && totals->first > 0) {
         sample();
-        timer.start(); // the regular readings go on a second from this one
+        _timer.start(); // the regular readings go on a second from this one
         return;
     }
     // An unreadable counter is the regular reading's to report.
-    if (sinceStart.elapsed() >= firstAnswerGiveUpMs)
+    if (_sinceStart.elapsed() >= firstAnswerGiveUpMs)
         return;
-    const int next = std::min(firstAnswerTimer.interval() * 5 / 4 + 1, firstAnswerMaxDelayMs);
-    firstAnswerTimer.start(next);
+    const int next = std::min(_firstAnswerTimer.interval() * 5 / 4 + 1, firstAnswerMaxDelayMs);
+    _firstAnswerTimer.start(next);
 }
 
 std::optional<std::pair<qint64, qint64>> TrafficSampler::parseTransfer(const QByteArray& text) {
@@ -82,26 +82,26 @@ std::optional<std::pair<qint64, qint64>> TrafficSampler::parseTransfer(const QBy
 }
 
 void TrafficSampler::sample() {
-    const auto totals = readTransfer(interfaceName);
+    const auto totals = readTransfer(_interfaceName);
     if (!totals) {
         emit unreadable();
         return;
     }
     if (totals->first > 0)
-        firstAnswerTimer.stop();
-    const qint64 elapsedMs = std::max<qint64>(sinceLast.restart(), 1);
+        _firstAnswerTimer.stop();
+    const qint64 elapsedMs = std::max<qint64>(_sinceLast.restart(), 1);
     TrafficSample sample;
     sample.totalDownload = totals->first;
     sample.totalUpload = totals->second;
     // Counters restart with a new interface; a drop is not a negative rate.
-    sample.downloadSpeed = std::max<qint64>(totals->first - lastDownload, 0) * 1000 / elapsedMs;
-    sample.uploadSpeed = std::max<qint64>(totals->second - lastUpload, 0) * 1000 / elapsedMs;
+    sample.downloadSpeed = std::max<qint64>(totals->first - _lastDownload, 0) * 1000 / elapsedMs;
+    sample.uploadSpeed = std::max<qint64>(totals->second - _lastUpload, 0) * 1000 / elapsedMs;
     sample.durationSeconds =
-        std::max<qint64>((QDateTime::currentMSecsSinceEpoch() - startedAtMs + 500) / 1000, 0);
-    if (!primed)
+        std::max<qint64>((QDateTime::currentMSecsSinceEpoch() - _startedAtMs + 500) / 1000, 0);
+    if (!_primed)
         sample.downloadSpeed = sample.uploadSpeed = 0;
-    primed = true;
-    lastDownload = totals->first;
-    lastUpload = totals->second;
+    _primed = true;
+    _lastDownload = totals->first;
+    _lastUpload = totals->second;
     emit sampled(sample);
 }

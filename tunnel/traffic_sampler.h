@@ -39,13 +39,13 @@ private:
     void sample();
     void lookForFirstAnswer();
 
-    QString interfaceName;
-    QTimer timer;
-    QTimer firstAnswerTimer;
-    QElapsedTimer sinceStart;
-    QElapsedTimer sinceLast;
-    qint64 startedAtMs = 0;
-    qint64 lastDownload = 0;
-    qint64 lastUpload = 0;
-    bool primed = false;
+    QString _interfaceName;
+    QTimer _timer;
+    QTimer _firstAnswerTimer;
+    QElapsedTimer _sinceStart;
+    QElapsedTimer _sinceLast;
+    qint64 _startedAtMs = 0;
+    qint64 _lastDownload = 0;
+    qint64 _lastUpload = 0;
+    bool _primed = false;
 };

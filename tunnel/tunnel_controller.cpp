@@ -28,41 +28,41 @@ constexpr int longestRestartDelayMs = 10000;
 
 TunnelController::TunnelController(QString name, QString stateDir,
                                    std::chrono::seconds staleHandshake, QObject* parent)
-    : QObject(parent), interfaceName(name), store(std::move(stateDir)), engine(name),
-      setup(name, engine, store), sampler(name), health(name, staleHandshake),
-      currentStage(stageDisconnected) {
-    restartTimer.setSingleShot(true);
-    connect(&restartTimer, &QTimer::timeout, this, &TunnelController::restartEngine);
-    connect(&engine, &WireGuardEngine::lost, this, &TunnelController::engineLost);
-    connect(&health, &TunnelHealth::interfaceGone, this, &TunnelController::engineLost);
-    connect(&health, &TunnelHealth::answered, this, [this] {
-        answeredOnce = true;
+    : QObject(parent), _interfaceName(name), _store(std::move(stateDir)), _engine(name),
+      _setup(name, _engine, _store), _sampler(name), _health(name, staleHandshake),
+      _currentStage(stageDisconnected) {
+    _restartTimer.setSingleShot(true);
+    connect(&_restartTimer, &QTimer::timeout, this, &TunnelController::restartEngine);
+    connect(&_engine, &WireGuardEngine::lost, this, &TunnelController::engineLost);
+    connect(&_health, &TunnelHealth::interfaceGone, this, &TunnelController::engineLost);
+    connect(&_health, &TunnelHealth::answered, this, [this] {
+        _answeredOnce = true;
         setStage(stageConnected);
     });
-    connect(&health, &TunnelHealth::silent, this,
-            [this] { setStage(answeredOnce ? stageReconnect : stageConnecting); });
-    connect(&sampler, &TrafficSampler::unreadable, this, [this] {
-        if (!engine.interfaceExists())
+    connect(&_health, &TunnelHealth::silent, this,
+            [this] { setStage(_answeredOnce ? stageReconnect : stageConnecting); });
+    connect(&_sampler, &TrafficSampler::unreadable, this, [this] {
+        if (!_engine.interfaceExists())
             engineLost();
         else // a slow `wg` on a busy machine is no reason to give up a tunnel
             qCWarning(lcTunnelController) << "⚠️ could not read the traffic counters";
     });
-    connect(&sampler, &TrafficSampler::sampled, this, [this](const TrafficSample& sample) {
+    connect(&_sampler, &TrafficSampler::sampled, this, [this](const TrafficSample& sample) {
         // Received bytes follow a handshake: no need to wait for the next regular reading.
-        if (sample.totalDownload > 0 && !health.answering())
-            health.recheck();
+        if (sample.totalDownload > 0 && !_health.answering())
+            _health.recheck();
         emit trafficSampled(sample);
     });
 }
 
 void TunnelController::recover() {
-    store.prepare();
-    const bool recordFileExists = QFile::exists(store.path());
-    record = store.load();
-    if (!record) {
+    _store.prepare();
+    const bool recordFileExists = QFile::exists(_store.path());
+    _record = _store.load();
+    if (!_record) {
         if (recordFileExists) {
             qCWarning(lcTunnelController) << "⚠️ dropping an unreadable tunnel record";
-            store.remove();
+            _store.remove();
         }
         // A firewall table without a tunnel (a crash while one tunnel handed over to the next)
         // would keep the machine offline with nothing left to lift it.
@@ -72,33 +72,33 @@ void TunnelController::recover() {
         }
         return;
     }
-    engine.adopt(record->engine, record->enginePid);
-    if (const QString missing = missingPart(*record); !missing.isEmpty()) {
+    _engine.adopt(_record->engine, _record->enginePid);
+    if (const QString missing = missingPart(*_record); !missing.isEmpty()) {
         qCInfo(lcTunnelController).noquote()
             << "🧹 removing a tunnel of an earlier run:" << missing;
-        setup.tearDown(*record);
-        record.reset();
+        _setup.tearDown(*_record);
+        _record.reset();
         return;
     }
-    tunnelOwner = record->owner;
-    qCInfo(lcTunnelController).noquote() << "✅ adopted the running tunnel" << interfaceName;
-    config = RunningConfig::read(interfaceName, record->settings);
-    if (!config)
+    _tunnelOwner = _record->owner;
+    qCInfo(lcTunnelController).noquote() << "✅ adopted the running tunnel" << _interfaceName;
+    _config = RunningConfig::read(_interfaceName, _record->settings);
+    if (!_config)
         qCWarning(lcTunnelController)
             << "⚠️ no new engine can be started for the adopted tunnel";
-    answeredOnce = true;
-    currentStage = stageReconnect;
+    _answeredOnce = true;
+    _currentStage = stageReconnect;
     watch();
-    health.recheck();
+    _health.recheck();
 }
 
 QString TunnelController::missingPart(const TunnelRecord& found) const {
     if (found.phase != TunnelRecord::Phase::Up)
         return QStringLiteral("it was %1").arg(TunnelRecord::phaseName(found.phase));
-    if (found.interfaceName != interfaceName)
+    if (found.interfaceName != _interfaceName)
         return QStringLiteral("another interface");
-    if (!engine.interfaceExists() ||
-        !CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName}).ok())
+    if (!_engine.interfaceExists() ||
+        !CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), _interfaceName}).ok())
         return QStringLiteral("the interface is gone");
     if (!RoutingSetup::rulesPresent(found.rules))
         return QStringLiteral("routing rules are gone");
@@ -110,9 +110,9 @@ QString TunnelController::missingPart(const TunnelRecord& found) const {
 }
 
 void TunnelController::initialize(const QString& requestedInterface) {
-    if (requestedInterface != interfaceName)
+    if (requestedInterface != _interfaceName)
         throw TunnelError(QStringLiteral("this tunnel service manages the interface %1, not %2")
-                              .arg(interfaceName, requestedInterface.left(64)),
+                              .arg(_interfaceName, requestedInterface.left(64)),
                           TunnelFailure::BadRequest);
     if (const QString missing = WireGuardEngine::missingTools(); !missing.isEmpty())
         throw TunnelError(
@@ -127,33 +127,33 @@ void TunnelController::start(const QString& configText, uid_t owner, bool allowL
                           TunnelFailure::ConfigRefused);
     // A tunnel replaced by another keeps its firewall until the new one's is in place: nothing
     // leaves in the clear in between.
-    const bool killSwitchKept = record && record->killSwitch;
-    if (record)
+    const bool killSwitchKept = _record && _record->killSwitch;
+    if (_record)
         takeDown(killSwitchKept);
-    if (engine.interfaceExists()) {
+    if (_engine.interfaceExists()) {
         if (killSwitchKept)
             KillSwitch::lift();
         throw TunnelError(QStringLiteral("the interface %1 exists but was not made by this "
                                          "service; remove it first")
-                              .arg(interfaceName));
+                              .arg(_interfaceName));
     }
     qCInfo(lcTunnelController) << "▶️ bringing the tunnel up for uid" << owner;
-    tunnelOwner = owner;
+    _tunnelOwner = owner;
     setStage(stageConnecting);
     try {
-        record = setup.bringUp(*parsed.config, allowLan, killSwitchKept);
-        record->owner = owner;
-        store.save(*record);
+        _record = _setup.bringUp(*parsed.config, allowLan, killSwitchKept);
+        _record->owner = owner;
+        _store.save(*_record);
     } catch (const TunnelError&) {
-        if (record) {
-            setup.tearDown(*record);
-            record.reset();
+        if (_record) {
+            _setup.tearDown(*_record);
+            _record.reset();
         }
         setStage(stageDisconnected);
         throw;
     }
-    config = std::move(parsed.config);
-    answeredOnce = false;
+    _config = std::move(parsed.config);
+    _answeredOnce = false;
     watch();
 }
 
@@ -163,93 +163,93 @@ void TunnelController::stop() {
 
 void TunnelController::takeDown(bool keepKillSwitch) {
     unwatch();
-    config.reset();
-    if (!record) {
+    _config.reset();
+    if (!_record) {
         setStage(stageDisconnected);
         return;
     }
     qCInfo(lcTunnelController) << "⏹️ taking the tunnel down";
     setStage(stageDisconnecting);
-    setup.tearDown(*record, keepKillSwitch);
-    record.reset();
+    _setup.tearDown(*_record, keepKillSwitch);
+    _record.reset();
     setStage(stageDisconnected);
 }
 
 void TunnelController::recheck() {
-    if (record)
-        health.recheck();
+    if (_record)
+        _health.recheck();
 }
 
 void TunnelController::leaveInPlace() {
     unwatch();
-    if (record)
+    if (_record)
         qCInfo(lcTunnelController).noquote()
-            << "⏸️ leaving" << interfaceName << "up for the next run of the service";
+            << "⏸️ leaving" << _interfaceName << "up for the next run of the service";
 }
 
 bool TunnelController::tearDownLeftovers() {
-    store.prepare();
-    const bool recordFileExists = QFile::exists(store.path());
-    const std::optional<TunnelRecord> found = store.load();
+    _store.prepare();
+    const bool recordFileExists = QFile::exists(_store.path());
+    const std::optional<TunnelRecord> found = _store.load();
     if (!found) {
-        store.remove();
+        _store.remove();
         return recordFileExists;
     }
-    engine.adopt(found->engine, found->enginePid);
-    setup.tearDown(*found);
+    _engine.adopt(found->engine, found->enginePid);
+    _setup.tearDown(*found);
     return true;
 }
 
 void TunnelController::watch() {
-    sampler.start(record->startedAtMs);
-    health.watch();
+    _sampler.start(_record->startedAtMs);
+    _health.watch();
 }
 
 void TunnelController::unwatch() {
-    restartTimer.stop();
-    sampler.stop();
-    health.stop();
+    _restartTimer.stop();
+    _sampler.stop();
+    _health.stop();
 }
 
 void TunnelController::engineLost() {
-    if (!record || restartTimer.isActive())
+    if (!_record || _restartTimer.isActive())
         return;
     qCWarning(lcTunnelController) << "❌ the engine ended; starting a new one, traffic stays "
                                      "blocked meanwhile";
     unwatch();
     setStage(stageReconnect);
-    failedRestarts = 0;
+    _failedRestarts = 0;
     restartEngine();
 }
 
 void TunnelController::restartEngine() {
-    if (!record)
+    if (!_record)
         return;
-    if (!config) {
+    if (!_config) {
         qCWarning(lcTunnelController) << "❌ the configuration of the adopted tunnel is not "
                                          "known; it stays blocked until disconnected";
         return;
     }
     try {
-        setup.restartEngine(*config, *record);
+        _setup.restartEngine(*_config, *_record);
     } catch (const TunnelError& error) {
         const int delay =
-            std::min(firstRestartDelayMs << std::min(failedRestarts, 5), longestRestartDelayMs);
-        ++failedRestarts;
+            std::min(firstRestartDelayMs << std::min(_failedRestarts, 5), longestRestartDelayMs);
+        ++_failedRestarts;
         qCWarning(lcTunnelController).noquote()
             << "⚠️ the new engine failed:" << error.message() << "- trying again in" << delay
             << "ms";
-        restartTimer.start(delay);
+        _restartTimer.start(delay);
         return;
     }
-    failedRestarts = 0;
+    _failedRestarts = 0;
     watch();
 }
 
 void TunnelController::setStage(const QString& stage) {
-    if (stage == currentStage)
+    if (stage == _currentStage)
         return;
-    currentStage = stage;
+    _currentStage = stage;
     qCInfo(lcTunnelController).noquote() << "📡 stage" << stage;
     emit stageChanged(stage);
 }

@@ -46,10 +46,10 @@ public:
     void leaveInPlace();
     // Removes a tunnel left by an earlier run, whatever its phase. False when there was none.
     bool tearDownLeftovers();
-    QString stage() const { return currentStage; }
-    bool hasTunnel() const { return record.has_value(); }
+    QString stage() const { return _currentStage; }
+    bool hasTunnel() const { return _record.has_value(); }
     // The user of the tunnel that is up, or of the last one: its stage and traffic are theirs.
-    std::optional<uid_t> owner() const { return tunnelOwner; }
+    std::optional<uid_t> owner() const { return _tunnelOwner; }
 
 signals:
     void stageChanged(const QString& stage);
@@ -65,18 +65,18 @@ private:
     // What the adoption needs to find of a tunnel: empty when all of it is there.
     QString missingPart(const TunnelRecord& found) const;
 
-    QString interfaceName;
-    TunnelRecordStore store;
-    WireGuardEngine engine;
-    TunnelSetup setup;
-    TrafficSampler sampler;
-    TunnelHealth health;
-    std::optional<TunnelRecord> record;
+    QString _interfaceName;
+    TunnelRecordStore _store;
+    WireGuardEngine _engine;
+    TunnelSetup _setup;
+    TrafficSampler _sampler;
+    TunnelHealth _health;
+    std::optional<TunnelRecord> _record;
     // Held in memory only, for a new engine; it holds the private key.
-    std::optional<WgQuickConfig> config;
-    std::optional<uid_t> tunnelOwner;
-    QString currentStage;
-    bool answeredOnce = false;
-    QTimer restartTimer;
-    int failedRestarts = 0;
+    std::optional<WgQuickConfig> _config;
+    std::optional<uid_t> _tunnelOwner;
+    QString _currentStage;
+    bool _answeredOnce = false;
+    QTimer _restartTimer;
+    int _failedRestarts = 0;
 };

@@ -10,11 +10,11 @@
 class TunnelError : public std::runtime_error {
 public:
     explicit TunnelError(const QString& message, TunnelFailure failure = TunnelFailure::Internal)
-        : std::runtime_error(message.toStdString()), text(message), kind(failure) {}
-    QString message() const { return text; }
-    TunnelFailure failure() const { return kind; }
+        : std::runtime_error(message.toStdString()), _text(message), _kind(failure) {}
+    QString message() const { return _text; }
+    TunnelFailure failure() const { return _kind; }
 
 private:
-    QString text;
-    TunnelFailure kind;
+    QString _text;
+    TunnelFailure _kind;
 };

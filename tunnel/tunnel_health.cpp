@@ -23,23 +23,23 @@ constexpr qint64 askIntervalMs = 5000;
 } // namespace
 
 TunnelHealth::TunnelHealth(QString name, std::chrono::seconds staleAfter, QObject* parent)
-    : QObject(parent), interfaceName(std::move(name)), staleTime(staleAfter) {
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, this, &TunnelHealth::read);
+    : QObject(parent), _interfaceName(std::move(name)), _staleTime(staleAfter) {
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &TunnelHealth::read);
 }
 
 void TunnelHealth::watch() {
-    fresh.reset();
-    timer.start(0);
+    _fresh.reset();
+    _timer.start(0);
 }
 
 void TunnelHealth::stop() {
-    timer.stop();
-    fresh.reset();
+    _timer.stop();
+    _fresh.reset();
 }
 
 void TunnelHealth::recheck() {
-    if (timer.isActive())
+    if (_timer.isActive())
         read();
 }
 
@@ -62,34 +62,34 @@ std::optional<qint64> TunnelHealth::parseLatestHandshakes(const QByteArray& text
 
 void TunnelHealth::read() {
     const CommandResult result =
-        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName,
+        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), _interfaceName,
                                                   QStringLiteral("latest-handshakes")});
     const auto newest = result.ok() ? parseLatestHandshakes(result.standardOutput) : std::nullopt;
     if (!newest) {
-        if (if_nametoindex(interfaceName.toLatin1().constData()) == 0) {
-            timer.stop();
-            qCWarning(lcTunnelHealth).noquote() << "❌ the interface" << interfaceName << "is gone";
+        if (if_nametoindex(_interfaceName.toLatin1().constData()) == 0) {
+            _timer.stop();
+            qCWarning(lcTunnelHealth).noquote() << "❌ the interface" << _interfaceName << "is gone";
             emit interfaceGone();
             return;
         }
         // A slow `wg` on a busy machine says nothing about the server.
         qCWarning(lcTunnelHealth).noquote()
             << "⚠️ could not read the handshakes:" << result.describe(QStringLiteral("wg"));
-        timer.start(silentInterval);
+        _timer.start(silentInterval);
         return;
     }
     const qint64 age = QDateTime::currentSecsSinceEpoch() - *newest;
-    const bool nowFresh = *newest > 0 && age < staleTime.count();
+    const bool nowFresh = *newest > 0 && age < _staleTime.count();
     // Close to the stale time an idle tunnel is asked for a handshake, so that silence means
     // the server, not a quiet user.
-    if (*newest == 0 || age >= staleTime.count() - std::min<qint64>(30, staleTime.count() / 4))
+    if (*newest == 0 || age >= _staleTime.count() - std::min<qint64>(30, _staleTime.count() / 4))
         askForHandshake();
     const auto quarter = std::clamp<std::chrono::milliseconds>(
-        std::chrono::milliseconds(staleTime) / 4, shortestInterval, longestInterval);
-    timer.start(nowFresh ? quarter : std::min(quarter, silentInterval));
-    if (fresh == nowFresh)
+        std::chrono::milliseconds(_staleTime) / 4, shortestInterval, longestInterval);
+    _timer.start(nowFresh ? quarter : std::min(quarter, silentInterval));
+    if (_fresh == nowFresh)
         return;
-    fresh = nowFresh;
+    _fresh = nowFresh;
     if (nowFresh) {
         qCInfo(lcTunnelHealth) << "🤝 the server answers";
         emit answered();
@@ -105,11 +105,11 @@ void TunnelHealth::read() {
 // current ones are old; it is switched off again right away. Peers that keep alive by
 // themselves are left alone.
 void TunnelHealth::askForHandshake() {
-    if (lastAsked.isValid() && lastAsked.elapsed() < askIntervalMs)
+    if (_lastAsked.isValid() && _lastAsked.elapsed() < askIntervalMs)
         return;
-    lastAsked.start();
+    _lastAsked.start();
     const CommandResult result =
-        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), interfaceName,
+        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), _interfaceName,
                                                   QStringLiteral("persistent-keepalive")});
     for (const QByteArray& line : result.standardOutput.split('\n')) {
         const QList<QByteArray> columns = line.split('\t');
@@ -120,7 +120,7 @@ void TunnelHealth::askForHandshake() {
             continue;
         for (const char* keepalive : {"1", "off"})
             CommandRunner::run(QStringLiteral("wg"),
-                               {QStringLiteral("set"), interfaceName, QStringLiteral("peer"), peer,
+                               {QStringLiteral("set"), _interfaceName, QStringLiteral("peer"), peer,
                                 QStringLiteral("persistent-keepalive"),
                                 QString::fromLatin1(keepalive)});
     }

@@ -24,8 +24,8 @@ public:
     void stop();
     // Reads at once, for instance after the machine woke up or the network came back.
     void recheck();
-    bool answering() const { return fresh == true; }
-    std::chrono::seconds staleAfter() const { return staleTime; }
+    bool answering() const { return _fresh == true; }
+    std::chrono::seconds staleAfter() const { return _staleTime; }
 
     // The newest handshake of any peer in seconds since the epoch, 0 when there was none; none
     // when the text is not what `wg show <if> latest-handshakes` prints.
@@ -44,9 +44,9 @@ private:
     void read();
     void askForHandshake();
 
-    QString interfaceName;
-    std::chrono::seconds staleTime;
-    QTimer timer;
-    std::optional<bool> fresh;
-    QElapsedTimer lastAsked;
+    QString _interfaceName;
+    std::chrono::seconds _staleTime;
+    QTimer _timer;
+    std::optional<bool> _fresh;
+    QElapsedTimer _lastAsked;
 };

@@ -191,29 +191,29 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
     return record;
 }
 
-TunnelRecordStore::TunnelRecordStore(QString stateDir) : dir(std::move(stateDir)) {}
+TunnelRecordStore::TunnelRecordStore(QString stateDir) : _dir(std::move(stateDir)) {}
 
 QString TunnelRecordStore::path() const {
-    return dir + QStringLiteral("/tunnel.json");
+    return _dir + QStringLiteral("/tunnel.json");
 }
 
 void TunnelRecordStore::prepare() const {
-    if (!QDir().mkpath(dir))
-        throw TunnelError(QStringLiteral("cannot create the state folder %1").arg(dir));
+    if (!QDir().mkpath(_dir))
+        throw TunnelError(QStringLiteral("cannot create the state folder %1").arg(_dir));
     // A record in a folder that someone else could have written into is not trusted: its
     // process ids and rules would be killed and removed as root.
     struct stat info {};
-    if (::lstat(QFile::encodeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw TunnelError(QStringLiteral("the state folder %1 is not a folder").arg(dir));
+    if (::lstat(QFile::encodeName(_dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw TunnelError(QStringLiteral("the state folder %1 is not a folder").arg(_dir));
     if (info.st_uid != ::geteuid())
         throw TunnelError(
             QStringLiteral("the state folder %1 belongs to uid %2, not to the service's user")
-                .arg(dir)
+                .arg(_dir)
                 .arg(info.st_uid));
     const mode_t mode = info.st_mode & 07777;
     if (mode != 0700 && mode != 0750)
         throw TunnelError(QStringLiteral("the state folder %1 has mode %2; it must be 0700 or 0750")
-                              .arg(dir)
+                              .arg(_dir)
                               .arg(mode, 4, 8, QLatin1Char('0')));
 }
 

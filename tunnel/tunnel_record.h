@@ -76,5 +76,5 @@ public:
     QString path() const;
 
 private:
-    QString dir;
+    QString _dir;
 };

@@ -33,63 +33,63 @@ constexpr int turnAwayLingerMs = 1000;
 
 TunnelServer::TunnelServer(TunnelController& tunnelController, QString path,
                            std::optional<gid_t> group, Limits clientLimits, QObject* parent)
-    : QObject(parent), controller(tunnelController), socketPath(std::move(path)),
-      allowedGroup(group), limits(clientLimits) {
-    connect(&server, &QLocalServer::newConnection, this, &TunnelServer::accept);
-    connect(&controller, &TunnelController::stageChanged, this,
+    : QObject(parent), _controller(tunnelController), _socketPath(std::move(path)),
+      _allowedGroup(group), _limits(clientLimits) {
+    connect(&_server, &QLocalServer::newConnection, this, &TunnelServer::accept);
+    connect(&_controller, &TunnelController::stageChanged, this,
             [this](const QString& stage) { sendEvent(TunnelProtocol::stageEvent(stage)); });
     connect(
-        &controller, &TunnelController::trafficSampled, this,
+        &_controller, &TunnelController::trafficSampled, this,
         [this](const TrafficSample& sample) { sendEvent(TunnelProtocol::trafficEvent(sample)); });
 }
 
 TunnelServer::~TunnelServer() {
     // The list is emptied before any socket goes: closing a socket reports its disconnection,
     // and that report must find no client to drop.
-    const QList<Client*> connected = std::exchange(clients, {});
+    const QList<Client*> connected = std::exchange(_clients, {});
     for (Client* client : connected) {
         client->socket->disconnect(this);
         delete client; // and its socket
     }
     // Turned-away connections still waiting go with the server, without a word to this object.
-    for (QLocalSocket* socket : server.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly))
+    for (QLocalSocket* socket : _server.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly))
         socket->disconnect();
-    server.close();
+    _server.close();
 }
 
 void TunnelServer::listen() {
-    const QFileInfo info(socketPath);
+    const QFileInfo info(_socketPath);
     const QString folder = info.absolutePath();
     if (!QFileInfo::exists(folder)) {
         // Members of the group must be able to reach the socket, nobody else.
         QDir().mkpath(folder);
         const QByteArray path = QFile::encodeName(folder);
-        if (allowedGroup && ::chown(path.constData(), uid_t(-1), *allowedGroup) != 0)
+        if (_allowedGroup && ::chown(path.constData(), uid_t(-1), *_allowedGroup) != 0)
             qCWarning(lcTunnelServer) << "⚠️ could not give the socket's folder to the group";
-        ::chmod(path.constData(), allowedGroup ? 0750 : 0700);
+        ::chmod(path.constData(), _allowedGroup ? 0750 : 0700);
     }
     // Only a socket of an earlier run may be replaced, never another kind of file.
     struct stat existing {};
-    if (::lstat(QFile::encodeName(socketPath).constData(), &existing) == 0) {
+    if (::lstat(QFile::encodeName(_socketPath).constData(), &existing) == 0) {
         if (!S_ISSOCK(existing.st_mode))
-            throw TunnelError(QStringLiteral("%1 exists and is not a socket").arg(socketPath));
-        QFile::remove(socketPath);
+            throw TunnelError(QStringLiteral("%1 exists and is not a socket").arg(_socketPath));
+        QFile::remove(_socketPath);
     }
-    server.setSocketOptions(QLocalServer::NoOptions);
-    if (!server.listen(socketPath))
+    _server.setSocketOptions(QLocalServer::NoOptions);
+    if (!_server.listen(_socketPath))
         throw TunnelError(
-            QStringLiteral("cannot listen on %1: %2").arg(socketPath, server.errorString()));
-    const QByteArray path = QFile::encodeName(socketPath);
+            QStringLiteral("cannot listen on %1: %2").arg(_socketPath, _server.errorString()));
+    const QByteArray path = QFile::encodeName(_socketPath);
     // The kernel refuses connect() without write permission: open the socket to the group; the
     // peer check below still decides who is served. Under its unit the service already runs
     // with that group, and may not change a file's group at all.
     struct stat created {};
-    const bool groupIsRight =
-        ::stat(path.constData(), &created) == 0 && allowedGroup && created.st_gid == *allowedGroup;
-    if (allowedGroup && !groupIsRight && ::chown(path.constData(), uid_t(-1), *allowedGroup) != 0)
+    const bool groupIsRight = ::stat(path.constData(), &created) == 0 && _allowedGroup &&
+                              created.st_gid == *_allowedGroup;
+    if (_allowedGroup && !groupIsRight && ::chown(path.constData(), uid_t(-1), *_allowedGroup) != 0)
         qCWarning(lcTunnelServer) << "⚠️ could not give the socket to the allowed group";
-    ::chmod(path.constData(), allowedGroup ? 0660 : 0600);
-    qCInfo(lcTunnelServer).noquote() << "▶️ listening on" << socketPath;
+    ::chmod(path.constData(), _allowedGroup ? 0660 : 0600);
+    qCInfo(lcTunnelServer).noquote() << "▶️ listening on" << _socketPath;
 }
 
 QString TunnelServer::refusalFor(const PeerAccess::Peer& peer) const {
@@ -97,16 +97,16 @@ QString TunnelServer::refusalFor(const PeerAccess::Peer& peer) const {
         return {}; // root is always served, however many others are connected
     qsizetype others = 0;
     qsizetype same = 0;
-    for (const Client* client : clients) {
+    for (const Client* client : _clients) {
         if (client->peer.uid != 0)
             ++others;
         if (client->peer.uid == peer.uid)
             ++same;
     }
-    if (same >= limits.clientsPerUser)
+    if (same >= _limits.clientsPerUser)
         return QStringLiteral("too many connections from this user (at most %1)")
-            .arg(limits.clientsPerUser);
-    if (others >= limits.clients)
+            .arg(_limits.clientsPerUser);
+    if (others >= _limits.clients)
         return QStringLiteral("too many clients");
     return {};
 }
@@ -118,18 +118,18 @@ void TunnelServer::turnAway(QLocalSocket* socket, const QString& reason, TunnelF
     // written still reads the reason before it sees the end; one that writes after a close
     // would only meet a broken pipe), or after a short wait. Past a few such connections at
     // once, the rest are closed at once: a flood holds no descriptors.
-    if (lingering >= maxLingering) {
+    if (_lingering >= maxLingering) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    ++lingering;
+    ++_lingering;
     socket->setReadBufferSize(1);
     auto close = [this, socket] {
         if (socket->property("closed").toBool())
             return;
         socket->setProperty("closed", true);
-        --lingering;
+        --_lingering;
         socket->abort();
         socket->deleteLater();
     };
@@ -139,9 +139,9 @@ void TunnelServer::turnAway(QLocalSocket* socket, const QString& reason, TunnelF
 }
 
 void TunnelServer::accept() {
-    while (QLocalSocket* socket = server.nextPendingConnection()) {
+    while (QLocalSocket* socket = _server.nextPendingConnection()) {
         const auto peer = PeerAccess::credentials(int(socket->socketDescriptor()));
-        if (!peer || !PeerAccess::admitted(*peer, allowedGroup)) {
+        if (!peer || !PeerAccess::admitted(*peer, _allowedGroup)) {
             qCWarning(lcTunnelServer).noquote() << "⚠️ refused a client:"
                                                 << (peer ? QStringLiteral("uid %1").arg(peer->uid)
                                                          : QStringLiteral("unknown peer"));
@@ -164,9 +164,9 @@ void TunnelServer::accept() {
         socket->setParent(client);
         socket->setReadBufferSize(readBuffer);
         client->idle.setSingleShot(true);
-        client->idle.setInterval(limits.idle);
+        client->idle.setInterval(_limits.idle);
         client->idle.start();
-        clients.append(client);
+        _clients.append(client);
         qCInfo(lcTunnelServer).noquote()
             << "✅ client connected: uid" << peer->uid << "pid" << peer->pid;
         connect(socket, &QLocalSocket::readyRead, this, [this, client] {
@@ -185,7 +185,7 @@ void TunnelServer::accept() {
 
 void TunnelServer::readFrom(Client* client) {
     client->readQueued = false;
-    if (!clients.contains(client))
+    if (!_clients.contains(client))
         return;
     QByteArray data = client->socket->read(readChunk);
     if (!data.isEmpty())
@@ -193,7 +193,7 @@ void TunnelServer::readFrom(Client* client) {
     QList<TunnelProtocol::LineReader::Line> lines = client->reader.feed(data);
     SecretWipe::wipe(data);
     for (TunnelProtocol::LineReader::Line& line : lines) {
-        if (!clients.contains(client))
+        if (!_clients.contains(client))
             break;
         if (line.tooLong)
             send(client, TunnelProtocol::errorAnswer(QJsonValue(),
@@ -204,7 +204,7 @@ void TunnelServer::readFrom(Client* client) {
         SecretWipe::wipe(line.text);
     }
     // The rest waits for the next turn, behind whatever the other clients have sent.
-    if (clients.contains(client) && client->socket->bytesAvailable() > 0) {
+    if (_clients.contains(client) && client->socket->bytesAvailable() > 0) {
         client->readQueued = true;
         QMetaObject::invokeMethod(
             client, [this, client] { readFrom(client); }, Qt::QueuedConnection);
@@ -226,7 +226,7 @@ void TunnelServer::handle(Client* client, QByteArray& line) {
             << error.message();
         reply = TunnelProtocol::errorAnswer(parsed.id, error.message(), error.failure());
     }
-    if (clients.contains(client))
+    if (_clients.contains(client))
         send(client, reply);
 }
 
@@ -236,7 +236,7 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
     namespace Op = TunnelWire::Op;
     const QString& op = request.op;
     if (op == Op::initialize) {
-        controller.initialize(request.body.value(Field::interfaceName).toString());
+        _controller.initialize(request.body.value(Field::interfaceName).toString());
         client->subscribed = true;
         return answer(request.id);
     }
@@ -256,7 +256,7 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
             << client->peer.uid;
         QString text = config.toString();
         try {
-            controller.start(text, client->peer.uid, allowLan.toBool(true));
+            _controller.start(text, client->peer.uid, allowLan.toBool(true));
         } catch (...) {
             SecretWipe::wipe(text);
             throw;
@@ -266,20 +266,20 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
     }
     if (op == Op::stop) {
         checkOwner(client, op);
-        controller.stop();
+        _controller.stop();
         return answer(request.id);
     }
     if (op == Op::stage) {
         // Another user's tunnel is none of this client's business: for them there is none.
-        const bool theirs = !controller.hasTunnel() || sharesTheTunnel(client);
+        const bool theirs = !_controller.hasTunnel() || sharesTheTunnel(client);
         return answer(request.id,
                       {{Field::stage,
-                        theirs ? controller.stage() : QString(TunnelWire::Stage::disconnected)}});
+                        theirs ? _controller.stage() : QString(TunnelWire::Stage::disconnected)}});
     }
     if (op == Op::recheck) {
         // Only reads the handshake; another user's client asking changes nothing for it.
-        if (!controller.hasTunnel() || sharesTheTunnel(client))
-            controller.recheck();
+        if (!_controller.hasTunnel() || sharesTheTunnel(client))
+            _controller.recheck();
         return answer(request.id);
     }
     throw TunnelError(QStringLiteral("unknown operation \"%1\"").arg(op.left(32)),
@@ -287,11 +287,11 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
 }
 
 bool TunnelServer::sharesTheTunnel(const Client* client) const {
-    return client->peer.uid == 0 || controller.owner() == client->peer.uid;
+    return client->peer.uid == 0 || _controller.owner() == client->peer.uid;
 }
 
 void TunnelServer::checkOwner(const Client* client, const QString& op) const {
-    if (!controller.hasTunnel() || sharesTheTunnel(client))
+    if (!_controller.hasTunnel() || sharesTheTunnel(client))
         return;
     throw TunnelError(QStringLiteral("%1 refused: the tunnel belongs to another user").arg(op),
                       TunnelFailure::NotOwner);
@@ -302,19 +302,19 @@ void TunnelServer::send(Client* client, const QByteArray& line) {
         return;
     client->socket->write(line);
     client->socket->flush();
-    if (client->socket->bytesToWrite() > limits.queuedOutput)
+    if (client->socket->bytesToWrite() > _limits.queuedOutput)
         drop(client, "not reading its answers");
 }
 
 void TunnelServer::sendEvent(const QByteArray& line) {
-    const QList<Client*> all = clients;
+    const QList<Client*> all = _clients;
     for (Client* client : all)
-        if (client->subscribed && clients.contains(client) && sharesTheTunnel(client))
+        if (client->subscribed && _clients.contains(client) && sharesTheTunnel(client))
             send(client, line);
 }
 
 void TunnelServer::drop(Client* client, const char* why) {
-    if (!clients.removeOne(client))
+    if (!_clients.removeOne(client))
         return;
     qCInfo(lcTunnelServer).noquote()
         << "⏏️ client of uid" << client->peer.uid << "dropped:" << why;

@@ -62,12 +62,12 @@ private:
     void sendEvent(const QByteArray& line);
     void drop(Client* client, const char* why);
 
-    TunnelController& controller;
-    QString socketPath;
-    std::optional<gid_t> allowedGroup;
-    Limits limits;
-    QLocalServer server;
-    QList<Client*> clients;
+    TunnelController& _controller;
+    QString _socketPath;
+    std::optional<gid_t> _allowedGroup;
+    Limits _limits;
+    QLocalServer _server;
+    QList<Client*> _clients;
     static constexpr int maxLingering = 64;
-    int lingering = 0; // turned-away connections not yet closed
+    int _lingering = 0; // turned-away connections not yet closed
 };

@@ -42,14 +42,14 @@ WgQuickConfig TunnelSetup::withResolvedEndpoints(WgQuickConfig config) {
     for (WgPeerConfig& peer : config.peers) {
         if (!peer.endpoint || NetValues::parseAddress(peer.endpoint->host))
             continue;
-        QHostAddress address = resolvedHosts.value(peer.endpoint->host);
+        QHostAddress address = _resolvedHosts.value(peer.endpoint->host);
         if (address.isNull()) {
             const QHostInfo found = QHostInfo::fromName(peer.endpoint->host);
             if (found.addresses().isEmpty())
                 throw TunnelError(QStringLiteral("could not find the address of the server %1")
                                       .arg(peer.endpoint->host.left(253)));
             address = found.addresses().first();
-            resolvedHosts.insert(peer.endpoint->host, address);
+            _resolvedHosts.insert(peer.endpoint->host, address);
         }
         peer.endpoint->host = address.toString();
         peer.endpoint->hostIsIpv6 = address.protocol() == QAbstractSocket::IPv6Protocol;
@@ -59,7 +59,7 @@ WgQuickConfig TunnelSetup::withResolvedEndpoints(WgQuickConfig config) {
 
 TunnelSetup::TunnelSetup(QString name, WireGuardEngine& wireGuardEngine,
                          const TunnelRecordStore& recordStore)
-    : interfaceName(std::move(name)), engine(wireGuardEngine), store(recordStore) {}
+    : _interfaceName(std::move(name)), _engine(wireGuardEngine), _store(recordStore) {}
 
 TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLan,
                                   bool killSwitchInPlace) {
@@ -67,54 +67,54 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLa
     // A table left by the tunnel before is this one's to replace or lift, also on failure.
     record.killSwitch = killSwitchInPlace;
     record.phase = TunnelRecord::Phase::BringingUp;
-    record.interfaceName = interfaceName;
+    record.interfaceName = _interfaceName;
     record.startedAtMs = QDateTime::currentMSecsSinceEpoch();
     record.settings = RunningConfig::settingLines(givenConfig);
     try {
         // Written first, so that even an interface created right before a crash is found again.
-        store.save(record);
-        resolvedHosts.clear();
+        _store.save(record);
+        _resolvedHosts.clear();
         const WgQuickConfig config = withResolvedEndpoints(givenConfig);
         const RoutingPlan plan = planRouting(config);
         startKillSwitch(config, plan, allowLan, record);
-        engine.start();
+        _engine.start();
         recordEngine(record);
         waitForEngine(record);
         applyConfiguration(config, plan, record);
         record.phase = TunnelRecord::Phase::Up;
-        store.save(record);
+        _store.save(record);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();
-        killSwitchUnderWay.reset(); // nft has ended before the table is lifted
+        _killSwitchUnderWay.reset(); // nft has ended before the table is lifted
         tearDown(record);
         throw;
     }
-    qCInfo(lcTunnelSetup).noquote() << "✅" << interfaceName << "is up";
+    qCInfo(lcTunnelSetup).noquote() << "✅" << _interfaceName << "is up";
     return record;
 }
 
 void TunnelSetup::recordEngine(TunnelRecord& record) {
-    record.engine = engine.kind();
-    record.enginePid = engine.userspacePid();
-    store.save(record);
+    record.engine = _engine.kind();
+    record.enginePid = _engine.userspacePid();
+    _store.save(record);
 }
 
 // Recorded once more when the engine had to be started again while waiting.
 void TunnelSetup::waitForEngine(TunnelRecord& record) {
-    engine.waitUntilReady();
-    if (engine.userspacePid() != record.enginePid) {
-        record.enginePid = engine.userspacePid();
-        store.save(record);
+    _engine.waitUntilReady();
+    if (_engine.userspacePid() != record.enginePid) {
+        record.enginePid = _engine.userspacePid();
+        _store.save(record);
     }
 }
 
 void TunnelSetup::restartEngine(const WgQuickConfig& givenConfig, TunnelRecord& record) {
     // Whatever is left of the engine before goes first: a wireguard-go without its interface,
     // an interface without its engine.
-    engine.destroy();
+    _engine.destroy();
     try {
         const WgQuickConfig config = withResolvedEndpoints(givenConfig);
-        engine.start();
+        _engine.start();
         recordEngine(record);
         waitForEngine(record);
         const RoutingPlan plan = planRouting(
@@ -123,12 +123,12 @@ void TunnelSetup::restartEngine(const WgQuickConfig& givenConfig, TunnelRecord& 
         addAddressesAndRoutes(config, plan, nullptr);
         // systemd-resolved forgets a link's servers with the link.
         if (record.dnsTool == u"resolvectl")
-            DnsSetup::apply(record.dnsTool, interfaceName, config.dnsServers, config.dnsSearch);
+            DnsSetup::apply(record.dnsTool, _interfaceName, config.dnsServers, config.dnsSearch);
     } catch (const TunnelError&) {
-        engine.destroy();
+        _engine.destroy();
         throw;
     }
-    qCInfo(lcTunnelSetup).noquote() << "✅" << interfaceName << "is up again with a new engine";
+    qCInfo(lcTunnelSetup).noquote() << "✅" << _interfaceName << "is up again with a new engine";
 }
 
 TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
@@ -153,13 +153,13 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
 void TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
                                   bool allowLan, TunnelRecord& record) {
     const std::optional<quint32> engineMark = plan.policyTable ? plan.policyTable : config.fwMark;
-    const auto killSwitch = KillSwitch::planFor(config, interfaceName, plan.prefixes,
+    const auto killSwitch = KillSwitch::planFor(config, _interfaceName, plan.prefixes,
                                                 endpointsOf(config), engineMark, allowLan);
     if (!killSwitch) {
         if (record.killSwitch) {
             KillSwitch::lift();
             record.killSwitch = false;
-            store.save(record);
+            _store.save(record);
         }
         qCInfo(lcTunnelSetup)
             << "ℹ️ the configuration routes only part of the traffic: no kill "
@@ -168,14 +168,14 @@ void TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan
     }
     // Recorded before it is applied: a crash right after still finds and lifts it.
     record.killSwitch = true;
-    store.save(record);
-    killSwitchUnderWay = std::make_unique<KillSwitch::Application>(*killSwitch);
+    _store.save(record);
+    _killSwitchUnderWay = std::make_unique<KillSwitch::Application>(*killSwitch);
 }
 
 void TunnelSetup::finishKillSwitch() {
-    if (!killSwitchUnderWay)
+    if (!_killSwitchUnderWay)
         return;
-    const std::unique_ptr<KillSwitch::Application> underWay = std::move(killSwitchUnderWay);
+    const std::unique_ptr<KillSwitch::Application> underWay = std::move(_killSwitchUnderWay);
     underWay->wait();
 }
 
@@ -190,7 +190,7 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
         const auto before = RoutingSetup::srcValidMark();
         if (before && *before != "1") {
             record.srcValidMarkBefore = *before;
-            store.save(record);
+            _store.save(record);
             RoutingSetup::setSrcValidMark("1");
         }
     }
@@ -204,8 +204,8 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
         if (record.dnsTool == DnsSetup::file)
             record.resolvConfBefore =
                 ResolvConfFile::read(QString::fromLatin1(ResolvConfFile::systemPath));
-        store.save(record);
-        DnsSetup::apply(record.dnsTool, interfaceName, config.dnsServers, config.dnsSearch);
+        _store.save(record);
+        DnsSetup::apply(record.dnsTool, _interfaceName, config.dnsServers, config.dnsSearch);
         qCInfo(lcTunnelSetup).noquote() << "✅ DNS through" << record.dnsTool;
     }
 }
@@ -214,7 +214,7 @@ void TunnelSetup::setKeys(const WgQuickConfig& config, const RoutingPlan& plan) 
     const WipedBytes setconf{config.setconfText(plan.policyTable)};
     CommandRunner::runOrThrow(
         QStringLiteral("apply the WireGuard configuration"), QStringLiteral("wg"),
-        {QStringLiteral("setconf"), interfaceName, QStringLiteral("/dev/stdin")}, setconf.bytes);
+        {QStringLiteral("setconf"), _interfaceName, QStringLiteral("/dev/stdin")}, setconf.bytes);
 }
 
 void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const RoutingPlan& plan,
@@ -227,19 +227,19 @@ void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const Routi
         for (const NetValues::IpPrefix& address : config.addresses)
             if (address.family() == family)
                 batch.add({QStringLiteral("address"), QStringLiteral("add"), address.toString(),
-                           QStringLiteral("dev"), interfaceName});
+                           QStringLiteral("dev"), _interfaceName});
         const bool routed = plan.families.contains(family);
         if (!linkUp && (!batch.isEmpty() || routed || family == 6)) {
             batch.add({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("mtu"),
                        QString::number(config.mtu.value_or(defaultMtu)), QStringLiteral("up"),
-                       QStringLiteral("dev"), interfaceName});
+                       QStringLiteral("dev"), _interfaceName});
             linkUp = true;
         }
         for (const NetValues::IpPrefix& prefix : plan.prefixes) {
             if (prefix.family() != family)
                 continue;
             QStringList route{QStringLiteral("route"), QStringLiteral("add"), prefix.toString(),
-                              QStringLiteral("dev"), interfaceName};
+                              QStringLiteral("dev"), _interfaceName};
             if (plan.routeTable)
                 route << QStringLiteral("table") << QString::number(*plan.routeTable);
             batch.add(route);
@@ -262,13 +262,13 @@ void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const Routi
         // too (a rule that never came is no error there).
         const qsizetype rulesBefore = record->rules.size();
         record->rules += planned;
-        store.save(*record);
+        _store.save(*record);
         try {
             batch.run(added);
         } catch (const TunnelError&) {
             record->rules.resize(rulesBefore);
             record->rules += added;
-            store.save(*record);
+            _store.save(*record);
             throw;
         }
     }
@@ -277,7 +277,7 @@ void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const Routi
 void TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
     record.phase = TunnelRecord::Phase::TearingDown;
     try {
-        store.save(record);
+        _store.save(record);
     } catch (const TunnelError& error) {
         // Removing goes on: a record left in an earlier phase is torn down after a crash too.
         qCWarning(lcTunnelSetup).noquote() << "⚠️" << error.message();
@@ -288,10 +288,10 @@ void TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
         RoutingSetup::setSrcValidMark(*record.srcValidMarkBefore);
     DnsSetup::revert(record);
     // Addresses and routes go with the interface.
-    engine.destroy();
+    _engine.destroy();
     // Last: until everything else is gone, nothing leaves outside the tunnel.
     if (record.killSwitch && !keepKillSwitch)
         KillSwitch::lift();
-    store.remove();
+    _store.remove();
     qCInfo(lcTunnelSetup).noquote() << "⏹️" << record.interfaceName << "is down";
 }

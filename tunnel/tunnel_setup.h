@@ -53,9 +53,9 @@ private:
     void recordEngine(TunnelRecord& record);
     void waitForEngine(TunnelRecord& record);
 
-    QString interfaceName;
-    WireGuardEngine& engine;
-    const TunnelRecordStore& store;
-    QHash<QString, QHostAddress> resolvedHosts; // endpoint names of the current tunnel
-    std::unique_ptr<KillSwitch::Application> killSwitchUnderWay;
+    QString _interfaceName;
+    WireGuardEngine& _engine;
+    const TunnelRecordStore& _store;
+    QHash<QString, QHostAddress> _resolvedHosts; // endpoint names of the current tunnel
+    std::unique_ptr<KillSwitch::Application> _killSwitchUnderWay;
 };

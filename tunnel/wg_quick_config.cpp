@@ -31,12 +31,12 @@ struct ParseError {
 
 class Reader {
 public:
-    explicit Reader(WgQuickReadOptions readOptions) : options(readOptions) {}
+    explicit Reader(WgQuickReadOptions readOptions) : _options(readOptions) {}
 
     WgQuickConfig config;
 
     void line(int number, QStringView raw) {
-        lineNumber = number;
+        _lineNumber = number;
         QStringView text = raw;
         if (const qsizetype hash = text.indexOf(u'#'); hash >= 0)
             text = text.left(hash);
@@ -54,17 +54,17 @@ public:
             fail(QStringLiteral("expected \"Key = Value\""));
         const QString key = text.left(equals).trimmed().toString();
         const QStringView value = text.mid(equals + 1).trimmed();
-        if (current == Section::None)
+        if (_current == Section::None)
             fail(QStringLiteral("%1 appears before any [Interface] or [Peer] section").arg(key));
-        if (current == Section::Interface)
+        if (_current == Section::Interface)
             interfaceKey(key, value);
         else
             peerKey(key, value);
     }
 
     void finish() {
-        lineNumber = 0;
-        if (!sawInterface)
+        _lineNumber = 0;
+        if (!_sawInterface)
             fail(QStringLiteral("the configuration has no [Interface] section"));
         if (config.privateKey.isEmpty())
             fail(QStringLiteral("the [Interface] section has no PrivateKey"));
@@ -77,12 +77,12 @@ public:
 
 private:
     enum class Section { None, Interface, Peer };
-    WgQuickReadOptions options;
-    Section current = Section::None;
-    bool sawInterface = false;
-    int lineNumber = 0;
-    int prefixCount = 0;
-    QStringList seenKeys; // single-valued keys of the current section
+    WgQuickReadOptions _options;
+    Section _current = Section::None;
+    bool _sawInterface = false;
+    int _lineNumber = 0;
+    int _prefixCount = 0;
+    QStringList _seenKeys; // single-valued keys of the current section
 
     static bool isKeyName(QStringView name) {
         if (name.isEmpty() || name.size() > 32)
@@ -94,32 +94,33 @@ private:
     }
 
     [[noreturn]] void fail(const QString& message) const {
-        throw ParseError{lineNumber > 0 ? QStringLiteral("line %1: %2").arg(lineNumber).arg(message)
-                                        : message};
+        throw ParseError{_lineNumber > 0
+                             ? QStringLiteral("line %1: %2").arg(_lineNumber).arg(message)
+                             : message};
     }
 
     void section(QStringView text) {
         const QString name = text.toString().toLower();
-        seenKeys.clear();
+        _seenKeys.clear();
         if (name == u"[interface]") {
-            if (sawInterface)
+            if (_sawInterface)
                 fail(QStringLiteral("a second [Interface] section"));
-            sawInterface = true;
-            current = Section::Interface;
+            _sawInterface = true;
+            _current = Section::Interface;
         } else if (name == u"[peer]") {
             if (config.peers.size() >= maxPeers)
                 fail(QStringLiteral("more than %1 peers").arg(maxPeers));
             config.peers.append(WgPeerConfig{});
-            current = Section::Peer;
+            _current = Section::Peer;
         } else {
             fail(QStringLiteral("unknown section %1").arg(text.left(40).toString()));
         }
     }
 
     void once(const QString& key) {
-        if (seenKeys.contains(key.toLower()))
+        if (_seenKeys.contains(key.toLower()))
             fail(QStringLiteral("%1 is given twice in one section").arg(key));
-        seenKeys.append(key.toLower());
+        _seenKeys.append(key.toLower());
     }
 
     static QList<QStringView> items(QStringView value) {
@@ -165,7 +166,7 @@ private:
             once(name);
             if (value.compare(u"off", Qt::CaseInsensitive) == 0)
                 return;
-            if (!options.routingKeys)
+            if (!_options.routingKeys)
                 fail(QStringLiteral("FwMark is accepted from root only"));
             const auto mark = NetValues::parseNumber(value, 1, 0xffffffffu, true);
             if (!mark)
@@ -215,7 +216,7 @@ private:
             config.tableMode = WgQuickConfig::TableMode::Auto;
             return;
         }
-        if (!options.routingKeys)
+        if (!_options.routingKeys)
             fail(QStringLiteral("Table is accepted from root only"));
         if (value.compare(u"off", Qt::CaseInsensitive) == 0) {
             config.tableMode = WgQuickConfig::TableMode::Off;
@@ -256,7 +257,7 @@ private:
                     fail(QStringLiteral("AllowedIPs \"%1\" is not an IP address with an "
                                         "optional prefix length")
                              .arg(item.toString()));
-                if (++prefixCount > maxPrefixes)
+                if (++_prefixCount > maxPrefixes)
                     fail(QStringLiteral("more than %1 AllowedIPs entries").arg(maxPrefixes));
                 peer.allowedIps.append(prefix->network());
             }

@@ -69,14 +69,14 @@ bool isOurEngine(qint64 pid, const QString& interfaceName) {
 } // namespace
 
 WireGuardEngine::WireGuardEngine(QString name, QObject* parent)
-    : QObject(parent), interfaceName(std::move(name)) {}
+    : QObject(parent), _interfaceName(std::move(name)) {}
 
 WireGuardEngine::~WireGuardEngine() {
     unwatchAdopted();
     // A running child is left alone: the tunnel outlives the service object only on purpose.
-    if (child) {
-        child->disconnect(this);
-        child->setParent(nullptr);
+    if (_child) {
+        _child->disconnect(this);
+        _child->setParent(nullptr);
     }
 }
 
@@ -85,7 +85,7 @@ QString WireGuardEngine::missingTools() {
     for (const char* tool : {"ip", "wg"})
         if (CommandRunner::locate(tool).isEmpty())
             missing.append(tool);
-    if (kernelRefused && CommandRunner::locate(userspaceTool).isEmpty())
+    if (_kernelRefused && CommandRunner::locate(userspaceTool).isEmpty())
         missing.append(userspaceTool);
     return missing.join(QStringLiteral(", "));
 }
@@ -95,22 +95,22 @@ QString WireGuardEngine::kindName(Kind kind) {
 }
 
 bool WireGuardEngine::interfaceExists() const {
-    return if_nametoindex(interfaceName.toLatin1().constData()) != 0;
+    return if_nametoindex(_interfaceName.toLatin1().constData()) != 0;
 }
 
 void WireGuardEngine::start() {
     unwatchAdopted();
-    destroying = false;
-    ready = false;
-    if (!kernelRefused) {
+    _destroying = false;
+    _ready = false;
+    if (!_kernelRefused) {
         const CommandResult result = CommandRunner::run(
             QStringLiteral("ip"),
-            {QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("dev"), interfaceName,
+            {QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("dev"), _interfaceName,
              QStringLiteral("type"), QStringLiteral("wireguard")});
         if (result.ok()) {
-            engineKind = Kind::Kernel;
-            pid = 0;
-            qCInfo(lcWireGuardEngine).noquote() << "✅ kernel WireGuard interface" << interfaceName;
+            _engineKind = Kind::Kernel;
+            _pid = 0;
+            qCInfo(lcWireGuardEngine).noquote() << "✅ kernel WireGuard interface" << _interfaceName;
             return;
         }
         // Only a kernel without WireGuard sends the service to wireguard-go for good; any other
@@ -119,9 +119,9 @@ void WireGuardEngine::start() {
                                     result.standardError.contains("Operation not supported");
         if (!noKernelModule)
             throw TunnelError(QStringLiteral("could not create the interface %1 (%2)")
-                                  .arg(interfaceName, result.describe(QStringLiteral("ip"))),
+                                  .arg(_interfaceName, result.describe(QStringLiteral("ip"))),
                               TunnelFailure::Engine);
-        kernelRefused = true;
+        _kernelRefused = true;
         qCInfo(lcWireGuardEngine).noquote()
             << "⚠️ kernel WireGuard unavailable, using wireguard-go:" << result.describe("ip");
     }
@@ -139,7 +139,7 @@ void WireGuardEngine::startUserspace() {
     // service dies and take the tunnel with it.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    const QStringList engine{program, QStringLiteral("-f"), interfaceName};
+    const QStringList engine{program, QStringLiteral("-f"), _interfaceName};
     // Under systemd the engine gets a scope of its own, outside the service's control group, so
     // that stopping or restarting the unit leaves it alone; systemd-run becomes the engine
     // (same process), so the child and its pid stay what they were.
@@ -158,29 +158,29 @@ void WireGuardEngine::startUserspace() {
         delete process;
         throw TunnelError(QStringLiteral("could not start wireguard-go"), TunnelFailure::Engine);
     }
-    child = process;
-    engineKind = Kind::Userspace;
-    pid = process->processId();
+    _child = process;
+    _engineKind = Kind::Userspace;
+    _pid = process->processId();
     connect(process, &QProcess::finished, this, [this, process](int code) {
         qCWarning(lcWireGuardEngine).noquote() << "⏹️ wireguard-go ended with code" << code;
         process->deleteLater();
-        if (process != child)
+        if (process != _child)
             return; // an earlier start that gave up
-        pid = 0;
-        if (!destroying && ready)
+        _pid = 0;
+        if (!_destroying && _ready)
             emit lost();
     });
 }
 
 void WireGuardEngine::waitUntilReady() {
-    if (engineKind == Kind::Kernel) {
-        ready = true;
+    if (_engineKind == Kind::Kernel) {
+        _ready = true;
         return;
     }
     const QDeadlineTimer deadline(startTimeoutMs);
     bool restarted = false;
-    while (!(interfaceExists() && uapiAnswers(interfaceName))) {
-        const bool ended = !child || child->state() == QProcess::NotRunning;
+    while (!(interfaceExists() && uapiAnswers(_interfaceName))) {
+        const bool ended = !_child || _child->state() == QProcess::NotRunning;
         // Right after the engine before it, wireguard-go now and then loses the race for its
         // control socket and gives up: one more start settles it.
         if (ended && !restarted && !deadline.hasExpired()) {
@@ -191,80 +191,81 @@ void WireGuardEngine::waitUntilReady() {
             continue;
         }
         if (ended || deadline.hasExpired())
-            throw TunnelError(QStringLiteral("wireguard-go did not bring up %1").arg(interfaceName),
-                              TunnelFailure::Engine);
-        child->waitForFinished(1);
+            throw TunnelError(
+                QStringLiteral("wireguard-go did not bring up %1").arg(_interfaceName),
+                TunnelFailure::Engine);
+        _child->waitForFinished(1);
     }
-    ready = true;
+    _ready = true;
     qCInfo(lcWireGuardEngine).noquote()
-        << "✅ wireguard-go started for" << interfaceName << "pid" << pid;
+        << "✅ wireguard-go started for" << _interfaceName << "pid" << _pid;
 }
 
 void WireGuardEngine::adopt(Kind kind, qint64 userspacePid) {
-    destroying = false;
-    ready = true;
-    engineKind = kind;
-    pid = kind == Kind::Userspace ? userspacePid : 0;
+    _destroying = false;
+    _ready = true;
+    _engineKind = kind;
+    _pid = kind == Kind::Userspace ? userspacePid : 0;
     watchAdopted();
 }
 
 void WireGuardEngine::watchAdopted() {
     unwatchAdopted();
-    if (engineKind != Kind::Userspace || !userspaceRunning())
+    if (_engineKind != Kind::Userspace || !userspaceRunning())
         return;
     // A pidfd becomes readable when the process ends, also when it is not our child.
-    adoptedDescriptor = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-    if (adoptedDescriptor < 0) {
+    _adoptedDescriptor = int(::syscall(SYS_pidfd_open, pid_t(_pid), 0));
+    if (_adoptedDescriptor < 0) {
         qCWarning(lcWireGuardEngine)
             << "⚠️ cannot watch the adopted wireguard-go:" << std::strerror(errno);
         return;
     }
-    adoptedWatch = std::make_unique<QSocketNotifier>(adoptedDescriptor, QSocketNotifier::Read);
-    connect(adoptedWatch.get(), &QSocketNotifier::activated, this, [this] {
+    _adoptedWatch = std::make_unique<QSocketNotifier>(_adoptedDescriptor, QSocketNotifier::Read);
+    connect(_adoptedWatch.get(), &QSocketNotifier::activated, this, [this] {
         qCWarning(lcWireGuardEngine) << "⏹️ the adopted wireguard-go ended";
         unwatchAdopted();
-        pid = 0;
-        if (!destroying && ready)
+        _pid = 0;
+        if (!_destroying && _ready)
             emit lost();
     });
 }
 
 void WireGuardEngine::unwatchAdopted() {
-    adoptedWatch.reset();
-    if (adoptedDescriptor >= 0)
-        ::close(adoptedDescriptor);
-    adoptedDescriptor = -1;
+    _adoptedWatch.reset();
+    if (_adoptedDescriptor >= 0)
+        ::close(_adoptedDescriptor);
+    _adoptedDescriptor = -1;
 }
 
 bool WireGuardEngine::userspaceRunning() const {
-    if (child)
-        return child->state() != QProcess::NotRunning;
-    if (pid <= 0)
+    if (_child)
+        return _child->state() != QProcess::NotRunning;
+    if (_pid <= 0)
         return false;
-    return isOurEngine(pid, interfaceName);
+    return isOurEngine(_pid, _interfaceName);
 }
 
 void WireGuardEngine::destroy() {
-    destroying = true;
+    _destroying = true;
     unwatchAdopted();
     if (interfaceExists()) {
         const CommandResult result =
             CommandRunner::run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("del"),
-                                                      QStringLiteral("dev"), interfaceName});
+                                                      QStringLiteral("dev"), _interfaceName});
         if (!result.ok() && interfaceExists())
             qCWarning(lcWireGuardEngine).noquote()
                 << "❌ could not delete the interface:" << result.describe("ip");
     }
-    if (engineKind == Kind::Userspace)
+    if (_engineKind == Kind::Userspace)
         waitForUserspaceEnd();
-    pid = 0;
+    _pid = 0;
 }
 
 void WireGuardEngine::waitForUserspaceEnd() {
     const QDeadlineTimer deadline(endTimeoutMs);
     while (userspaceRunning() && !deadline.hasExpired()) {
-        if (child)
-            child->waitForFinished(20);
+        if (_child)
+            _child->waitForFinished(20);
         else
             QThread::msleep(20);
     }
@@ -272,10 +273,10 @@ void WireGuardEngine::waitForUserspaceEnd() {
         return;
     qCWarning(lcWireGuardEngine)
         << "⚠️ wireguard-go did not end with its interface; stopping it";
-    if (child) {
-        child->kill();
-        child->waitForFinished(endTimeoutMs);
+    if (_child) {
+        _child->kill();
+        _child->waitForFinished(endTimeoutMs);
     } else {
-        ::kill(pid_t(pid), SIGKILL);
+        ::kill(pid_t(_pid), SIGKILL);
     }
 }

@@ -34,8 +34,8 @@ public:
     void destroy();
 
     bool interfaceExists() const;
-    Kind kind() const { return engineKind; }
-    qint64 userspacePid() const { return pid; }
+    Kind kind() const { return _engineKind; }
+    qint64 userspacePid() const { return _pid; }
     static QString kindName(Kind kind);
 
 signals:
@@ -49,13 +49,13 @@ private:
     void watchAdopted();
     void unwatchAdopted();
 
-    QString interfaceName;
-    Kind engineKind = Kind::Kernel;
-    qint64 pid = 0;
-    QPointer<QProcess> child;
-    int adoptedDescriptor = -1; // a pidfd of an adopted userspace engine
-    std::unique_ptr<QSocketNotifier> adoptedWatch;
-    bool destroying = false;
-    bool ready = false;
-    static inline bool kernelRefused = false;
+    QString _interfaceName;
+    Kind _engineKind = Kind::Kernel;
+    qint64 _pid = 0;
+    QPointer<QProcess> _child;
+    int _adoptedDescriptor = -1; // a pidfd of an adopted userspace engine
+    std::unique_ptr<QSocketNotifier> _adoptedWatch;
+    bool _destroying = false;
+    bool _ready = false;
+    static inline bool _kernelRefused = false;
 };

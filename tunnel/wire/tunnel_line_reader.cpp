@@ -10,18 +10,18 @@ QList<LineReader::Line> LineReader::feed(const QByteArray& data) {
     while (start < data.size()) {
         const qsizetype newline = data.indexOf('\n', start);
         const qsizetype end = newline < 0 ? data.size() : newline;
-        if (!skipping)
-            pending.append(data.constData() + start, end - start);
-        if (!skipping && pending.size() > limit) {
+        if (!_skipping)
+            _pending.append(data.constData() + start, end - start);
+        if (!_skipping && _pending.size() > _limit) {
             lines.append({{}, true});
-            pending.clear();
-            skipping = true;
+            _pending.clear();
+            _skipping = true;
         }
         if (newline < 0)
             break;
-        if (!skipping)
-            lines.append({std::exchange(pending, {}), false});
-        skipping = false;
+        if (!_skipping)
+            lines.append({std::exchange(_pending, {}), false});
+        _skipping = false;
         start = newline + 1;
     }
     return lines;

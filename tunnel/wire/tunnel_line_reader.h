@@ -12,7 +12,7 @@ constexpr qsizetype maxLineLength = 128 * 1024;
 // and its remaining bytes are skipped up to the next line feed.
 class LineReader {
 public:
-    explicit LineReader(qsizetype maxLength = maxLineLength) : limit(maxLength) {}
+    explicit LineReader(qsizetype maxLength = maxLineLength) : _limit(maxLength) {}
 
     struct Line {
         QByteArray text;
@@ -21,9 +21,9 @@ public:
     QList<Line> feed(const QByteArray& data);
 
 private:
-    qsizetype limit;
-    QByteArray pending;
-    bool skipping = false;
+    qsizetype _limit;
+    QByteArray _pending;
+    bool _skipping = false;
 };
 
 } // namespace TunnelWire
