@@ -3,6 +3,7 @@
 #include "app/holder_follow.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
+#include "bloc/app_gate/app_gate_contract.h"
 #include "bloc/state_holder.h"
 #include "build_settings.h"
 #include "platform/app_version.h"
@@ -32,8 +33,7 @@ void AboutPresenter::setGate(QObject* gate) {
 }
 
 QVariantMap AboutPresenter::gateState() const {
-    const auto* gate = qobject_cast<const StateHolder*>(_gate.data());
-    return gate ? gate->projection() : QVariantMap{};
+    return holderState(_gate);
 }
 
 QString AboutPresenter::versionChip() const {
@@ -42,12 +42,12 @@ QString AboutPresenter::versionChip() const {
 
 bool AboutPresenter::showUpdate() const {
     const QVariantMap gate = gateState();
-    return gate.value(QStringLiteral("kind")).toString() == u"AppGateOpen" &&
-           gate.value(QStringLiteral("hasUpdate")).toBool();
+    return kindOf(gate) == AppGateContract::Kind::open &&
+           gate.value(AppGateContract::Key::hasUpdate).toBool();
 }
 
 QString AboutPresenter::updateText() const {
-    const QString latest = gateState().value(QStringLiteral("latestVersionName")).toString();
+    const QString latest = gateState().value(AppGateContract::Key::latestVersionName).toString();
     if (latest.isEmpty())
         return QStringLiteral("تحديث جديد متاح");
     return QStringLiteral("الإصدار %1 متاح، اضغط للتحديث").arg(latest);
@@ -65,7 +65,7 @@ void AboutPresenter::loadVersion() {
 
 void AboutPresenter::openUpdate() {
     if (LinkActions* links = LinkActions::installed())
-        links->openStore(gateState().value(QStringLiteral("storeUrl")).toString());
+        links->openStore(gateState().value(AppGateContract::Key::storeUrl).toString());
 }
 
 void AboutPresenter::contactSupport() {

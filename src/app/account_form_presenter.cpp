@@ -29,15 +29,6 @@ const QStringList& allFields() {
     return fields;
 }
 
-QVariantMap stateOf(const QObject* holder) {
-    const auto* state = qobject_cast<const StateHolder*>(holder);
-    return state ? state->projection() : QVariantMap{};
-}
-
-QString kindOf(const QObject* holder) {
-    return stateOf(holder).value(kindKey).toString();
-}
-
 } // namespace
 
 AccountFormPresenter::AccountFormPresenter(QObject* parent) : QObject(parent) {}
@@ -92,7 +83,7 @@ void AccountFormPresenter::setRegistrationKey(const QString& key) {
 }
 
 bool AccountFormPresenter::busy() const {
-    return kindOf(_registration) == RegisterContract::Kind::submitting;
+    return holderKind(_registration) == RegisterContract::Kind::submitting;
 }
 
 QString AccountFormPresenter::messageFor(const QString& field, const QString& text,
@@ -127,7 +118,7 @@ bool AccountFormPresenter::submit(const QVariantMap& texts) {
 }
 
 void AccountFormPresenter::acknowledgeSuccess() {
-    const bool signedIn = kindOf(_auth) == AuthContract::Kind::authenticated;
+    const bool signedIn = holderKind(_auth) == AuthContract::Kind::authenticated;
     emit backToStart();
     if (!signedIn)
         emit signInOffered(accountMadeNotice);
@@ -135,7 +126,7 @@ void AccountFormPresenter::acknowledgeSuccess() {
 
 void AccountFormPresenter::follow() {
     using namespace RegisterContract;
-    const QVariantMap state = stateOf(_registration);
+    const QVariantMap state = holderState(_registration);
     const QString kind = state.value(kindKey).toString();
     emit changed();
     if (kind == Kind::failure) {

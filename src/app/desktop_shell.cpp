@@ -5,6 +5,8 @@
 #include "app/settings_presenter.h"
 #include "app/start_connector.h"
 #include "app/tray_presenter.h"
+#include "bloc/auth/auth_contract.h"
+#include "bloc/vpn/vpn_contract.h"
 #include "desktop/autostart_entry.h"
 #include "desktop/desktop_notifier.h"
 #include "desktop/desktop_settings.h"
@@ -99,7 +101,7 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
     _startConnector = std::make_unique<StartConnector>(_settings->connectAtStart(), lastServer);
 
     connect(&holders, &HolderProvider::sharedMade, this, &DesktopShell::onHolder);
-    for (const QString& type : {QStringLiteral("AuthBloc"), QStringLiteral("VpnBloc")}) {
+    for (const QLatin1StringView type : {AuthContract::type, VpnContract::type}) {
         if (StateHolder* holder = holders.existing(type))
             onHolder(type, holder);
     }
@@ -114,10 +116,10 @@ bool DesktopShell::startsHidden(bool hidden) const {
 }
 
 void DesktopShell::onHolder(const QString& type, StateHolder* holder) {
-    if (type == u"VpnBloc") {
+    if (type == VpnContract::type) {
         _notifier->followVpn(holder);
         _trayPresenter->setVpn(holder);
-    } else if (type == u"AuthBloc") {
+    } else if (type == AuthContract::type) {
         _notifier->followAuth(holder);
         _startConnector->followAuth(holder);
     }

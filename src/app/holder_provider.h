@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/installed_singleton.h"
+#include "bloc/app_gate/app_gate_contract.h"
+#include "bloc/auth/auth_contract.h"
 #include "bloc/state_holder.h"
+#include "bloc/vpn/vpn_contract.h"
 
 #include <QHash>
 #include <QObject>
@@ -29,9 +32,9 @@ public:
     explicit HolderProvider(Makers makers, QObject* parent = nullptr);
     ~HolderProvider() override;
 
-    QObject* appGate() { return shared(QStringLiteral("AppGateCubit")); }
-    QObject* authBloc() { return shared(QStringLiteral("AuthBloc")); }
-    QObject* vpnBloc() { return shared(QStringLiteral("VpnBloc")); }
+    QObject* appGate() { return shared(AppGateContract::type); }
+    QObject* authBloc() { return shared(AuthContract::type); }
+    QObject* vpnBloc() { return shared(VpnContract::type); }
 
     // A new holder for one screen; null for a type without a maker.
     std::shared_ptr<StateHolder> make(const QString& type);

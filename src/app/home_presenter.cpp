@@ -4,7 +4,9 @@
 #include "app/holder_follow.h"
 #include "app/notice_center.h"
 #include "app/status_colors.h"
+#include "bloc/servers/servers_contract.h"
 #include "bloc/state_holder.h"
+#include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
 #include "utils/tunnel_error_messages.h"
 
@@ -15,13 +17,8 @@ Q_LOGGING_CATEGORY(lcHomePresenter, "HomePresenter")
 
 const QString HomePresenter::kChooseServerFirst = QStringLiteral("اختر سيرفراً أولاً");
 
-namespace {
-
-QString kindOf(const QVariantMap& state) {
-    return state.value(QStringLiteral("kind")).toString();
-}
-
-} // namespace
+namespace Vpn = VpnContract;
+namespace Servers = ServersContract;
 
 HomePresenter::HomePresenter(QObject* parent) : QObject(parent) {
     ActiveHome::instance().attach(this);
@@ -39,34 +36,49 @@ HomePresenter::Status HomePresenter::shownStatus() const {
     return statusOf(_vpnState);
 }
 
-bool HomePresenter::isBusy(const QString& vpnKind) {
-    return vpnKind == u"VpnLoading" || vpnKind == u"VpnConnecting" ||
-           vpnKind == u"VpnDisconnecting";
+bool HomePresenter::busy() const {
+    return _vpnState.value(Vpn::Key::busy).toBool();
+}
+
+bool HomePresenter::connected() const {
+    return _vpnState.value(Vpn::Key::connected).toBool();
+}
+
+QString HomePresenter::duration() const {
+    return _vpnState.value(Vpn::Key::duration).toString();
+}
+
+QString HomePresenter::download() const {
+    return _vpnState.value(Vpn::Key::download).toString();
+}
+
+QString HomePresenter::upload() const {
+    return _vpnState.value(Vpn::Key::upload).toString();
 }
 
 HomePresenter::Status HomePresenter::statusOf(const QVariantMap& vpnState) {
     const QString kind = kindOf(vpnState);
-    if (kind == u"VpnError")
-        return {vpnState.value(QStringLiteral("message")).toString(), StatusColors::error};
-    if (kind == u"VpnDisconnecting")
+    if (kind == Vpn::Kind::error)
+        return {vpnState.value(Vpn::Key::message).toString(), StatusColors::error};
+    if (kind == Vpn::Kind::disconnecting)
         return {QStringLiteral("جاري القطع..."), StatusColors::busy};
     // The tunnel service has been gone a while: whatever the tunnel was doing, the user cannot
     // rely on "connected" now, and traffic stays blocked until the service is back.
-    if (vpnState.value(QStringLiteral("serviceLost")).toBool())
+    if (vpnState.value(Vpn::Key::serviceLost).toBool())
         return {TunnelErrorMessages::serviceNotResponding(), StatusColors::error};
-    if (kind == u"VpnConnected")
+    if (kind == Vpn::Kind::connected)
         return {QStringLiteral("متصل"), StatusColors::connected};
-    if (kind == u"VpnConnecting") {
+    if (kind == Vpn::Kind::connecting) {
         static const QHash<QString, QString> byStage{
             {QStringLiteral("connecting"), QStringLiteral("جاري الاتصال...")},
             {QStringLiteral("authenticating"), QStringLiteral("جاري التحقق...")},
             {QStringLiteral("preparing"), QStringLiteral("جاري تجهيز الإعدادات...")},
             {QStringLiteral("reconnect"), QStringLiteral("جاري إعادة الاتصال...")},
         };
-        const QString stage = vpnState.value(QStringLiteral("stage")).toString();
+        const QString stage = vpnState.value(Vpn::Key::stage).toString();
         return {byStage.value(stage, QStringLiteral("جاري...")), StatusColors::busy};
     }
-    if (kind == u"VpnLoading")
+    if (kind == Vpn::Kind::loading)
         return {QStringLiteral("جاري التهيئة..."), StatusColors::idle};
     return {QStringLiteral("غير متصل"), StatusColors::notConnected};
 }
@@ -74,16 +86,15 @@ HomePresenter::Status HomePresenter::statusOf(const QVariantMap& vpnState) {
 HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversState,
                                                   const QVariantMap& vpnState) {
     const QString kind = kindOf(serversState);
-    // The server may change only while nothing is up or on its way.
-    const bool canChange = kindOf(vpnState) == u"VpnDisconnected";
-    if (kind == u"ServersLoaded") {
+    const bool canChange = vpnState.value(Vpn::Key::canChangeServer).toBool();
+    if (kind == Servers::Kind::loaded) {
         Selector loaded;
         loaded.mark = QStringLiteral("flag");
-        const QVariantMap selected = serversState.value(QStringLiteral("selected")).toMap();
-        if (serversState.value(QStringLiteral("hasSelection")).toBool() && !selected.isEmpty()) {
-            loaded.flag = selected.value(QStringLiteral("flag")).toString();
-            loaded.title = selected.value(QStringLiteral("location")).toString();
-            loaded.subtitle = selected.value(QStringLiteral("name")).toString();
+        const QVariantMap selected = serversState.value(Servers::Key::selected).toMap();
+        if (serversState.value(Servers::Key::hasSelection).toBool() && !selected.isEmpty()) {
+            loaded.flag = selected.value(Servers::ServerKey::flag).toString();
+            loaded.title = selected.value(Servers::ServerKey::location).toString();
+            loaded.subtitle = selected.value(Servers::ServerKey::name).toString();
             loaded.action = canChange ? QStringLiteral("open") : QString();
         } else {
             loaded.flag = QStringLiteral("🌐");
@@ -93,11 +104,11 @@ HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversStat
         loaded.opacity = loaded.action.isEmpty() ? 0.6 : 1.0;
         return loaded;
     }
-    if (kind == u"ServersFailure")
+    if (kind == Servers::Kind::failure)
         return {QStringLiteral("retry"),
                 QString(),
                 QStringLiteral("تعذّر تحميل السيرفرات"),
-                serversState.value(QStringLiteral("message")).toString(),
+                serversState.value(Servers::Key::message).toString(),
                 QStringLiteral("retry"),
                 1.0};
     return {QStringLiteral("spinner"),
@@ -132,21 +143,19 @@ void HomePresenter::setServers(QObject* servers) {
 }
 
 void HomePresenter::readVpn() {
-    auto* holder = qobject_cast<StateHolder*>(_vpn);
-    _vpnState = holder ? holder->projection() : QVariantMap{};
-    if (kindOf(_vpnState) == u"VpnError") {
+    _vpnState = holderState(_vpn);
+    if (kindOf(_vpnState) == Vpn::Kind::error) {
         // Every failure replaces whatever notice is on screen, at once.
         if (NoticeCenter* notices = NoticeCenter::installed()) {
             notices->hide();
-            notices->showFailure(_vpnState.value(QStringLiteral("message")).toString());
+            notices->showFailure(_vpnState.value(Vpn::Key::message).toString());
         }
     }
     emit changed();
 }
 
 void HomePresenter::readServers() {
-    auto* holder = qobject_cast<StateHolder*>(_servers);
-    _serversState = holder ? holder->projection() : QVariantMap{};
+    _serversState = holderState(_servers);
     emit changed();
 }
 
@@ -177,16 +186,16 @@ void HomePresenter::pressConnectButton() {
         return;
     if (connected()) {
         if (_vpn)
-            QMetaObject::invokeMethod(_vpn, "requestDisconnect");
+            QMetaObject::invokeMethod(_vpn, Vpn::Command::requestDisconnect);
         return;
     }
     connectToSelected();
 }
 
 void HomePresenter::connectToSelected() {
-    const QVariantMap selected = _serversState.value(QStringLiteral("selected")).toMap();
-    const bool ready = kindOf(_serversState) == u"ServersLoaded" &&
-                       _serversState.value(QStringLiteral("hasSelection")).toBool() &&
+    const QVariantMap selected = _serversState.value(Servers::Key::selected).toMap();
+    const bool ready = kindOf(_serversState) == Servers::Kind::loaded &&
+                       _serversState.value(Servers::Key::hasSelection).toBool() &&
                        !selected.isEmpty();
     if (!ready || !_vpn) {
         if (NoticeCenter* notices = NoticeCenter::installed()) {
@@ -196,13 +205,13 @@ void HomePresenter::connectToSelected() {
         return;
     }
     // The server in its JSON form, as the connection state machine reads it.
-    const QVariantMap server = selected.value(QStringLiteral("json")).toMap();
+    const QVariantMap server = selected.value(Servers::ServerKey::json).toMap();
     qCInfo(lcHomePresenter).noquote()
-        << "▶️ connect requested to" << server.value(QStringLiteral("code")).toString();
-    QMetaObject::invokeMethod(_vpn, "requestConnect", Q_ARG(QVariantMap, server));
+        << "▶️ connect requested to" << selected.value(Servers::ServerKey::code).toString();
+    QMetaObject::invokeMethod(_vpn, Vpn::Command::requestConnect, Q_ARG(QVariantMap, server));
 }
 
 void HomePresenter::retryServers() {
     if (_servers)
-        QMetaObject::invokeMethod(_servers, "reload");
+        QMetaObject::invokeMethod(_servers, Servers::Command::reload);
 }

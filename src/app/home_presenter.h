@@ -67,7 +67,6 @@ public:
 
     static Status statusOf(const QVariantMap& vpnState);
     static Selector selectorOf(const QVariantMap& serversState, const QVariantMap& vpnState);
-    static bool isBusy(const QString& vpnKind);
 
     QObject* vpn() const { return _vpn; }
     void setVpn(QObject* vpn);
@@ -75,8 +74,9 @@ public:
     void setServers(QObject* servers);
 
     QString vpnKind() const;
-    bool busy() const { return isBusy(vpnKind()); }
-    bool connected() const { return vpnKind() == u"VpnConnected"; }
+    // As the connection holder decides them.
+    bool busy() const;
+    bool connected() const;
     QColor buttonColor() const;
     QColor glowColor() const;
     int pulsePeriod() const { return busy() ? kBusyPulseMs : kRestingPulseMs; }
@@ -85,9 +85,9 @@ public:
     QColor statusColor() const { return QColor::fromRgba(shownStatus().color); }
 
     bool showStats() const { return connected(); }
-    QString duration() const { return _vpnState.value(QStringLiteral("duration")).toString(); }
-    QString download() const { return _vpnState.value(QStringLiteral("download")).toString(); }
-    QString upload() const { return _vpnState.value(QStringLiteral("upload")).toString(); }
+    QString duration() const;
+    QString download() const;
+    QString upload() const;
 
     QString selectorMark() const { return selector().mark; }
     QString selectorFlag() const { return selector().flag; }

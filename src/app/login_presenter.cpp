@@ -11,15 +11,6 @@
 
 Q_LOGGING_CATEGORY(lcLoginPresenter, "LoginPresenter")
 
-namespace {
-
-QVariantMap stateOf(const QObject* holder) {
-    const auto* state = qobject_cast<const StateHolder*>(holder);
-    return state ? state->projection() : QVariantMap{};
-}
-
-} // namespace
-
 LoginPresenter::LoginPresenter(QObject* parent) : QObject(parent) {}
 
 QString LoginPresenter::ruleMessage(const QString& field, const QString& text) {
@@ -34,7 +25,7 @@ QString LoginPresenter::ruleMessage(const QString& field, const QString& text) {
 void LoginPresenter::setLogin(QObject* login) {
     if (!followHolder(_login, login, this, &LoginPresenter::follow))
         return;
-    _kind = stateOf(_login).value(kindKey).toString();
+    _kind = holderKind(_login);
     emit inputsChanged();
     emit changed();
 }
@@ -68,7 +59,7 @@ void LoginPresenter::showArrivalNotice(const QString& text) {
 }
 
 void LoginPresenter::follow() {
-    const QVariantMap state = stateOf(_login);
+    const QVariantMap state = holderState(_login);
     _kind = state.value(kindKey).toString();
     emit changed();
     if (_kind == LoginContract::Kind::failure) {

@@ -1,6 +1,7 @@
 #include "app/profile_presenter.h"
 
 #include "app/holder_follow.h"
+#include "bloc/profile/profile_contract.h"
 #include "bloc/state_holder.h"
 #include "desktop/desktop_texts.h"
 
@@ -12,8 +13,8 @@ QVariantMap row(const char* icon, const QString& label, const QString& value) {
             {QStringLiteral("value"), value}};
 }
 
-std::optional<QDateTime> dateIn(const QVariantMap& state, const char* key) {
-    const QVariant value = state.value(QString::fromLatin1(key));
+std::optional<QDateTime> dateIn(const QVariantMap& state, QLatin1StringView key) {
+    const QVariant value = state.value(key);
     const QDateTime date = value.toDateTime();
     if (value.isNull() || !date.isValid())
         return std::nullopt;
@@ -39,17 +40,17 @@ bool ProfilePresenter::sameDate(const QDateTime& a, const QDateTime& b) {
 }
 
 QVariantList ProfilePresenter::rowsOf(const QVariantMap& profileState) {
-    if (profileState.value(QStringLiteral("kind")).toString() != u"ProfileLoaded")
+    using namespace ProfileContract;
+    if (kindOf(profileState) != Kind::loaded)
         return {};
-    const bool premium = profileState.value(QStringLiteral("isPremium")).toBool();
+    const bool premium = profileState.value(Key::isPremium).toBool();
     QVariantList rows{
-        row("badge", QStringLiteral("اسم المستخدم"),
-            profileState.value(QStringLiteral("username")).toString()),
+        row("badge", QStringLiteral("اسم المستخدم"), profileState.value(Key::username).toString()),
         row("premium", QStringLiteral("نوع الاشتراك"),
             premium ? QStringLiteral("مدفوع") : QStringLiteral("مجاني")),
     };
-    const std::optional<QDateTime> premiumUntil = dateIn(profileState, "premiumUntil");
-    const std::optional<QDateTime> expiresAt = dateIn(profileState, "expiresAt");
+    const std::optional<QDateTime> premiumUntil = dateIn(profileState, Key::premiumUntil);
+    const std::optional<QDateTime> expiresAt = dateIn(profileState, Key::expiresAt);
     if (premiumUntil)
         rows << row("calendar-check", QStringLiteral("ينتهي الاشتراك في"),
                     formatDate(*premiumUntil));
@@ -74,18 +75,29 @@ void ProfilePresenter::setProfile(QObject* profile) {
 }
 
 void ProfilePresenter::read() {
-    auto* profile = qobject_cast<StateHolder*>(_profile);
-    _state = profile ? profile->projection() : QVariantMap{};
+    _state = holderState(_profile);
     emit changed();
 }
 
 QString ProfilePresenter::view() const {
-    const QString kind = _state.value(QStringLiteral("kind")).toString();
-    if (kind == u"ProfileLoaded")
+    const QString kind = kindOf(_state);
+    if (kind == ProfileContract::Kind::loaded)
         return QStringLiteral("loaded");
-    if (kind == u"ProfileFailure")
+    if (kind == ProfileContract::Kind::failure)
         return QStringLiteral("failure");
     return QStringLiteral("loading");
+}
+
+QString ProfilePresenter::failureMessage() const {
+    return _state.value(ProfileContract::Key::message).toString();
+}
+
+QString ProfilePresenter::username() const {
+    return _state.value(ProfileContract::Key::username).toString();
+}
+
+bool ProfilePresenter::premium() const {
+    return _state.value(ProfileContract::Key::isPremium).toBool();
 }
 
 QString ProfilePresenter::badgeText() const {
@@ -98,5 +110,5 @@ QString ProfilePresenter::settingsLabel() const {
 
 void ProfilePresenter::reload() {
     if (_profile)
-        QMetaObject::invokeMethod(_profile, "reload");
+        QMetaObject::invokeMethod(_profile, ProfileContract::Command::reload);
 }

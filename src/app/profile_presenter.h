@@ -39,10 +39,10 @@ public:
     void setProfile(QObject* profile);
 
     QString view() const;
-    QString failureMessage() const { return _state.value(QStringLiteral("message")).toString(); }
+    QString failureMessage() const;
     QString initial() const { return initialOf(username()); }
-    QString username() const { return _state.value(QStringLiteral("username")).toString(); }
-    bool premium() const { return _state.value(QStringLiteral("isPremium")).toBool(); }
+    QString username() const;
+    bool premium() const;
     QString badgeText() const;
     QVariantList rows() const { return rowsOf(_state); }
     QString settingsLabel() const;

@@ -10,15 +10,6 @@
 
 Q_LOGGING_CATEGORY(lcRegisterIntroPresenter, "RegisterIntroPresenter")
 
-namespace {
-
-QVariantMap stateOf(const QObject* holder) {
-    const auto* state = qobject_cast<const StateHolder*>(holder);
-    return state ? state->projection() : QVariantMap{};
-}
-
-} // namespace
-
 RegisterIntroPresenter::RegisterIntroPresenter(QObject* parent) : QObject(parent) {}
 
 void RegisterIntroPresenter::setLink(QObject* link) {
@@ -29,7 +20,7 @@ void RegisterIntroPresenter::setLink(QObject* link) {
 }
 
 bool RegisterIntroPresenter::loading() const {
-    return stateOf(_link).value(kindKey).toString() == RegisterLinkContract::Kind::loading;
+    return holderKind(_link) == RegisterLinkContract::Kind::loading;
 }
 
 void RegisterIntroPresenter::requestLink() {
@@ -40,7 +31,7 @@ void RegisterIntroPresenter::requestLink() {
 
 void RegisterIntroPresenter::follow() {
     using namespace RegisterLinkContract;
-    const QVariantMap state = stateOf(_link);
+    const QVariantMap state = holderState(_link);
     const QString kind = state.value(kindKey).toString();
     emit changed();
     if (kind == Kind::ready) {

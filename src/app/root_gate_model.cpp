@@ -1,5 +1,7 @@
 #include "app/root_gate_model.h"
 
+#include "bloc/app_gate/app_gate_contract.h"
+#include "bloc/auth/auth_contract.h"
 #include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
@@ -10,20 +12,18 @@ Q_LOGGING_CATEGORY(lcRootGate, "RootGate")
 
 namespace {
 
-const QString kKind = QStringLiteral("kind");
+namespace Gate = AppGateContract;
+namespace Auth = AuthContract;
+
 const QString kDefaultMaintenanceBody =
     QStringLiteral("نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.");
-
-QVariantMap stateOf(const QObject* holder) {
-    return holder ? holder->property("state").toMap() : QVariantMap{};
-}
 
 // What the update dialog shows; the gate already words the offer for the offered build.
 QVariantMap updatePrompt(const QVariantMap& gateState) {
     return {
         {QStringLiteral("title"), QStringLiteral("تحديث جديد متاح")},
-        {QStringLiteral("body"), gateState.value(QStringLiteral("updateMessage"))},
-        {QStringLiteral("storeUrl"), gateState.value(QStringLiteral("storeUrl"))},
+        {QStringLiteral("body"), gateState.value(Gate::Key::updateMessage)},
+        {QStringLiteral("storeUrl"), gateState.value(Gate::Key::storeUrl)},
     };
 }
 
@@ -68,34 +68,34 @@ void RootGateModel::watch(QObject* holder) {
 
 std::pair<QString, QVariantMap> RootGateModel::choose(const QVariantMap& gateState,
                                                       const QVariantMap& authState) {
-    const QString gate = gateState.value(kKind).toString();
-    const bool retrying = gateState.value(QStringLiteral("retrying")).toBool();
-    if (gate == u"AppGateMaintenance") {
-        QString message = gateState.value(QStringLiteral("message")).toString();
+    const QString gate = kindOf(gateState);
+    const bool retrying = gateState.value(Gate::Key::retrying).toBool();
+    if (gate == Gate::Kind::maintenance) {
+        QString message = gateState.value(Gate::Key::message).toString();
         if (message.trimmed().isEmpty())
             message = kDefaultMaintenanceBody;
         return {QStringLiteral("maintenance"),
                 {{QStringLiteral("message"), message}, {QStringLiteral("retrying"), retrying}}};
     }
-    if (gate == u"AppGateEmergency")
+    if (gate == Gate::Kind::emergency)
         return {QStringLiteral("emergency"), {{QStringLiteral("retrying"), retrying}}};
-    if (gate == u"AppGateForceUpdate")
+    if (gate == Gate::Kind::forceUpdate)
         return {QStringLiteral("forceUpdate"),
-                {{QStringLiteral("storeUrl"), gateState.value(QStringLiteral("storeUrl"))}}};
-    if (gate != u"AppGateOpen")
+                {{QStringLiteral("storeUrl"), gateState.value(Gate::Key::storeUrl)}}};
+    if (gate != Gate::Kind::open)
         return {QStringLiteral("splash"), {}};
 
-    const QString auth = authState.value(kKind).toString();
-    if (auth == u"AuthUnauthenticated")
+    const QString auth = kindOf(authState);
+    if (auth == Auth::Kind::unauthenticated)
         return {QStringLiteral("welcome"),
-                {{QStringLiteral("message"), authState.value(QStringLiteral("message"))}}};
-    if (auth == u"AuthAuthenticated" || auth == u"AuthLoggingOut")
+                {{QStringLiteral("message"), authState.value(Auth::Key::message)}}};
+    if (auth == Auth::Kind::authenticated || auth == Auth::Kind::loggingOut)
         return {QStringLiteral("home"), {}};
     return {QStringLiteral("splash"), {}};
 }
 
 void RootGateModel::rebuild() {
-    auto [screen, properties] = choose(stateOf(_gate), stateOf(_auth));
+    auto [screen, properties] = choose(holderState(_gate), holderState(_auth));
     if (screen == _screen && properties == _screenProperties)
         return;
     if (screen != _screen)
@@ -106,17 +106,17 @@ void RootGateModel::rebuild() {
 }
 
 void RootGateModel::_maybeOfferUpdate() {
-    const QVariantMap gateState = stateOf(_gate);
-    if (gateState.value(kKind).toString() != u"AppGateOpen")
+    const QVariantMap gateState = holderState(_gate);
+    if (kindOf(gateState) != Gate::Kind::open)
         return;
-    if (!gateState.value(QStringLiteral("hasUpdate")).toBool() ||
-        gateState.value(QStringLiteral("promptShown")).toBool())
+    if (!gateState.value(Gate::Key::hasUpdate).toBool() ||
+        gateState.value(Gate::Key::promptShown).toBool())
         return;
     // The offer waits until the session question is settled, so it never covers the splash.
-    if (stateOf(_auth).value(kKind).toString() == u"AuthUnknown")
+    if (holderKind(_auth) == Auth::Kind::unknown)
         return;
     // Marked first, so that whichever listener sees the next state finds the offer made.
-    QMetaObject::invokeMethod(_gate, "updatePromptShown");
+    QMetaObject::invokeMethod(_gate, Gate::Command::updatePromptShown);
     qCInfo(lcRootGate) << "ℹ️ offering the update";
     const QVariantMap prompt = updatePrompt(gateState);
     openAfterFrame(prompt);

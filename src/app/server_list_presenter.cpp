@@ -2,6 +2,7 @@
 
 #include "app/holder_follow.h"
 #include "app/notice_center.h"
+#include "bloc/servers/servers_contract.h"
 #include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
@@ -14,29 +15,27 @@ const QString ServerListPresenter::kEmptyCatalogue = QStringLiteral("لا توج
 
 namespace {
 
-QString kindOf(const QVariantMap& state) {
-    return state.value(QStringLiteral("kind")).toString();
-}
+using namespace ServersContract;
 
 QVariantMap tileOf(const QVariantMap& server) {
-    const bool locked = server.value(QStringLiteral("isLocked")).toBool();
-    const bool selected = server.value(QStringLiteral("isSelected")).toBool();
-    const bool free = server.value(QStringLiteral("isFree")).toBool();
+    const bool locked = server.value(ServerKey::isLocked).toBool();
+    const bool selected = server.value(ServerKey::isSelected).toBool();
+    const bool free = server.value(ServerKey::isFree).toBool();
     const QString icon = locked     ? QStringLiteral("lock")
                          : selected ? QStringLiteral("check")
                                     : QStringLiteral("rack");
     const QString badge = free ? QStringLiteral("مجاني") : QStringLiteral("مدفوع");
     // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
     QString accessibleName =
-        server.value(QStringLiteral("name")).toString() + QStringLiteral("، ") + badge;
+        server.value(ServerKey::name).toString() + QStringLiteral("، ") + badge;
     if (locked)
         accessibleName += QStringLiteral("، مقفل");
     if (selected)
         accessibleName += QStringLiteral("، محدد");
     return {
-        {QStringLiteral("code"), server.value(QStringLiteral("code"))},
-        {QStringLiteral("name"), server.value(QStringLiteral("name"))},
-        {QStringLiteral("description"), server.value(QStringLiteral("description"))},
+        {QStringLiteral("code"), server.value(ServerKey::code)},
+        {QStringLiteral("name"), server.value(ServerKey::name)},
+        {QStringLiteral("description"), server.value(ServerKey::description)},
         {QStringLiteral("locked"), locked},
         {QStringLiteral("selected"), selected},
         {QStringLiteral("icon"), icon},
@@ -51,21 +50,21 @@ QVariantMap tileOf(const QVariantMap& server) {
 ServerListPresenter::ServerListPresenter(QObject* parent) : QObject(parent) {}
 
 QVariantList ServerListPresenter::groupsOf(const QVariantMap& serversState) {
-    if (kindOf(serversState) != u"ServersLoaded")
+    if (kindOf(serversState) != Kind::loaded)
         return {};
     // Locations compare exactly; a group keeps the place where its location first occurs.
     QList<QString> order;
     QHash<QString, QVariantMap> groups;
-    for (const QVariant& entry : serversState.value(QStringLiteral("servers")).toList()) {
+    for (const QVariant& entry : serversState.value(Key::servers).toList()) {
         const QVariantMap server = entry.toMap();
-        const QString location = server.value(QStringLiteral("location")).toString();
+        const QString location = server.value(ServerKey::location).toString();
         auto group = groups.find(location);
         if (group == groups.end()) {
             order << location;
-            group = groups.insert(location,
-                                  {{QStringLiteral("title"), location},
-                                   {QStringLiteral("flag"), server.value(QStringLiteral("flag"))},
-                                   {QStringLiteral("servers"), QVariantList{}}});
+            group =
+                groups.insert(location, {{QStringLiteral("title"), location},
+                                         {QStringLiteral("flag"), server.value(ServerKey::flag)},
+                                         {QStringLiteral("servers"), QVariantList{}}});
         }
         QVariantList tiles = group->value(QStringLiteral("servers")).toList();
         tiles << tileOf(server);
@@ -85,40 +84,38 @@ void ServerListPresenter::setServers(QObject* servers) {
 }
 
 void ServerListPresenter::read() {
-    auto* holder = qobject_cast<StateHolder*>(_servers);
-    _state = holder ? holder->projection() : QVariantMap{};
+    _state = holderState(_servers);
     emit changed();
 }
 
 QString ServerListPresenter::view() const {
     const QString kind = kindOf(_state);
-    if (kind == u"ServersFailure")
+    if (kind == Kind::failure)
         return QStringLiteral("failure");
-    if (kind == u"ServersLoaded")
-        return _state.value(QStringLiteral("servers")).toList().isEmpty()
-                   ? QStringLiteral("failure")
-                   : QStringLiteral("list");
+    if (kind == Kind::loaded)
+        return _state.value(Key::servers).toList().isEmpty() ? QStringLiteral("failure")
+                                                             : QStringLiteral("list");
     return QStringLiteral("loading");
 }
 
 QString ServerListPresenter::failureMessage() const {
-    if (kindOf(_state) == u"ServersFailure")
-        return _state.value(QStringLiteral("message")).toString();
+    if (kindOf(_state) == Kind::failure)
+        return _state.value(Key::message).toString();
     return kEmptyCatalogue;
 }
 
 bool ServerListPresenter::showFreeTierHint() const {
-    return view() == u"list" && !_state.value(QStringLiteral("isPremium")).toBool();
+    return view() == u"list" && !_state.value(Key::isPremium).toBool();
 }
 
 bool ServerListPresenter::pick(const QString& code) {
-    if (kindOf(_state) != u"ServersLoaded" || !_servers)
+    if (kindOf(_state) != Kind::loaded || !_servers)
         return false;
-    for (const QVariant& entry : _state.value(QStringLiteral("servers")).toList()) {
+    for (const QVariant& entry : _state.value(Key::servers).toList()) {
         const QVariantMap server = entry.toMap();
-        if (server.value(QStringLiteral("code")).toString() != code)
+        if (server.value(ServerKey::code).toString() != code)
             continue;
-        if (server.value(QStringLiteral("isLocked")).toBool()) {
+        if (server.value(ServerKey::isLocked).toBool()) {
             if (NoticeCenter* notices = NoticeCenter::installed()) {
                 notices->hide();
                 notices->showInfo(kLockedNotice);
@@ -126,7 +123,7 @@ bool ServerListPresenter::pick(const QString& code) {
             return false;
         }
         qCInfo(lcServerListPresenter).noquote() << "✅ picked" << code;
-        QMetaObject::invokeMethod(_servers, "selectCode", Q_ARG(QString, code));
+        QMetaObject::invokeMethod(_servers, Command::selectCode, Q_ARG(QString, code));
         return true;
     }
     return false;
@@ -134,5 +131,5 @@ bool ServerListPresenter::pick(const QString& code) {
 
 void ServerListPresenter::reload() {
     if (_servers)
-        QMetaObject::invokeMethod(_servers, "reload");
+        QMetaObject::invokeMethod(_servers, Command::reload);
 }

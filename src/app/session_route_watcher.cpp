@@ -1,40 +1,37 @@
 #include "app/session_route_watcher.h"
 
 #include "app/holder_follow.h"
+#include "bloc/auth/auth_contract.h"
 #include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSessionRouteWatcher, "SessionRouteWatcher")
 
-namespace {
-QString kindOf(const QObject* holder) {
-    return holder ? holder->property("state").toMap().value(QStringLiteral("kind")).toString()
-                  : QString();
-}
-} // namespace
+namespace Auth = AuthContract;
 
 SessionRouteWatcher::SessionRouteWatcher(QObject* parent) : QObject(parent) {}
 
 void SessionRouteWatcher::setAuth(QObject* auth) {
     if (!followHolder(_auth, auth, this, &SessionRouteWatcher::onStateChanged))
         return;
-    _previous = kindOf(auth);
+    _previous = holderKind(auth);
     emit authChanged();
 }
 
 bool SessionRouteWatcher::endsSession(const QString& previous, const QString& next) {
-    return (previous == u"AuthAuthenticated" || previous == u"AuthLoggingOut") &&
-           next == u"AuthUnauthenticated";
+    return (previous == Auth::Kind::authenticated || previous == Auth::Kind::loggingOut) &&
+           next == Auth::Kind::unauthenticated;
 }
 
 bool SessionRouteWatcher::returnsToFirstRoute(const QString& previous, const QString& next) {
-    const bool signedIn = previous == u"AuthUnauthenticated" && next == u"AuthAuthenticated";
+    const bool signedIn =
+        previous == Auth::Kind::unauthenticated && next == Auth::Kind::authenticated;
     return endsSession(previous, next) || signedIn;
 }
 
 void SessionRouteWatcher::onStateChanged() {
-    const QString next = kindOf(_auth);
+    const QString next = holderKind(_auth);
     const QString previous = std::exchange(_previous, next);
     if (!returnsToFirstRoute(previous, next))
         return;

@@ -25,8 +25,7 @@ void SignOutAction::setAuth(QObject* auth) {
 }
 
 bool SignOutAction::running() const {
-    const auto* auth = qobject_cast<const StateHolder*>(_auth.data());
-    return auth && auth->projection().value(kindKey).toString() == AuthContract::Kind::loggingOut;
+    return holderKind(_auth) == AuthContract::Kind::loggingOut;
 }
 
 QString SignOutAction::label() const {

@@ -2,19 +2,17 @@
 
 #include "app/active_home.h"
 #include "app/home_presenter.h"
+#include "bloc/auth/auth_contract.h"
+#include "bloc/servers/servers_contract.h"
 #include "bloc/state_holder.h"
+#include "bloc/vpn/vpn_contract.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcStartConnector, "StartConnector")
 
-namespace {
-
-QString kindOf(const QVariantMap& state) {
-    return state.value(QStringLiteral("kind")).toString();
-}
-
-} // namespace
+namespace Vpn = VpnContract;
+namespace Servers = ServersContract;
 
 StartConnector::StartConnector(bool enabled, QString lastServerCode, QObject* parent)
     : QObject(parent), _lastServerCode(std::move(lastServerCode)), _done(!enabled) {
@@ -47,26 +45,26 @@ void StartConnector::followHome() {
 void StartConnector::check() {
     if (_done)
         return;
-    if (_auth && kindOf(_auth->projection()) == u"AuthUnauthenticated")
+    if (_auth && holderKind(_auth) == AuthContract::Kind::unauthenticated)
         return finish(false, "signed out");
     if (!_home)
         return;
     const QString vpn = _home->vpnKind();
-    if (vpn == u"VpnConnected" || vpn == u"VpnConnecting")
+    if (vpn == Vpn::Kind::connected || vpn == Vpn::Kind::connecting)
         return finish(false, "a tunnel is up already");
     auto* servers = qobject_cast<StateHolder*>(_home->servers());
-    if (vpn != u"VpnDisconnected" || !servers)
+    if (vpn != Vpn::Kind::disconnected || !servers)
         return;
     const QVariantMap catalogue = servers->projection();
     const QString kind = kindOf(catalogue);
-    if (kind == u"ServersFailure")
+    if (kind == Servers::Kind::failure)
         return finish(false, "the catalogue did not load");
-    if (kind != u"ServersLoaded")
+    if (kind != Servers::Kind::loaded)
         return;
-    const QVariantMap selected = catalogue.value(QStringLiteral("selected")).toMap();
+    const QVariantMap selected = catalogue.value(Servers::Key::selected).toMap();
     const bool allowed = !_lastServerCode.isEmpty() &&
-                         selected.value(QStringLiteral("code")).toString() == _lastServerCode &&
-                         !selected.value(QStringLiteral("isLocked")).toBool();
+                         selected.value(Servers::ServerKey::code).toString() == _lastServerCode &&
+                         !selected.value(Servers::ServerKey::isLocked).toBool();
     if (!allowed)
         return finish(false, "the last server is no longer offered");
     _home->pressConnectButton();

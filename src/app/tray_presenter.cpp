@@ -2,21 +2,13 @@
 
 #include "app/active_home.h"
 #include "app/home_presenter.h"
+#include "bloc/servers/servers_contract.h"
 #include "bloc/state_holder.h"
+#include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
 
-namespace {
-
-QString kindOf(const QVariantMap& state) {
-    return state.value(QStringLiteral("kind")).toString();
-}
-
-QVariantMap projectionOf(QObject* holder) {
-    auto* state = qobject_cast<StateHolder*>(holder);
-    return state ? state->projection() : QVariantMap{};
-}
-
-} // namespace
+namespace Vpn = VpnContract;
+namespace Servers = ServersContract;
 
 TrayPresenter::TrayPresenter(QObject* parent) : QObject(parent) {
     connect(&ActiveHome::instance(), &ActiveHome::presenterChanged, this,
@@ -27,40 +19,41 @@ TrayPresenter::TrayPresenter(QObject* parent) : QObject(parent) {
 TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& serversState,
                                bool failed, bool signedIn) {
     const QString kind = kindOf(vpnState);
+    const bool busy = vpnState.value(Vpn::Key::busy).toBool();
     TrayView view;
-    if (kind == u"VpnConnected")
+    if (kind == Vpn::Kind::connected)
         view.icon = QStringLiteral("connected");
-    else if (HomePresenter::isBusy(kind))
+    else if (busy)
         view.icon = QStringLiteral("connecting");
-    else if (failed || kind == u"VpnError")
+    else if (failed || kind == Vpn::Kind::error)
         view.icon = QStringLiteral("error");
 
     QString status = HomePresenter::statusOf(vpnState).label;
     QStringList tip{QStringLiteral("Zelmora VPN"), status};
-    const QString server = vpnState.value(QStringLiteral("serverName")).toString();
-    if (!server.isEmpty() && (kind == u"VpnConnected" || kind == u"VpnConnecting"))
+    const QString server = vpnState.value(Vpn::Key::serverName).toString();
+    if (!server.isEmpty() && (kind == Vpn::Kind::connected || kind == Vpn::Kind::connecting))
         tip << server;
     view.toolTip = tip.join(u'\n');
 
-    if (HomePresenter::isBusy(kind)) {
+    if (busy) {
         view.connectionLabel = status;
         return view;
     }
-    if (kind == u"VpnConnected") {
+    if (kind == Vpn::Kind::connected) {
         view.connectionLabel = DesktopTexts::disconnect;
         view.connectionEnabled = true;
         return view;
     }
-    const QVariantMap selected = serversState.value(QStringLiteral("selected")).toMap();
-    const bool hasServer = signedIn && kindOf(serversState) == u"ServersLoaded" &&
-                           serversState.value(QStringLiteral("hasSelection")).toBool() &&
+    const QVariantMap selected = serversState.value(Servers::Key::selected).toMap();
+    const bool hasServer = signedIn && kindOf(serversState) == Servers::Kind::loaded &&
+                           serversState.value(Servers::Key::hasSelection).toBool() &&
                            !selected.isEmpty();
     if (!hasServer) {
         view.connectionLabel = HomePresenter::kChooseServerFirst;
         return view;
     }
-    const QString name = selected.value(QStringLiteral("name")).toString();
-    if (selected.value(QStringLiteral("isLocked")).toBool()) {
+    const QString name = selected.value(Servers::ServerKey::name).toString();
+    if (selected.value(Servers::ServerKey::isLocked).toBool()) {
         view.connectionLabel = DesktopTexts::lockedServer.arg(name);
         return view;
     }
@@ -79,10 +72,10 @@ void TrayPresenter::setVpn(StateHolder* vpn) {
 }
 
 void TrayPresenter::onVpnState() {
-    const QString kind = kindOf(projectionOf(_vpn));
-    if (kind == u"VpnError")
+    const QString kind = holderKind(_vpn);
+    if (kind == Vpn::Kind::error)
         _failed = true;
-    else if (kind != u"VpnDisconnected")
+    else if (kind != Vpn::Kind::disconnected)
         _failed = false;
     emit changed();
 }
@@ -97,8 +90,8 @@ void TrayPresenter::followHome() {
 }
 
 TrayView TrayPresenter::view() const {
-    const QVariantMap servers = _home ? projectionOf(_home->servers()) : QVariantMap{};
-    return viewOf(projectionOf(_vpn), servers, _failed, !_home.isNull());
+    const QVariantMap servers = _home ? holderState(_home->servers()) : QVariantMap{};
+    return viewOf(holderState(_vpn), servers, _failed, !_home.isNull());
 }
 
 void TrayPresenter::useConnectionEntry() {
@@ -107,5 +100,5 @@ void TrayPresenter::useConnectionEntry() {
     if (_home)
         _home->pressConnectButton();
     else if (_vpn) // signed out with a tunnel still up: it can still be taken down
-        QMetaObject::invokeMethod(_vpn, "requestDisconnect");
+        QMetaObject::invokeMethod(_vpn, Vpn::Command::requestDisconnect);
 }

@@ -27,3 +27,9 @@ protected:
 private:
     bool _closed = false;
 };
+
+// The one way to read a holder held as a plain object (a view's property, a scripted stand-in):
+// its projection, empty when it is not a state holder, and the projection's kind.
+QVariantMap holderState(const QObject* holder);
+QString holderKind(const QObject* holder);
+QString kindOf(const QVariantMap& projection);

@@ -1,5 +1,7 @@
 #include "bloc/app_gate/app_gate_cubit.h"
 
+#include "bloc/app_gate/app_gate_contract.h"
+
 #include "build_settings.h"
 #include "utils/api_exception.h"
 #include "utils/error_text.h"
@@ -125,7 +127,8 @@ QCoro::Task<AppGateState> AppGateCubit::_evaluate() {
     co_return down ? AppGateState(AppGateEmergency{false}) : AppGateState(AppGateOpen{});
 }
 
-QVariantMap AppGateCubit::projection() const {
+QVariantMap AppGateCubit::projectionOf(const AppGateState& state) {
+    using namespace AppGateContract;
     const auto textOrEmpty = [](const std::optional<QString>& text) {
         return text.value_or(QString());
     };
@@ -133,31 +136,29 @@ QVariantMap AppGateCubit::projection() const {
         [&](const auto& s) -> QVariantMap {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, AppGateChecking>) {
-                return {{QStringLiteral("kind"), QStringLiteral("AppGateChecking")}};
+                return {{kindKey, Kind::checking}};
             } else if constexpr (std::is_same_v<S, AppGateOpen>) {
-                QVariantMap open{{QStringLiteral("kind"), QStringLiteral("AppGateOpen")},
-                                 {QStringLiteral("hasUpdate"), s.update.has_value()},
-                                 {QStringLiteral("promptShown"), s.promptShown}};
+                QVariantMap open{{kindKey, Kind::open},
+                                 {Key::hasUpdate, s.update.has_value()},
+                                 {Key::promptShown, s.promptShown}};
                 if (s.update) {
-                    open.insert(QStringLiteral("latestVersionName"),
-                                textOrEmpty(s.update->latestVersionName));
-                    open.insert(QStringLiteral("storeUrl"), textOrEmpty(s.update->storeUrl));
-                    open.insert(QStringLiteral("updateMessage"), updateMessage(*s.update));
+                    open.insert(Key::latestVersionName, textOrEmpty(s.update->latestVersionName));
+                    open.insert(Key::storeUrl, textOrEmpty(s.update->storeUrl));
+                    open.insert(Key::updateMessage, updateMessage(*s.update));
                 }
                 return open;
             } else if constexpr (std::is_same_v<S, AppGateMaintenance>) {
-                return {{QStringLiteral("kind"), QStringLiteral("AppGateMaintenance")},
-                        {QStringLiteral("hasMessage"), s.message.has_value()},
-                        {QStringLiteral("message"), textOrEmpty(s.message)},
-                        {QStringLiteral("retrying"), s.retrying}};
+                return {{kindKey, Kind::maintenance},
+                        {Key::hasMessage, s.message.has_value()},
+                        {Key::message, textOrEmpty(s.message)},
+                        {Key::retrying, s.retrying}};
             } else if constexpr (std::is_same_v<S, AppGateEmergency>) {
-                return {{QStringLiteral("kind"), QStringLiteral("AppGateEmergency")},
-                        {QStringLiteral("retrying"), s.retrying}};
+                return {{kindKey, Kind::emergency}, {Key::retrying, s.retrying}};
             } else {
-                return {{QStringLiteral("kind"), QStringLiteral("AppGateForceUpdate")},
-                        {QStringLiteral("hasStoreUrl"), s.storeUrl.has_value()},
-                        {QStringLiteral("storeUrl"), textOrEmpty(s.storeUrl)}};
+                return {{kindKey, Kind::forceUpdate},
+                        {Key::hasStoreUrl, s.storeUrl.has_value()},
+                        {Key::storeUrl, textOrEmpty(s.storeUrl)}};
             }
         },
-        state());
+        state);
 }

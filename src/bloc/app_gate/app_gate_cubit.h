@@ -37,7 +37,9 @@ public:
     // The build's platform name; none when the build names none.
     static std::optional<QString> platformOfThisBuild();
 
-    QVariantMap projection() const override;
+    // Keyed as AppGateContract.
+    QVariantMap projection() const override { return projectionOf(state()); }
+    static QVariantMap projectionOf(const AppGateState& state);
 
 private:
     std::shared_ptr<AppVersionService> _versionService;

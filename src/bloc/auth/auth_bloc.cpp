@@ -1,5 +1,7 @@
 #include "bloc/auth/auth_bloc.h"
 
+#include "bloc/auth/auth_contract.h"
+
 #include "utils/error_text.h"
 
 #include <QLoggingCategory>
@@ -113,19 +115,20 @@ void AuthBloc::onClose() {
     Bloc::onClose();
 }
 
-QVariantMap AuthBloc::projection() const {
+QVariantMap AuthBloc::projectionOf(const AuthState& state) {
+    using namespace AuthContract;
     return std::visit(
         [](const auto& s) -> QVariantMap {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, AuthUnknown>)
-                return {{"kind", "AuthUnknown"}};
+                return {{kindKey, Kind::unknown}};
             else if constexpr (std::is_same_v<S, AuthUnauthenticated>)
-                return {{"kind", "AuthUnauthenticated"},
-                        {"message", s.message.value_or(QString())}};
+                return {{kindKey, Kind::unauthenticated},
+                        {Key::message, s.message.value_or(QString())}};
             else if constexpr (std::is_same_v<S, AuthAuthenticated>)
-                return {{"kind", "AuthAuthenticated"}};
+                return {{kindKey, Kind::authenticated}};
             else
-                return {{"kind", "AuthLoggingOut"}};
+                return {{kindKey, Kind::loggingOut}};
         },
-        state());
+        state);
 }

@@ -24,8 +24,9 @@ public:
              std::shared_ptr<SessionRefreshScheduler> scheduler, Clock& clock = Clock::system(),
              QObject* parent = nullptr);
 
-    // {"kind": "AuthUnauthenticated", "message": "<text or empty>"} and the kinds alone.
-    QVariantMap projection() const override;
+    // Keyed as AuthContract.
+    QVariantMap projection() const override { return projectionOf(state()); }
+    static QVariantMap projectionOf(const AuthState& state);
 
     // Actions for the views.
     Q_INVOKABLE void start();

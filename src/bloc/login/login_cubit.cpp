@@ -1,5 +1,7 @@
 #include "bloc/login/login_cubit.h"
 
+#include "bloc/login/login_contract.h"
+
 #include "utils/error_messages.h"
 #include "utils/error_text.h"
 
@@ -36,18 +38,19 @@ void LoginCubit::submitForm(const QString& username, const QString& password) {
     submit(username, password);
 }
 
-QVariantMap LoginCubit::projection() const {
+QVariantMap LoginCubit::projectionOf(const LoginState& state) {
+    using namespace LoginContract;
     return std::visit(
         [](const auto& s) -> QVariantMap {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, LoginInitial>)
-                return {{"kind", "LoginInitial"}};
+                return {{kindKey, Kind::initial}};
             else if constexpr (std::is_same_v<S, LoginSubmitting>)
-                return {{"kind", "LoginSubmitting"}};
+                return {{kindKey, Kind::submitting}};
             else if constexpr (std::is_same_v<S, LoginSuccess>)
-                return {{"kind", "LoginSuccess"}};
+                return {{kindKey, Kind::success}};
             else
-                return {{"kind", "LoginFailure"}, {"message", s.message}};
+                return {{kindKey, Kind::failure}, {Key::message, s.message}};
         },
-        state());
+        state);
 }

@@ -19,8 +19,9 @@ public:
     // The form's button; runs submit() on its own.
     Q_INVOKABLE void submitForm(const QString& username, const QString& password);
 
-    // {"kind": "LoginFailure", "message": "..."}; LoginSuccess carries no token to QML.
-    QVariantMap projection() const override;
+    // Keyed as LoginContract; LoginSuccess carries no token to QML.
+    QVariantMap projection() const override { return projectionOf(state()); }
+    static QVariantMap projectionOf(const LoginState& state);
 
 private:
     std::shared_ptr<AuthService> _service;

@@ -1,5 +1,7 @@
 #include "bloc/profile/profile_cubit.h"
 
+#include "bloc/profile/profile_contract.h"
+
 #include "utils/error_messages.h"
 #include "utils/error_text.h"
 
@@ -35,30 +37,30 @@ void ProfileCubit::reload() {
     load();
 }
 
-QVariantMap ProfileCubit::projection() const {
+QVariantMap ProfileCubit::projectionOf(const ProfileState& state, Clock& clock) {
+    using namespace ProfileContract;
     return std::visit(
-        [this](const auto& s) -> QVariantMap {
+        [&clock](const auto& s) -> QVariantMap {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, ProfileLoading>) {
-                return {{QStringLiteral("kind"), QStringLiteral("ProfileLoading")}};
+                return {{kindKey, Kind::loading}};
             } else if constexpr (std::is_same_v<S, ProfileFailure>) {
-                return {{QStringLiteral("kind"), QStringLiteral("ProfileFailure")},
-                        {QStringLiteral("message"), s.message}};
+                return {{kindKey, Kind::failure}, {Key::message, s.message}};
             } else {
                 const UserProfile& p = s.profile;
                 const auto dateOrNull = [](const std::optional<QDateTime>& d) {
                     return d ? QVariant(*d) : QVariant();
                 };
-                return {{QStringLiteral("kind"), QStringLiteral("ProfileLoaded")},
-                        {QStringLiteral("id"), p.id},
-                        {QStringLiteral("username"), p.username},
-                        {QStringLiteral("tier"), p.tier},
-                        {QStringLiteral("isPremium"), p.isPremium(_clock)},
-                        {QStringLiteral("premiumUntil"), dateOrNull(p.premiumUntil)},
-                        {QStringLiteral("expiresAt"), dateOrNull(p.expiresAt)},
-                        {QStringLiteral("preferredProtocol"),
+                return {{kindKey, Kind::loaded},
+                        {Key::id, p.id},
+                        {Key::username, p.username},
+                        {Key::tier, p.tier},
+                        {Key::isPremium, p.isPremium(clock)},
+                        {Key::premiumUntil, dateOrNull(p.premiumUntil)},
+                        {Key::expiresAt, dateOrNull(p.expiresAt)},
+                        {Key::preferredProtocol,
                          p.preferredProtocol ? QVariant(*p.preferredProtocol) : QVariant()}};
             }
         },
-        state());
+        state);
 }

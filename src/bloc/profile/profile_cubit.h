@@ -22,7 +22,9 @@ public:
     // For the screen: start a load.
     Q_INVOKABLE void reload();
 
-    QVariantMap projection() const override;
+    // Keyed as ProfileContract; premium as of `clock`.
+    QVariantMap projection() const override { return projectionOf(state(), _clock); }
+    static QVariantMap projectionOf(const ProfileState& state, Clock& clock);
 
 private:
     std::shared_ptr<UserService> _userService;

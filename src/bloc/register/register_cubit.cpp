@@ -1,5 +1,7 @@
 #include "bloc/register/register_cubit.h"
 
+#include "bloc/register/register_contract.h"
+
 #include "services/register_service.h"
 #include "utils/api_exception.h"
 #include "utils/error_messages.h"
@@ -15,14 +17,14 @@ Q_LOGGING_CATEGORY(lcRegisterCubit, "RegisterCubit")
 namespace {
 
 const QStringList& knownFields() {
-    static const QStringList fields{QStringLiteral("username"), QStringLiteral("password"),
-                                    QStringLiteral("first_name"), QStringLiteral("last_name"),
-                                    QStringLiteral("phone_number")};
+    using namespace RegisterContract;
+    static const QStringList fields{Field::username, Field::password, Field::firstName,
+                                    Field::lastName, Field::phoneNumber};
     return fields;
 }
 
 QString fieldAlias(const QString& name) {
-    return name == QStringLiteral("phone") ? QStringLiteral("phone_number") : name;
+    return name == QStringLiteral("phone") ? QString(RegisterContract::Field::phoneNumber) : name;
 }
 
 } // namespace
@@ -89,25 +91,26 @@ RegisterFailure RegisterCubit::_failureFrom(const ServerException& failure) {
     return RegisterFailure{message, fieldErrors};
 }
 
-QVariantMap RegisterCubit::projection() const {
+QVariantMap RegisterCubit::projectionOf(const RegisterState& state) {
+    using namespace RegisterContract;
     return std::visit(
         [](const auto& s) -> QVariantMap {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, RegisterInitial>)
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterInitial")}};
+                return {{kindKey, Kind::initial}};
             else if constexpr (std::is_same_v<S, RegisterSubmitting>)
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterSubmitting")}};
+                return {{kindKey, Kind::submitting}};
             else if constexpr (std::is_same_v<S, RegisterSuccess>)
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterSuccess")}};
+                return {{kindKey, Kind::success}};
             else {
                 QVariantMap fields;
                 for (auto it = s.fieldErrors.cbegin(); it != s.fieldErrors.cend(); ++it)
                     fields.insert(it.key(), it.value());
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterFailure")},
-                        {QStringLiteral("message"), s.message.value_or(QString())},
-                        {QStringLiteral("hasMessage"), s.message.has_value()},
-                        {QStringLiteral("fieldErrors"), fields}};
+                return {{kindKey, Kind::failure},
+                        {Key::message, s.message.value_or(QString())},
+                        {Key::hasMessage, s.message.has_value()},
+                        {Key::fieldErrors, fields}};
             }
         },
-        state());
+        state);
 }

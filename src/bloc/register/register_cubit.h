@@ -21,9 +21,9 @@ public:
     // Sends the form's raw texts and the deep link's key; ignored while a submission runs.
     Q_INVOKABLE void submit(const RegistrationData& data);
 
-    // {"kind": "Register<Initial|Submitting|Success|Failure>", "message" ("" when none),
-    //  "hasMessage", "fieldErrors": {field name: text}}
-    QVariantMap projection() const override;
+    // Keyed as RegisterContract.
+    QVariantMap projection() const override { return projectionOf(state()); }
+    static QVariantMap projectionOf(const RegisterState& state);
 
     // The failure state for a refusal the backend reported: a 5xx answer gives only the
     // server-error text; otherwise texts under known field names go to their fields, the rest

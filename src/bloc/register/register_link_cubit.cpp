@@ -1,5 +1,7 @@
 #include "bloc/register/register_link_cubit.h"
 
+#include "bloc/register/register_link_contract.h"
+
 #include "services/register_service.h"
 #include "utils/error_messages.h"
 #include "utils/error_text.h"
@@ -42,20 +44,19 @@ void RegisterLinkCubit::reset() {
     emitState(RegisterLinkInitial{});
 }
 
-QVariantMap RegisterLinkCubit::projection() const {
+QVariantMap RegisterLinkCubit::projectionOf(const RegisterLinkState& state) {
+    using namespace RegisterLinkContract;
     return std::visit(
         [](const auto& s) -> QVariantMap {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, RegisterLinkInitial>)
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterLinkInitial")}};
+                return {{kindKey, Kind::initial}};
             else if constexpr (std::is_same_v<S, RegisterLinkLoading>)
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterLinkLoading")}};
+                return {{kindKey, Kind::loading}};
             else if constexpr (std::is_same_v<S, RegisterLinkReady>)
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterLinkReady")},
-                        {QStringLiteral("link"), s.link}};
+                return {{kindKey, Kind::ready}, {Key::link, s.link}};
             else
-                return {{QStringLiteral("kind"), QStringLiteral("RegisterLinkFailure")},
-                        {QStringLiteral("message"), s.message}};
+                return {{kindKey, Kind::failure}, {Key::message, s.message}};
         },
-        state());
+        state);
 }

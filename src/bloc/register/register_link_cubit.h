@@ -20,8 +20,9 @@ public:
     // Back to RegisterLinkInitial once the screen has handled a result.
     Q_INVOKABLE void reset();
 
-    // {"kind": "RegisterLink<Initial|Loading|Ready|Failure>", "link", "message"}
-    QVariantMap projection() const override;
+    // Keyed as RegisterLinkContract.
+    QVariantMap projection() const override { return projectionOf(state()); }
+    static QVariantMap projectionOf(const RegisterLinkState& state);
 
 private:
     QCoro::Task<void> _fetch();

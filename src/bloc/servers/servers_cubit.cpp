@@ -1,5 +1,7 @@
 #include "bloc/servers/servers_cubit.h"
 
+#include "bloc/servers/servers_contract.h"
+
 #include "utils/error_messages.h"
 #include "utils/error_text.h"
 #include "utils/settled.h"
@@ -26,18 +28,19 @@ std::exception_ptr earliestFailure(std::initializer_list<std::pair<std::exceptio
 }
 
 QVariantMap serverProjection(const ServerInfo& server, const ServersLoaded& loaded) {
+    using namespace ServersContract;
     return {
-        {QStringLiteral("code"), server.code},
-        {QStringLiteral("name"), server.name},
-        {QStringLiteral("location"), server.location},
-        {QStringLiteral("countryCode"), server.countryCode},
-        {QStringLiteral("flag"), server.flag()},
-        {QStringLiteral("description"), server.description},
-        {QStringLiteral("isFree"), server.isFree},
-        {QStringLiteral("isLocked"), loaded.isLocked(server)},
-        {QStringLiteral("isSelected"), loaded.selected == server},
+        {ServerKey::code, server.code},
+        {ServerKey::name, server.name},
+        {ServerKey::location, server.location},
+        {ServerKey::countryCode, server.countryCode},
+        {ServerKey::flag, server.flag()},
+        {ServerKey::description, server.description},
+        {ServerKey::isFree, server.isFree},
+        {ServerKey::isLocked, loaded.isLocked(server)},
+        {ServerKey::isSelected, loaded.selected == server},
         // The server as the connection state machine reads it back (requestConnect).
-        {QStringLiteral("json"), server.toJson().toVariantMap()},
+        {ServerKey::json, server.toJson().toVariantMap()},
     };
 }
 
@@ -160,28 +163,28 @@ void ServersCubit::selectCode(const QString& code) {
     }
 }
 
-QVariantMap ServersCubit::projection() const {
+QVariantMap ServersCubit::projectionOf(const ServersState& state) {
+    using namespace ServersContract;
     return std::visit(
         [](const auto& s) -> QVariantMap {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, ServersInitial>) {
-                return {{QStringLiteral("kind"), QStringLiteral("ServersInitial")}};
+                return {{kindKey, Kind::initial}};
             } else if constexpr (std::is_same_v<S, ServersLoading>) {
-                return {{QStringLiteral("kind"), QStringLiteral("ServersLoading")}};
+                return {{kindKey, Kind::loading}};
             } else if constexpr (std::is_same_v<S, ServersFailure>) {
-                return {{QStringLiteral("kind"), QStringLiteral("ServersFailure")},
-                        {QStringLiteral("message"), s.message}};
+                return {{kindKey, Kind::failure}, {Key::message, s.message}};
             } else {
                 QVariantList servers;
                 for (const ServerInfo& server : s.servers)
                     servers.append(serverProjection(server, s));
-                return {{QStringLiteral("kind"), QStringLiteral("ServersLoaded")},
-                        {QStringLiteral("servers"), servers},
-                        {QStringLiteral("hasSelection"), s.selected.has_value()},
-                        {QStringLiteral("selected"),
+                return {{kindKey, Kind::loaded},
+                        {Key::servers, servers},
+                        {Key::hasSelection, s.selected.has_value()},
+                        {Key::selected,
                          s.selected ? QVariant(serverProjection(*s.selected, s)) : QVariant()},
-                        {QStringLiteral("isPremium"), s.isPremium}};
+                        {Key::isPremium, s.isPremium}};
             }
         },
-        state());
+        state);
 }

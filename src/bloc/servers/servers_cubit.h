@@ -36,7 +36,9 @@ public:
     Q_INVOKABLE void reload();
     Q_INVOKABLE void selectCode(const QString& code);
 
-    QVariantMap projection() const override;
+    // Keyed as ServersContract.
+    QVariantMap projection() const override { return projectionOf(state()); }
+    static QVariantMap projectionOf(const ServersState& state);
 
 private:
     std::shared_ptr<ServerService> _serverService;

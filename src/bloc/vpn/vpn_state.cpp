@@ -1,5 +1,7 @@
 #include "bloc/vpn/vpn_state.h"
 
+#include "bloc/vpn/vpn_contract.h"
+
 #include <QVariantMap>
 
 namespace {
@@ -10,20 +12,21 @@ template <typename... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 } // namespace
 
 QString vpnStateName(const VpnState& state) {
-    return std::visit(
-        Overloaded{
-            [](const VpnInitial&) { return QStringLiteral("VpnInitial"); },
-            [](const VpnLoading&) { return QStringLiteral("VpnLoading"); },
-            [](const VpnDisconnected&) { return QStringLiteral("VpnDisconnected"); },
-            [](const VpnConnecting&) { return QStringLiteral("VpnConnecting"); },
-            [](const VpnConnected&) { return QStringLiteral("VpnConnected"); },
-            [](const VpnDisconnecting&) { return QStringLiteral("VpnDisconnecting"); },
-            [](const VpnError&) { return QStringLiteral("VpnError"); },
-        },
-        state);
+    using namespace VpnContract;
+    return std::visit(Overloaded{
+                          [](const VpnInitial&) { return Kind::initial; },
+                          [](const VpnLoading&) { return Kind::loading; },
+                          [](const VpnDisconnected&) { return Kind::disconnected; },
+                          [](const VpnConnecting&) { return Kind::connecting; },
+                          [](const VpnConnected&) { return Kind::connected; },
+                          [](const VpnDisconnecting&) { return Kind::disconnecting; },
+                          [](const VpnError&) { return Kind::error; },
+                      },
+                      state);
 }
 
 QVariantMap vpnStateProjection(const VpnState& state) {
+    using namespace VpnContract;
     const auto* connected = std::get_if<VpnConnected>(&state);
     const auto* connecting = std::get_if<VpnConnecting>(&state);
     const ServerInfo* server = connected    ? &connected->server
@@ -39,22 +42,22 @@ QVariantMap vpnStateProjection(const VpnState& state) {
         serverMap.insert(QStringLiteral("flag"), server->flag());
     }
     return {
-        {QStringLiteral("kind"), vpnStateName(state)},
-        {QStringLiteral("stage"), connecting ? vpnStageName(connecting->stage) : QString()},
-        {QStringLiteral("message"), error ? error->message : QString()},
-        {QStringLiteral("server"), serverMap},
-        {QStringLiteral("serverCode"), server ? server->code : QString()},
-        {QStringLiteral("serverName"), server ? server->name : QString()},
-        {QStringLiteral("serverLocation"), server ? server->location : QString()},
-        {QStringLiteral("serverFlag"), server ? server->flag() : QString()},
-        {QStringLiteral("download"), connected ? connected->stats.formattedDownload() : QString()},
-        {QStringLiteral("upload"), connected ? connected->stats.formattedUpload() : QString()},
-        {QStringLiteral("duration"), connected ? connected->stats.formattedDuration() : QString()},
-        {QStringLiteral("connected"), connected != nullptr},
-        {QStringLiteral("busy"), busy},
+        {kindKey, vpnStateName(state)},
+        {Key::stage, connecting ? vpnStageName(connecting->stage) : QString()},
+        {Key::message, error ? error->message : QString()},
+        {Key::server, serverMap},
+        {Key::serverCode, server ? server->code : QString()},
+        {Key::serverName, server ? server->name : QString()},
+        {Key::serverLocation, server ? server->location : QString()},
+        {Key::serverFlag, server ? server->flag() : QString()},
+        {Key::download, connected ? connected->stats.formattedDownload() : QString()},
+        {Key::upload, connected ? connected->stats.formattedUpload() : QString()},
+        {Key::duration, connected ? connected->stats.formattedDuration() : QString()},
+        {Key::connected, connected != nullptr},
+        {Key::busy, busy},
         // The server may only be changed while nothing is up or on the way.
-        {QStringLiteral("canChangeServer"), std::holds_alternative<VpnDisconnected>(state)},
-        {QStringLiteral("serviceLost"),
+        {Key::canChangeServer, std::holds_alternative<VpnDisconnected>(state)},
+        {Key::serviceLost,
          (connected && connected->serviceLost) || (connecting && connecting->serviceLost)},
     };
 }

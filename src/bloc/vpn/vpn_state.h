@@ -62,8 +62,6 @@ using VpnState = std::variant<VpnInitial, VpnLoading, VpnDisconnected, VpnConnec
 // "VpnConnected", ... for log lines and the projection's kind.
 QString vpnStateName(const VpnState& state);
 
-// What QML binds to: {"kind", "stage", "message", "server" (its JSON form and "flag"),
-// "serverCode", "serverName", "serverLocation", "serverFlag", "download", "upload", "duration"
-// (formatted, connected only), "connected", "busy", "canChangeServer", "serviceLost"}. Every key is
-// always present; texts that do not apply are empty.
+// What QML binds to, keyed as VpnContract. Every key is always present; texts that do not apply
+// are empty.
 QVariantMap vpnStateProjection(const VpnState& state);

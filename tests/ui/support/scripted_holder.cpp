@@ -1,78 +1,103 @@
 #include "scripted_holder.h"
 
+#include "bloc/app_gate/app_gate_contract.h"
+#include "bloc/auth/auth_contract.h"
+#include "bloc/login/login_contract.h"
+#include "bloc/profile/profile_contract.h"
+#include "bloc/register/register_contract.h"
+#include "bloc/register/register_link_contract.h"
+#include "bloc/servers/servers_contract.h"
+#include "holder_samples.h"
+
+namespace {
+
+// `next` over the real holder's plainest projection of the same kind: keys a test leaves out
+// (the holder's own flags among them) read as the real holder would publish them.
+QVariantMap completed(const QString& type, const QVariantMap& next) {
+    QVariantMap full = HolderSamples::projectionOf(type, kindOf(next));
+    for (auto it = next.cbegin(); it != next.cend(); ++it)
+        full.insert(it.key(), it.value());
+    return full;
+}
+
+} // namespace
+
 ScriptedHolder::ScriptedHolder(QString type, QVariantMap initial, QObject* parent)
-    : StateHolder(parent), _type(std::move(type)), _state(std::move(initial)) {}
+    : StateHolder(parent), _type(std::move(type)), _state(completed(_type, initial)) {}
 
 void ScriptedHolder::publish(const QVariantMap& next) {
-    if (isClosed() || (_published && next == _state))
+    const QVariantMap full = completed(_type, next);
+    if (isClosed() || (_published && full == _state))
         return;
-    _state = next;
+    _state = full;
     _published = true;
     emit stateChanged();
 }
 
 void ScriptedHolder::publish(const QString& kind, QVariantMap fields) {
-    fields.insert(QStringLiteral("kind"), kind);
+    fields.insert(kindKey, kind);
     publish(fields);
 }
 
 void ScriptedHolder::updatePromptShown() {
+    using namespace AppGateContract;
     calls << QStringLiteral("updatePromptShown");
-    if (_state.value("kind").toString() != u"AppGateOpen" || !_state.value("hasUpdate").toBool())
+    if (kindOf(_state) != Kind::open || !_state.value(Key::hasUpdate).toBool())
         return;
     QVariantMap next = _state;
-    next.insert(QStringLiteral("promptShown"), true);
+    next.insert(Key::promptShown, true);
     publish(next);
 }
 
 void ScriptedHolder::requestRetry() {
+    using namespace AppGateContract;
     calls << QStringLiteral("requestRetry");
-    const QString kind = _state.value("kind").toString();
-    if ((kind != u"AppGateMaintenance" && kind != u"AppGateEmergency") ||
-        _state.value("retrying").toBool())
+    const QString kind = kindOf(_state);
+    if ((kind != Kind::maintenance && kind != Kind::emergency) ||
+        _state.value(Key::retrying).toBool())
         return;
     QVariantMap next = _state;
-    next.insert(QStringLiteral("retrying"), true);
+    next.insert(Key::retrying, true);
     publish(next);
 }
 
 void ScriptedHolder::submitForm(const QString& username, const QString& password) {
     calls << QStringLiteral("submit:%1:%2").arg(username, password);
-    if (_state.value("kind").toString() == u"LoginSubmitting")
+    if (kindOf(_state) == LoginContract::Kind::submitting)
         return;
-    publish(QStringLiteral("LoginSubmitting"));
+    publish(LoginContract::Kind::submitting);
 }
 
 void ScriptedHolder::loggedInWith(QObject* login) {
     calls << QStringLiteral("loggedInWith");
-    auto* holder = qobject_cast<StateHolder*>(login);
-    if (holder && holder->projection().value("kind").toString() == u"LoginSuccess")
-        publish(QStringLiteral("AuthAuthenticated"));
+    if (holderKind(login) == LoginContract::Kind::success)
+        publish(AuthContract::Kind::authenticated);
 }
 
 void ScriptedHolder::reload() {
     calls << QStringLiteral("reload");
-    publish(_type == u"ProfileCubit" ? QStringLiteral("ProfileLoading")
-                                     : QStringLiteral("ServersLoading"));
+    publish(_type == ProfileContract::type ? ProfileContract::Kind::loading
+                                           : ServersContract::Kind::loading);
 }
 
 void ScriptedHolder::selectCode(const QString& code) {
+    using namespace ServersContract;
     calls << QStringLiteral("selectCode:%1").arg(code);
-    if (_state.value("kind").toString() != u"ServersLoaded")
+    if (kindOf(_state) != Kind::loaded)
         return;
     QVariantMap next = _state;
     QVariantList servers;
-    for (const QVariant& entry : _state.value("servers").toList()) {
+    for (const QVariant& entry : _state.value(Key::servers).toList()) {
         QVariantMap server = entry.toMap();
-        const bool chosen = server.value("code").toString() == code;
-        server.insert(QStringLiteral("isSelected"), chosen);
+        const bool chosen = server.value(ServerKey::code).toString() == code;
+        server.insert(ServerKey::isSelected, chosen);
         if (chosen) {
-            next.insert(QStringLiteral("selected"), server);
-            next.insert(QStringLiteral("hasSelection"), true);
+            next.insert(Key::selected, server);
+            next.insert(Key::hasSelection, true);
         }
         servers << server;
     }
-    next.insert(QStringLiteral("servers"), servers);
+    next.insert(Key::servers, servers);
     publish(next);
 }
 
@@ -90,13 +115,13 @@ void ScriptedHolder::requestLogout() {
 
 void ScriptedHolder::requestLink() {
     calls << QStringLiteral("requestLink");
-    if (_state.value("kind").toString() != u"RegisterLinkLoading")
-        publish(QStringLiteral("RegisterLinkLoading"));
+    if (kindOf(_state) != RegisterLinkContract::Kind::loading)
+        publish(RegisterLinkContract::Kind::loading);
 }
 
 void ScriptedHolder::reset() {
     calls << QStringLiteral("reset");
-    publish(QStringLiteral("RegisterLinkInitial"));
+    publish(RegisterLinkContract::Kind::initial);
 }
 
 void ScriptedHolder::submit(const RegistrationData& data) {
@@ -104,6 +129,6 @@ void ScriptedHolder::submit(const RegistrationData& data) {
     fields << QStringLiteral("register") << data.firstName << data.lastName << data.password
            << data.phone << data.registrationKey << data.username;
     calls << fields.join(u'|');
-    if (_state.value("kind").toString() != u"RegisterSubmitting")
-        publish(QStringLiteral("RegisterSubmitting"));
+    if (kindOf(_state) != RegisterContract::Kind::submitting)
+        publish(RegisterContract::Kind::submitting);
 }

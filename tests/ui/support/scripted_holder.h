@@ -7,8 +7,10 @@
 #include <QVariantMap>
 
 // A state holder whose projection the test publishes directly: it stands in for the holders the
-// views bind to, so a view can be put in any state (maintenance, a login in flight, …). Its
-// actions follow the real holders' documented reactions and are recorded in `calls`.
+// views bind to, so a view can be put in any state (maintenance, a login in flight, …). A
+// published state is completed with the keys the real holder's projection of that kind carries.
+// Its actions follow the real holders' documented reactions and are recorded in `calls`; the
+// holder contract check keeps their names and parameters equal to the real holders' ones.
 class ScriptedHolder : public StateHolder {
     Q_OBJECT
 public:

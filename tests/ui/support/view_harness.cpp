@@ -1,6 +1,14 @@
 #include "view_harness.h"
 
 #include "app/view_setup.h"
+#include "bloc/app_gate/app_gate_contract.h"
+#include "bloc/auth/auth_contract.h"
+#include "bloc/login/login_contract.h"
+#include "bloc/profile/profile_contract.h"
+#include "bloc/register/register_contract.h"
+#include "bloc/register/register_link_contract.h"
+#include "bloc/servers/servers_contract.h"
+#include "bloc/vpn/vpn_contract.h"
 #include "config/desktop_window.h"
 #include "utils/register_deep_link.h"
 
@@ -26,50 +34,46 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
 } // namespace
 
 ViewHarness::ViewHarness() {
-    auto maker = [this](const QString& type, const QString& initialKind) {
+    auto maker = [this](const HolderContract& contract, QLatin1StringView initialKind) {
+        const QString type = contract.type;
         return [this, type, initialKind]() -> std::shared_ptr<StateHolder> {
-            auto holder = std::make_shared<ScriptedHolder>(
-                type, QVariantMap{{QStringLiteral("kind"), initialKind}});
+            auto holder =
+                std::make_shared<ScriptedHolder>(type, QVariantMap{{kindKey, initialKind}});
             _created << type;
-            if (type == u"AppGateCubit")
+            if (type == AppGateContract::type)
                 _gate = holder.get();
-            else if (type == u"AuthBloc")
+            else if (type == AuthContract::type)
                 _auth = holder.get();
-            else if (type == u"VpnBloc")
+            else if (type == VpnContract::type)
                 _vpn = holder.get();
-            else if (type == u"LoginCubit")
+            else if (type == LoginContract::type)
                 _login = holder.get();
-            else if (type == u"ServersCubit")
+            else if (type == ServersContract::type)
                 _servers = holder.get();
-            else if (type == u"ProfileCubit")
+            else if (type == ProfileContract::type)
                 _profile = holder.get();
             // The first load starts with the holder, as in the application's holder table.
-            if (type == u"ServersCubit" || type == u"ProfileCubit")
+            if (type == ServersContract::type || type == ProfileContract::type)
                 holder->reload();
-            else if (type == u"RegisterLinkCubit")
+            else if (type == RegisterLinkContract::type)
                 _registerLink = holder.get();
-            else if (type == u"RegisterCubit")
+            else if (type == RegisterContract::type)
                 _registration = holder.get();
             return holder;
         };
     };
-    HolderProvider::Makers makers{
-        {QStringLiteral("AppGateCubit"),
-         maker(QStringLiteral("AppGateCubit"), QStringLiteral("AppGateChecking"))},
-        {QStringLiteral("AuthBloc"),
-         maker(QStringLiteral("AuthBloc"), QStringLiteral("AuthUnknown"))},
-        {QStringLiteral("VpnBloc"), maker(QStringLiteral("VpnBloc"), QStringLiteral("VpnInitial"))},
-        {QStringLiteral("LoginCubit"),
-         maker(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"))},
-        {QStringLiteral("RegisterLinkCubit"),
-         maker(QStringLiteral("RegisterLinkCubit"), QStringLiteral("RegisterLinkInitial"))},
-        {QStringLiteral("RegisterCubit"),
-         maker(QStringLiteral("RegisterCubit"), QStringLiteral("RegisterInitial"))},
-        {QStringLiteral("ServersCubit"),
-         maker(QStringLiteral("ServersCubit"), QStringLiteral("ServersInitial"))},
-        {QStringLiteral("ProfileCubit"),
-         maker(QStringLiteral("ProfileCubit"), QStringLiteral("ProfileLoading"))},
+    HolderProvider::Makers makers;
+    const auto add = [&](const HolderContract& contract, QLatin1StringView initialKind) {
+        makers.insert(contract.type, maker(contract, initialKind));
     };
+    add(AppGateContract::table(), AppGateContract::Kind::checking);
+    add(AuthContract::table(), AuthContract::Kind::unknown);
+    add(VpnContract::table(), VpnContract::Kind::initial);
+    add(LoginContract::table(), LoginContract::Kind::initial);
+    add(RegisterLinkContract::table(), RegisterLinkContract::Kind::initial);
+    add(RegisterContract::table(), RegisterContract::Kind::initial);
+    add(ServersContract::table(), ServersContract::Kind::initial);
+    add(ProfileContract::table(), ProfileContract::Kind::loading);
     _holders = std::make_unique<HolderProvider>(std::move(makers));
     HolderProvider::install(_holders.get());
     NoticeCenter::install(&_notices);

@@ -1,0 +1,151 @@
+#include "holder_samples.h"
+
+#include "bloc/app_gate/app_gate_contract.h"
+#include "bloc/app_gate/app_gate_cubit.h"
+#include "bloc/auth/auth_bloc.h"
+#include "bloc/auth/auth_contract.h"
+#include "bloc/login/login_contract.h"
+#include "bloc/login/login_cubit.h"
+#include "bloc/profile/profile_contract.h"
+#include "bloc/profile/profile_cubit.h"
+#include "bloc/register/register_contract.h"
+#include "bloc/register/register_cubit.h"
+#include "bloc/register/register_link_contract.h"
+#include "bloc/register/register_link_cubit.h"
+#include "bloc/servers/servers_contract.h"
+#include "bloc/servers/servers_cubit.h"
+#include "bloc/state_holder.h"
+#include "bloc/vpn/vpn_contract.h"
+#include "bloc/vpn/vpn_state.h"
+
+#include <QHash>
+
+namespace HolderSamples {
+
+namespace {
+
+ServerInfo sampleServer(const QString& code, bool isFree) {
+    ServerInfo server;
+    server.code = code;
+    server.name = QStringLiteral("Frankfurt 1");
+    server.location = QStringLiteral("ألمانيا - فرانكفورت");
+    server.countryCode = QStringLiteral("DE");
+    server.isFree = isFree;
+    server.supportsWireguard = true;
+    return server;
+}
+
+template <typename State, typename Project>
+QList<QVariantMap> projected(const QList<State>& states, Project project) {
+    QList<QVariantMap> result;
+    for (const State& state : states)
+        result << project(state);
+    return result;
+}
+
+QList<QVariantMap> appGate() {
+    AppVersionConfig update;
+    update.latestVersionName = QStringLiteral("2.0.0");
+    update.storeUrl = QStringLiteral("https://example.org/store");
+    return projected<AppGateState>({AppGateChecking{}, AppGateOpen{}, AppGateOpen{update, true},
+                                    AppGateMaintenance{QStringLiteral("صيانة"), true},
+                                    AppGateMaintenance{}, AppGateEmergency{}, AppGateForceUpdate{},
+                                    AppGateForceUpdate{update.storeUrl}},
+                                   &AppGateCubit::projectionOf);
+}
+
+QList<QVariantMap> auth() {
+    return projected<AuthState>(
+        {AuthUnknown{}, AuthUnauthenticated{}, AuthAuthenticated{}, AuthLoggingOut{}},
+        &AuthBloc::projectionOf);
+}
+
+QList<QVariantMap> login() {
+    const AuthTokens tokens(QStringLiteral("a"), QStringLiteral("r"), 1800,
+                            QDateTime::currentDateTimeUtc());
+    return projected<LoginState>(
+        {LoginInitial{}, LoginSubmitting{}, LoginSuccess{tokens}, LoginFailure{}},
+        &LoginCubit::projectionOf);
+}
+
+QList<QVariantMap> profile() {
+    UserProfile account;
+    account.id = 7;
+    account.username = QStringLiteral("ana");
+    account.tier = QStringLiteral("premium");
+    account.premiumUntil = QDateTime::currentDateTimeUtc().addDays(30);
+    account.expiresAt = account.premiumUntil;
+    account.preferredProtocol = QStringLiteral("wireguard");
+    return projected<ProfileState>(
+        {ProfileLoading{}, ProfileLoaded{}, ProfileLoaded{account}, ProfileFailure{}},
+        [](const ProfileState& state) {
+            return ProfileCubit::projectionOf(state, Clock::system());
+        });
+}
+
+QList<QVariantMap> registration() {
+    return projected<RegisterState>(
+        {RegisterInitial{}, RegisterSubmitting{}, RegisterSuccess{}, RegisterFailure{},
+         RegisterFailure{QStringLiteral("خطأ"),
+                         {{QString(RegisterContract::Field::username), QStringLiteral("مأخوذ")}}}},
+        &RegisterCubit::projectionOf);
+}
+
+QList<QVariantMap> registerLink() {
+    return projected<RegisterLinkState>(
+        {RegisterLinkInitial{}, RegisterLinkLoading{}, RegisterLinkReady{}, RegisterLinkFailure{}},
+        &RegisterLinkCubit::projectionOf);
+}
+
+QList<QVariantMap> servers() {
+    const ServerInfo free = sampleServer(QStringLiteral("de-1"), true);
+    const ServerInfo paid = sampleServer(QStringLiteral("de-2"), false);
+    return projected<ServersState>({ServersInitial{}, ServersLoading{}, ServersLoaded{},
+                                    ServersLoaded{{free, paid}, free, false}, ServersFailure{}},
+                                   &ServersCubit::projectionOf);
+}
+
+QList<QVariantMap> vpn() {
+    const ServerInfo server = sampleServer(QStringLiteral("de-1"), true);
+    return projected<VpnState>({VpnInitial{}, VpnLoading{}, VpnDisconnected{}, VpnConnecting{},
+                                VpnConnected{}, VpnDisconnecting{}, VpnError{},
+                                VpnConnecting{server, VpnStage::connecting, true},
+                                VpnConnected{server, {}, true}},
+                               &vpnStateProjection);
+}
+
+} // namespace
+
+const QList<const HolderContract*>& contracts() {
+    static const QList<const HolderContract*> all{
+        &AppGateContract::table(), &AuthContract::table(),     &LoginContract::table(),
+        &ProfileContract::table(), &RegisterContract::table(), &RegisterLinkContract::table(),
+        &ServersContract::table(), &VpnContract::table()};
+    return all;
+}
+
+const HolderContract* contractOf(const QString& type) {
+    for (const HolderContract* contract : contracts())
+        if (contract->type == type)
+            return contract;
+    return nullptr;
+}
+
+QList<QVariantMap> projections(const QString& type) {
+    static const QHash<QString, QList<QVariantMap> (*)()> byType{
+        {AppGateContract::type, &appGate},       {AuthContract::type, &auth},
+        {LoginContract::type, &login},           {ProfileContract::type, &profile},
+        {RegisterContract::type, &registration}, {RegisterLinkContract::type, &registerLink},
+        {ServersContract::type, &servers},       {VpnContract::type, &vpn}};
+    const auto make = byType.value(type);
+    return make ? make() : QList<QVariantMap>{};
+}
+
+QVariantMap projectionOf(const QString& type, const QString& kind) {
+    for (const QVariantMap& projection : projections(type))
+        if (kindOf(projection) == kind)
+            return projection;
+    return {};
+}
+
+} // namespace HolderSamples
