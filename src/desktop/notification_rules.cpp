@@ -1,18 +1,20 @@
 #include "desktop/notification_rules.h"
 
+#include "bloc/auth/auth_contract.h"
+#include "bloc/state_holder.h"
+#include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
 
 #include <utility>
 
 namespace {
 
-QString kindOf(const QVariantMap& state) {
-    return state.value(QStringLiteral("kind")).toString();
-}
+namespace Vpn = VpnContract;
+namespace Auth = AuthContract;
 
 QString serverOf(const QVariantMap& state) {
-    const QString name = state.value(QStringLiteral("serverName")).toString();
-    return name.isEmpty() ? state.value(QStringLiteral("serverCode")).toString() : name;
+    const QString name = state.value(Vpn::Key::serverName).toString();
+    return name.isEmpty() ? state.value(Vpn::Key::serverCode).toString() : name;
 }
 
 } // namespace
@@ -20,9 +22,9 @@ QString serverOf(const QVariantMap& state) {
 std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantMap& state) {
     const QString kind = kindOf(state);
     const QString previous = std::exchange(_vpnKind, kind);
-    const QString stage = state.value(QStringLiteral("stage")).toString();
+    const QString stage = state.value(Vpn::Key::stage).toString();
 
-    if (kind == u"VpnConnected") {
+    if (kind == Vpn::Kind::connected) {
         const bool wasUp = _up;
         const bool reconnected = _reconnecting;
         _up = true;
@@ -33,12 +35,12 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantM
                                        DesktopTexts::reconnectedTitle,
                                        DesktopTexts::reconnectedBody.arg(serverOf(state))};
         // A tunnel adopted at start, or kept after a failed disconnect, is no news.
-        if (wasUp || previous != u"VpnConnecting")
+        if (wasUp || previous != Vpn::Kind::connecting)
             return std::nullopt;
         return DesktopNotification{QStringLiteral("connected"), DesktopTexts::connectedTitle,
                                    DesktopTexts::connectedBody.arg(serverOf(state))};
     }
-    if (kind == u"VpnConnecting") {
+    if (kind == Vpn::Kind::connecting) {
         if (_up && stage == u"reconnect" && !_reconnecting) {
             _reconnecting = true;
             return DesktopNotification{QStringLiteral("reconnecting"),
@@ -47,18 +49,18 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantM
         }
         return std::nullopt;
     }
-    if (kind == u"VpnDisconnecting") {
+    if (kind == Vpn::Kind::disconnecting) {
         if (_up)
             _userStopping = true;
         return std::nullopt;
     }
-    if (kind == u"VpnError" || kind == u"VpnDisconnected") {
+    if (kind == Vpn::Kind::error || kind == Vpn::Kind::disconnected) {
         const bool wasUp = std::exchange(_up, false);
         const bool byUser = std::exchange(_userStopping, false);
         _reconnecting = false;
         if (!wasUp)
             return std::nullopt;
-        if (byUser && kind == u"VpnDisconnected")
+        if (byUser && kind == Vpn::Kind::disconnected)
             return DesktopNotification{QStringLiteral("user-disconnected"),
                                        DesktopTexts::disconnectedTitle,
                                        DesktopTexts::disconnectedBody};
@@ -78,7 +80,7 @@ std::optional<DesktopNotification> NotificationRules::onAuthState(const QVariant
     const QString previous = std::exchange(_authKind, kind);
     // Signing out passes through AuthLoggingOut; only a session the backend ended goes straight
     // from signed in to signed out.
-    if (previous == u"AuthAuthenticated" && kind == u"AuthUnauthenticated")
+    if (previous == Auth::Kind::authenticated && kind == Auth::Kind::unauthenticated)
         return DesktopNotification{QStringLiteral("session-ended"), DesktopTexts::sessionEndedTitle,
                                    DesktopTexts::sessionEndedBody};
     return std::nullopt;
