@@ -36,6 +36,7 @@ CONFIRM_SIGN_OUT = "خروج"
 CONNECT = "اتصال"
 DISCONNECT = "قطع الاتصال"
 ABOUT = "حول التطبيق"
+BACK = "رجوع"
 LOCKED_TILE = "، مقفل"
 FREE_TILE = "، مجاني"
 LOADING = "جارٍ"
@@ -312,16 +313,34 @@ class Walk:
         if "IsViewable" in state.stdout:
             subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True)
 
+    def report_cpu(self, figures):
+        with open(self.options.cpu_report, "a") as report:
+            for name, value in figures:
+                report.write(f"{name}: {value:.2f}\n")
+
     def measure_cpu(self):
-        """connected_visible_cpu_percent and connected_minimized_cpu_percent, 30 s each."""
+        """connected_visible_cpu_percent, connected_covered_cpu_percent (the profile screen
+        over home) and connected_minimized_cpu_percent, 30 s each."""
         window = self.driver.window_id()
         visible = self.cpu_percent(self.options.cpu_seconds)
+        self.driver.click_named(MY_ACCOUNT)
+        self.driver.wait_for(SIGN_OUT, what="the profile screen")
+        time.sleep(1)  # the screen's arrival and its profile load
+        covered = self.cpu_percent(self.options.cpu_seconds)
+        self.driver.click_named(BACK, pyatspi.ROLE_PUSH_BUTTON)
+        self.driver.wait_for(CONNECTED, what="the home screen")
         self.minimize(window)
         minimized = self.cpu_percent(self.options.cpu_seconds)
         subprocess.run(["xdotool", "windowmap", "--sync", window], check=False)
-        with open(self.options.cpu_report, "w") as report:
-            report.write(f"connected_visible_cpu_percent: {visible:.2f}\n")
-            report.write(f"connected_minimized_cpu_percent: {minimized:.2f}\n")
+        self.report_cpu([("connected_visible_cpu_percent", visible),
+                         ("connected_covered_cpu_percent", covered),
+                         ("connected_minimized_cpu_percent", minimized)])
+
+    def measure_disconnected_cpu(self):
+        """disconnected_visible_cpu_percent: the rings pulse in every state."""
+        time.sleep(1)
+        self.report_cpu([("disconnected_visible_cpu_percent",
+                          self.cpu_percent(self.options.cpu_seconds))])
 
     def connect_button(self):
         node = self.driver.find(CONNECT, pyatspi.ROLE_PUSH_BUTTON) or self.driver.find(
@@ -401,13 +420,18 @@ class Walk:
             ("connect", lambda: elapsed.setdefault("t", self.connect())),
         ]
         if self.options.cpu_report:
-            steps.append(("CPU while connected, shown then minimized", self.measure_cpu))
+            open(self.options.cpu_report, "w").close()  # each figure is added as measured
+            steps.append(("CPU while connected: shown, covered, minimized", self.measure_cpu))
         steps += [
             ("close while connected: the window goes to the tray", self.close_to_tray),
             ("a click on the tray icon brings the window back", self.back_from_tray),
             ("kill and restart: still connected", lambda: self.restart_still_connected(
                 elapsed["t"])),
             ("disconnect from the tray menu", self.disconnect_from_tray),
+        ]
+        if self.options.cpu_report:
+            steps.append(("CPU while disconnected, shown", self.measure_disconnected_cpu))
+        steps += [
             ("sign out through the profile screen", self.sign_out),
             ("start again: the welcome screen", self.start_again_welcome),
         ]
