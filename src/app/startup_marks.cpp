@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QQuickWindow>
 
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -20,8 +21,15 @@ void StartupMarks::mark(const QString& what) {
     if (!enabled())
         return;
     const qint64 now = _clock.elapsed();
-    qCInfo(lcStartupMarks).noquote()
-        << QStringLiteral("%1 ms (+%2) %3").arg(now, 4).arg(now - _last, 3).arg(what);
+    // Processor time as well: on a busy machine the wall clock mostly measures the others.
+    timespec cpu{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const qint64 cpuMs = qint64(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000;
+    qCInfo(lcStartupMarks).noquote() << QStringLiteral("%1 ms (+%2) cpu %3 ms %4")
+                                            .arg(now, 4)
+                                            .arg(now - _last, 3)
+                                            .arg(cpuMs, 4)
+                                            .arg(what);
     _last = now;
 }
 

@@ -6,8 +6,9 @@
 class QQuickWindow;
 
 // Where the start goes: each mark logs the milliseconds since main() began and since the mark
-// before, under the logging category "StartupMarks", which is off unless asked for
-// (QT_LOGGING_RULES="StartupMarks.info=true"). The first frame the window shows is the last mark.
+// before, and the processor time the process has used, under the logging category "StartupMarks",
+// which is off unless asked for (QT_LOGGING_RULES="StartupMarks.info=true"). The first frame the
+// window shows is the last mark.
 class StartupMarks {
 public:
     StartupMarks();

@@ -119,14 +119,22 @@ HttpClientSettings& HttpClientSettings::defaults() {
 }
 
 HttpClient::HttpClient(HttpClientSettings settings)
-    : _settings(std::move(settings)), _ssl(QSslConfiguration::defaultConfiguration()),
-      _network(std::make_unique<QNetworkAccessManager>()) {
-    if (!_settings.extraCaCertificates.isEmpty()) {
-        // Set the whole list: adding to the default configuration would switch off the
-        // on-demand loading of the system's CAs.
-        _ssl.setCaCertificates(systemCaCertificates() + _settings.extraCaCertificates);
-    }
+    : _settings(std::move(settings)), _network(std::make_unique<QNetworkAccessManager>()) {
     liveClients().push_back(this);
+}
+
+// Made at the first request: making it loads and starts the TLS library (and reads the
+// system's CAs when extra ones are set), which the application's start need not wait for.
+const QSslConfiguration& HttpClient::sslConfiguration() {
+    if (!_ssl) {
+        _ssl = QSslConfiguration::defaultConfiguration();
+        if (!_settings.extraCaCertificates.isEmpty()) {
+            // Set the whole list: adding to the default configuration would switch off the
+            // on-demand loading of the system's CAs.
+            _ssl->setCaCertificates(systemCaCertificates() + _settings.extraCaCertificates);
+        }
+    }
+    return *_ssl;
 }
 
 void HttpClient::renewAllConnections() {
@@ -197,7 +205,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request) {
             failureOf(HttpFailure::Kind::Unknown, QStringLiteral("Invalid request URL"), request));
 
     QNetworkRequest wire(url);
-    wire.setSslConfiguration(_ssl);
+    wire.setSslConfiguration(sslConfiguration());
     // One request per connection at a time keeps the time-out phases observable.
     wire.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -52,9 +53,10 @@ public:
 
 private:
     QCoro::Task<HttpResponse> exchange(HttpRequest request);
+    const QSslConfiguration& sslConfiguration();
 
     HttpClientSettings _settings;
-    QSslConfiguration _ssl;
+    std::optional<QSslConfiguration> _ssl;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::vector<std::shared_ptr<Interceptor>> _interceptors;
     // Calls still in flight when the client goes away check this after each wait.
