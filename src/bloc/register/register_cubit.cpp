@@ -48,7 +48,7 @@ QCoro::Task<void> RegisterCubit::_submit(RegistrationData data) {
         outcome = RegisterSuccess{};
     } catch (const ServerException& e) {
         qCWarning(lcRegisterCubit).noquote() << "❌ register failed: " + e.toString();
-        outcome = _failureFrom(e);
+        outcome = failureFrom(e);
     } catch (...) {
         const auto error = std::current_exception();
         qCWarning(lcRegisterCubit).noquote() << "❌ register failed: " + errorText(error);
@@ -59,7 +59,7 @@ QCoro::Task<void> RegisterCubit::_submit(RegistrationData data) {
     emitState(std::move(outcome));
 }
 
-RegisterFailure RegisterCubit::_failureFrom(const ServerException& failure) {
+RegisterFailure RegisterCubit::failureFrom(const ServerException& failure) {
     if (failure.code() >= 500)
         return RegisterFailure{QStringLiteral("حدث خطأ في الخادم، يرجى المحاولة لاحقاً"), {}};
 

@@ -29,7 +29,7 @@ public:
     // server-error text; otherwise texts under known field names go to their fields, the rest
     // become the general message, and without any field text the error code or the message
     // decides.
-    static RegisterFailure _failureFrom(const ServerException& failure);
+    static RegisterFailure failureFrom(const ServerException& failure);
 
 private:
     QCoro::Task<void> _submit(RegistrationData data);

@@ -98,7 +98,7 @@ private slots:
         const ServerException failure(
             serverMessage, code,
             errorCode.isEmpty() ? std::nullopt : std::optional<QString>(errorCode), received);
-        const RegisterFailure result = RegisterCubit::_failureFrom(failure);
+        const RegisterFailure result = RegisterCubit::failureFrom(failure);
         QCOMPARE(result.message.value_or(none), message);
         QCOMPARE(result.fieldErrors, fieldErrors);
     }
