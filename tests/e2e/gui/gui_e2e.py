@@ -18,7 +18,7 @@ import pyatspi
 from gi.repository import Gio, GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import StepFailed, WindowDriver  # noqa: E402
+from window_driver import ScreenReaderEar, StepFailed, WindowDriver  # noqa: E402
 
 SIGN_IN = "تسجيل الدخول"
 SIGN_IN_SUBMIT = "تسجيل دخول"
@@ -32,6 +32,7 @@ NOT_CONNECTED = "غير متصل"
 DURATION = "المدة"
 MY_ACCOUNT = "حسابي"
 SIGN_OUT = "تسجيل الخروج"
+SIGN_OUT_QUESTION = "هل تريد تسجيل الخروج من حسابك؟"
 CONFIRM_SIGN_OUT = "خروج"
 CONNECT = "اتصال"
 DISCONNECT = "قطع الاتصال"
@@ -192,6 +193,11 @@ class Walk:
             except subprocess.TimeoutExpired:
                 self.kill_client()
 
+    @staticmethod
+    def screen_reader():
+        """Listens as a screen reader does while a step acts (see ScreenReaderEar)."""
+        return ScreenReaderEar("zelmora-vpn")
+
     # --- reading what the home screen shows --------------------------------------------
     def duration_text(self):
         for text in self.driver.visible_texts():
@@ -276,8 +282,10 @@ class Walk:
         self.chosen_server = self.server_selector().name
 
     def connect(self):
-        self.driver.click(self.connect_button())
-        self.driver.wait_for(CONNECTED, timeout=60, what="the connected state")
+        with self.screen_reader() as ear:
+            self.driver.click(self.connect_button())
+            self.driver.wait_for(CONNECTED, timeout=60, what="the connected state")
+            ear.wait_for_status(CONNECTED)
         first = self.duration_text()
         first_counters = self.counters()
         time.sleep(4)
@@ -388,15 +396,24 @@ class Walk:
         self.driver.screenshot("10-restarted")
 
     def disconnect_from_tray(self):
-        self.tray.click(DISCONNECT)
-        self.driver.wait_for(NOT_CONNECTED, timeout=60, what="the disconnected state")
+        with self.screen_reader() as ear:
+            self.tray.click(DISCONNECT)
+            self.driver.wait_for(NOT_CONNECTED, timeout=60, what="the disconnected state")
+            ear.wait_for_status(NOT_CONNECTED)
         self.driver.screenshot("11-disconnected")
 
     def sign_out(self):
         self.driver.click_named(MY_ACCOUNT)
         self.driver.wait_for(SIGN_OUT, what="the profile screen")
         self.driver.screenshot("12-profile")
-        self.driver.click_named(SIGN_OUT)
+        with self.screen_reader() as ear:
+            self.driver.click_named(SIGN_OUT)
+            # The question is a dialog named by its title, its text as the description.
+            dialog = self.driver.wait_for(SIGN_OUT, pyatspi.ROLE_DIALOG,
+                                          what="the sign-out dialog")
+            if dialog.description != SIGN_OUT_QUESTION:
+                raise StepFailed(f"the sign-out dialog reads {dialog.description!r}")
+            ear.wait_for_dialog(SIGN_OUT, SIGN_OUT_QUESTION)
         self.driver.click_named(CONFIRM_SIGN_OUT, pyatspi.ROLE_PUSH_BUTTON)
         self.driver.wait_for(SIGN_IN, pyatspi.ROLE_PUSH_BUTTON, timeout=60,
                              what="the welcome screen after signing out")

@@ -6,10 +6,86 @@ import subprocess
 import time
 
 import pyatspi
+from gi.repository import GLib
+
+NAME_CHANGE = "object:property-change:accessible-name"
+SHOWING = "object:state-changed:showing"
 
 
 class StepFailed(Exception):
     pass
+
+
+class ScreenReaderEar:
+    """What a screen reader hears from the application over AT-SPI while the `with` block runs:
+    each event it announces, kept with the role, name and description its source reads as when
+    the event is taken in (Qt's name changes do not carry the new name; a reader asks for it).
+    Outside the block nothing listens, so the application sends no events."""
+
+    def __init__(self, application_name):
+        self.application_name = application_name
+        self.heard = []
+
+    def __enter__(self):
+        for kind in (NAME_CHANGE, SHOWING):
+            pyatspi.Registry.registerEventListener(self._take, kind)
+        # A call the application itself answers reaches it after the news of the registrations:
+        # once answered, the application sends what is listened to.
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            try:
+                application = desktop.getChildAtIndex(index)
+                if application is not None and application.name == self.application_name:
+                    application.getLocalizedRoleName()
+            except Exception:
+                continue
+        return self
+
+    def __exit__(self, *_exception):
+        for kind in (NAME_CHANGE, SHOWING):
+            pyatspi.Registry.deregisterEventListener(self._take, kind)
+        self.pump()
+
+    def _take(self, event):
+        try:
+            host = event.host_application
+            if host is None or host.name != self.application_name:
+                return
+            source = event.source
+            self.heard.append((event.type, source.getRoleName(), source.name or "",
+                               source.description or "", event.detail1))
+        except Exception:
+            pass  # an object gone before it could be read says nothing to a reader either
+
+    def pump(self):
+        """Takes in the events that arrived (the walk runs no main loop of its own)."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+    def wait_for(self, wanted, what, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.pump()
+            if any(wanted(*event) for event in self.heard):
+                return
+            time.sleep(0.1)
+        raise StepFailed(f"a screen reader did not hear {what} within {timeout} s; it heard "
+                         f"{self.heard[-20:]}")
+
+    def wait_for_status(self, status, timeout=30):
+        """A new status is heard as the status bar's name and as a notification that shows."""
+        self.wait_for(lambda kind, role, name, _description, _detail: kind == NAME_CHANGE
+                      and role == "status bar" and name == status,
+                      f"the status bar change to {status!r}", timeout)
+        self.wait_for(lambda kind, role, name, _description, detail: kind == SHOWING
+                      and detail == 1 and role == "notification" and name == status,
+                      f"the notification {status!r}", timeout)
+
+    def wait_for_dialog(self, title, text, timeout=30):
+        self.wait_for(lambda kind, role, name, description, detail: kind == SHOWING
+                      and detail == 1 and role == "dialog" and name == title
+                      and description == text, f"the dialog {title!r}: {text!r}", timeout)
 
 
 class WindowDriver:
