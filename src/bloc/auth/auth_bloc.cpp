@@ -36,7 +36,8 @@ void AuthBloc::requestLogout() {
     add(AuthLogoutRequested{});
 }
 
-void AuthBloc::loggedInWith(LoginCubit* login) {
+void AuthBloc::loggedInWith(QObject* holder) {
+    auto* login = qobject_cast<LoginCubit*>(holder);
     if (!login)
         return;
     if (const auto* success = std::get_if<LoginSuccess>(&login->state()))

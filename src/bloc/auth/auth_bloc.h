@@ -32,7 +32,8 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void requestLogout();
     // The login form hands over its successful login; the pair never passes through QML.
-    Q_INVOKABLE void loggedInWith(LoginCubit* login);
+    // Called by name with the holder as a plain QObject (anything but a LoginCubit is ignored).
+    Q_INVOKABLE void loggedInWith(QObject* holder);
 
 protected:
     void onChange(const AuthState& current, const AuthState& next) override;

@@ -1,6 +1,7 @@
 // AuthBloc and LoginCubit over HTTPS with the real Secret Service; the splash time and the
 // scheduler run on a fake clock.
 #include "bloc/auth/auth_bloc.h"
+#include "bloc/auth/auth_contract.h"
 #include "bloc/login/login_cubit.h"
 #include "constants.h"
 #include "fake_clock.h"
@@ -110,7 +111,9 @@ private slots:
         QVERIFY(!server->lastRequest().header("Authorization"));
         QCOMPARE(login.projection(), QVariantMap({{"kind", "LoginSuccess"}})); // no tokens
 
-        bloc->loggedInWith(&login);
+        // Handed over by name with the holder as a plain object, as the login presenter does.
+        QVERIFY(QMetaObject::invokeMethod(bloc.get(), AuthContract::Command::loggedInWith,
+                                          Q_ARG(QObject*, &login)));
         QCOMPARE(bloc->state(), AuthState(AuthAuthenticated{}));
         QVERIFY(scheduler->isRunning());
     }
@@ -224,7 +227,9 @@ private:
         runTask(login.submit(SessionBackend::username, SessionBackend::password));
         QVERIFY(std::holds_alternative<LoginSuccess>(login.state()));
         loggedInAccess = backend->access.toUtf8();
-        bloc->loggedInWith(&login);
+        // Handed over by name with the holder as a plain object, as the login presenter does.
+        QVERIFY(QMetaObject::invokeMethod(bloc.get(), AuthContract::Command::loggedInWith,
+                                          Q_ARG(QObject*, &login)));
         QCOMPARE(bloc->state(), AuthState(AuthAuthenticated{}));
     }
     void store(const AuthTokens& tokens) { runTask(chain->storage->write(tokens)); }
