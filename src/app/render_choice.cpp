@@ -1,6 +1,7 @@
 #include "app/render_choice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -15,6 +16,8 @@ namespace RenderChoice {
 namespace {
 
 const QString deviceFolder = QStringLiteral("/dev/dri");
+// NVIDIA's own driver without its DRM module has no node under /dev/dri.
+const QString nvidiaControl = QStringLiteral("/dev/nvidiactl");
 
 QString requestedInEnvironment() {
     for (const char* name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}) {
@@ -73,7 +76,7 @@ bool hasRenderDevice(const QString& folder) {
 Renderer apply() {
     Facts facts;
     facts.requested = requestedInEnvironment();
-    facts.renderDevice = hasRenderDevice(deviceFolder);
+    facts.renderDevice = hasRenderDevice(deviceFolder) || QFileInfo::exists(nvidiaControl);
     if (facts.requested.isEmpty() && facts.renderDevice)
         facts.glRenderer = trialGlRenderer();
     const Renderer renderer = choose(facts);

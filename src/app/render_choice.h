@@ -17,7 +17,8 @@ enum class Renderer {
 struct Facts {
     // QT_QUICK_BACKEND or QSG_RHI_BACKEND as set in the environment; a set one always stands.
     QString requested;
-    // A DRM node (renderD*, card*) exists: some graphics driver is present.
+    // A DRM node (renderD*, card*) or NVIDIA's control device exists: some graphics driver is
+    // present.
     bool renderDevice = false;
     // GL_RENDERER of a trial context; empty when none could be made (or none was tried).
     QString glRenderer;
