@@ -61,18 +61,15 @@ QMetaMethod invokable(const QMetaObject& type, const QByteArray& name) {
     return {};
 }
 
-// Whether a call that fits `real` fits `stand` as well: same result and parameters, an object
-// pointer standing for any object pointer (QML hands either over as an object).
+// Whether a call that fits `real` fits `stand` as well. Presenters call by name with typed
+// arguments, and such a call finds only a method of exactly those types: an object pointer of a
+// derived type does not stand for a plain object pointer.
 bool sameShape(const QMetaMethod& real, const QMetaMethod& stand) {
-    const auto same = [](QMetaType a, QMetaType b) {
-        return a == b || (a.flags().testFlag(QMetaType::PointerToQObject) &&
-                          b.flags().testFlag(QMetaType::PointerToQObject));
-    };
     if (real.parameterCount() != stand.parameterCount() ||
-        !same(real.returnMetaType(), stand.returnMetaType()))
+        real.returnMetaType() != stand.returnMetaType())
         return false;
     for (int i = 0; i < real.parameterCount(); ++i)
-        if (!same(real.parameterMetaType(i), stand.parameterMetaType(i)))
+        if (real.parameterMetaType(i) != stand.parameterMetaType(i))
             return false;
     return true;
 }
