@@ -4,10 +4,10 @@
 
 #include "models/api_response.h"
 #include "services/http/api_errors.h"
-#include "utils/api_exception.h"
-#include "utils/error_messages.h"
-#include "utils/format_exception.h"
-#include "utils/register_error_messages.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/format_exception.h"
+#include "utils/errors/register_error_messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QJsonValue body = Fuzz::responseBody(data, size);

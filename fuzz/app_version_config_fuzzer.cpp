@@ -2,7 +2,7 @@
 #include "fuzz_support.h"
 
 #include "models/app_version_config.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QJsonValue value = Fuzz::responseBody(data, size);

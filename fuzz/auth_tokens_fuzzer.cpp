@@ -3,7 +3,7 @@
 #include "fuzz_support.h"
 
 #include "models/auth_tokens.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonDocument>
 

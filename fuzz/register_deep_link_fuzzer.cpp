@@ -1,7 +1,7 @@
 // The route name a zelmora: link arrives as, and the Base64 names inside it.
 #include "fuzz_support.h"
 
-#include "utils/register_deep_link.h"
+#include "utils/links/register_deep_link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString name = Fuzz::text(data, size);

@@ -2,7 +2,7 @@
 #include "fuzz_support.h"
 
 #include "models/vpn_key.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "constants.h"
 
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QUrl>
 

@@ -21,7 +21,7 @@
 #include "services/key_service.h"
 #include "services/server_service.h"
 #include "task_runner.h"
-#include "utils/error_messages.h"
+#include "utils/errors/error_messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

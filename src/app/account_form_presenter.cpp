@@ -4,7 +4,7 @@
 #include "bloc/auth/auth_contract.h"
 #include "bloc/register/register_contract.h"
 #include "bloc/state_holder.h"
-#include "utils/validators.h"
+#include "utils/text/validators.h"
 
 #include <QLoggingCategory>
 

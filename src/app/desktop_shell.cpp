@@ -20,7 +20,7 @@
 #include "platform/preferences_store.h"
 #include "platform/tunnel_plugin.h"
 #include "services/server_preferences.h"
-#include "utils/error_text.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 #include <QWindow>

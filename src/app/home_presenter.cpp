@@ -8,7 +8,7 @@
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
-#include "utils/tunnel_error_messages.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QHash>
 #include <QLoggingCategory>

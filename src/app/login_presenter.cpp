@@ -5,7 +5,7 @@
 #include "bloc/auth/auth_contract.h"
 #include "bloc/login/login_contract.h"
 #include "bloc/state_holder.h"
-#include "utils/validators.h"
+#include "utils/text/validators.h"
 
 #include <QLoggingCategory>
 

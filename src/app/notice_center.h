@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/installed_singleton.h"
-#include "utils/clock.h"
+#include "utils/async/clock.h"
 
 #include <QObject>
 #include <QString>

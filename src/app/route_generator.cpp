@@ -1,6 +1,6 @@
 #include "app/route_generator.h"
 
-#include "utils/register_deep_link.h"
+#include "utils/links/register_deep_link.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
 #include "models/active_connection.h"
 
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "models/api_response.h"
 
-#include "utils/format_exception.h"
-#include "utils/json_member_order.h"
-#include "utils/json_text.h"
+#include "utils/errors/format_exception.h"
+#include "utils/text/json_member_order.h"
+#include "utils/text/json_text.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "models/app_version_config.h"
 
-#include "utils/format_exception.h"
-#include "utils/json_fields.h"
+#include "utils/errors/format_exception.h"
+#include "utils/text/json_fields.h"
 
 namespace {
 

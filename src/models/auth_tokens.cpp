@@ -1,6 +1,6 @@
 #include "models/auth_tokens.h"
 
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonValue>
 

@@ -1,6 +1,6 @@
 #include "models/registration_data.h"
 
-#include "utils/unicode_text.h"
+#include "utils/text/unicode_text.h"
 
 QJsonObject RegistrationData::toJson() const {
     return {

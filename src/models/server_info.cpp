@@ -1,7 +1,7 @@
 #include "models/server_info.h"
 
-#include "utils/format_exception.h"
-#include "utils/json_fields.h"
+#include "utils/errors/format_exception.h"
+#include "utils/text/json_fields.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "models/user_profile.h"
 
-#include "utils/json_fields.h"
-#include "utils/json_text.h"
+#include "utils/text/json_fields.h"
+#include "utils/text/json_text.h"
 
 #include <QRegularExpression>
 

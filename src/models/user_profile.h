@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/clock.h"
+#include "utils/async/clock.h"
 
 #include <QDateTime>
 #include <QJsonObject>

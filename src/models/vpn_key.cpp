@@ -1,8 +1,8 @@
 #include "models/vpn_key.h"
 
 #include "models/user_profile.h"
-#include "utils/format_exception.h"
-#include "utils/json_fields.h"
+#include "utils/errors/format_exception.h"
+#include "utils/text/json_fields.h"
 
 VpnKey VpnKey::fromJson(const QJsonObject& json) {
     const QJsonValue code = json.value(QLatin1String("server_code"));

@@ -1,7 +1,7 @@
 #include "platform/linux_tunnel_plugin.h"
 
 #include "tunnel_wire.h"
-#include "utils/tunnel_error_messages.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "tunnel_wire.h"
 
 #include "build_settings.h"
-#include "utils/tunnel_error_messages.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "services/api_client.h"
 
 #include "services/http/api_errors.h"
-#include "utils/api_exception.h"
-#include "utils/error_text.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 

@@ -5,9 +5,9 @@
 #include "models/api_response.h"
 #include "services/http/api_errors.h"
 #include "services/http/cancel_token.h"
-#include "utils/api_exception.h"
-#include "utils/error_text.h"
-#include "utils/format_exception.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_text.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>

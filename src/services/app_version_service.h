@@ -3,7 +3,7 @@
 #include "models/app_version_config.h"
 #include "platform/connectivity.h"
 #include "services/http/http_client.h"
-#include "utils/clock.h"
+#include "utils/async/clock.h"
 
 #include <QString>
 

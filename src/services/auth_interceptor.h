@@ -4,7 +4,7 @@
 #include "services/http/interceptor.h"
 #include "services/token_refresher.h"
 #include "services/token_storage.h"
-#include "utils/async_mutex.h"
+#include "utils/async/async_mutex.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "services/auth_service.h"
 
 #include "constants.h"
-#include "utils/api_exception.h"
-#include "utils/unicode_text.h"
+#include "utils/errors/api_exception.h"
+#include "utils/text/unicode_text.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>

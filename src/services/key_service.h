@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/vpn_key.h"
-#include "utils/clock.h"
+#include "utils/async/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

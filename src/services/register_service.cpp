@@ -2,9 +2,9 @@
 
 #include "constants.h"
 #include "services/api_client.h"
-#include "utils/format_exception.h"
-#include "utils/json_text.h"
-#include "utils/unicode_text.h"
+#include "utils/errors/format_exception.h"
+#include "utils/text/json_text.h"
+#include "utils/text/unicode_text.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>

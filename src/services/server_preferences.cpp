@@ -1,7 +1,7 @@
 #include "services/server_preferences.h"
 
-#include "utils/error_text.h"
-#include "utils/format_exception.h"
+#include "utils/errors/error_text.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

@@ -2,8 +2,8 @@
 
 #include "constants.h"
 #include "models/api_response.h"
-#include "utils/format_exception.h"
-#include "utils/shared_task.h"
+#include "utils/async/shared_task.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>

@@ -2,7 +2,7 @@
 
 #include "models/auth_tokens.h"
 #include "platform/secure_store.h"
-#include "utils/async_mutex.h"
+#include "utils/async/async_mutex.h"
 
 #include <QCoro/QCoroTask>
 

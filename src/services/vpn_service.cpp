@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "platform/tunnel_plugin.h"
-#include "utils/error_text.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 #include <QSslConfiguration>

@@ -4,7 +4,7 @@
 #include "models/vpn_traffic_stats.h"
 #include "services/http/http_client.h"
 #include "tunnel_wire.h"
-#include "utils/clock.h"
+#include "utils/async/clock.h"
 
 #include <QDateTime>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "scripted_tunnel_plugin.h"
 
-#include "utils/signal_awaiter.h"
+#include "utils/async/signal_awaiter.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "platform/app_version.h"
 #include "screen_states.h"
-#include "utils/register_deep_link.h"
+#include "utils/links/register_deep_link.h"
 #include "view_harness.h"
 
 #include <QQmlContext>

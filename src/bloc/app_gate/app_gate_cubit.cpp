@@ -3,8 +3,8 @@
 #include "bloc/app_gate/app_gate_contract.h"
 
 #include "build_settings.h"
-#include "utils/api_exception.h"
-#include "utils/error_text.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

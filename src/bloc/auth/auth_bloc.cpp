@@ -2,7 +2,7 @@
 
 #include "bloc/auth/auth_contract.h"
 
-#include "utils/error_text.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

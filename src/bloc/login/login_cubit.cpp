@@ -2,8 +2,8 @@
 
 #include "bloc/login/login_contract.h"
 
-#include "utils/error_messages.h"
-#include "utils/error_text.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

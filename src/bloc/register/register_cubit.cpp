@@ -3,10 +3,10 @@
 #include "bloc/register/register_contract.h"
 
 #include "services/register_service.h"
-#include "utils/api_exception.h"
-#include "utils/error_messages.h"
-#include "utils/error_text.h"
-#include "utils/register_error_messages.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/error_text.h"
+#include "utils/errors/register_error_messages.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

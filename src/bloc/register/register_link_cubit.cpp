@@ -3,8 +3,8 @@
 #include "bloc/register/register_link_contract.h"
 
 #include "services/register_service.h"
-#include "utils/error_messages.h"
-#include "utils/error_text.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "bloc/servers/servers_contract.h"
 
-#include "utils/error_messages.h"
-#include "utils/error_text.h"
-#include "utils/settled.h"
+#include "utils/async/settled.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -4,10 +4,10 @@
 #include "services/key_service.h"
 #include "services/server_preferences.h"
 #include "services/vpn_service.h"
-#include "utils/error_messages.h"
-#include "utils/error_text.h"
-#include "utils/format_exception.h"
-#include "utils/tunnel_error_messages.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/error_text.h"
+#include "utils/errors/format_exception.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>

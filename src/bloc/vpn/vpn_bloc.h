@@ -4,7 +4,7 @@
 #include "bloc/vpn/vpn_event.h"
 #include "bloc/vpn/vpn_state.h"
 #include "models/active_connection.h"
-#include "utils/clock.h"
+#include "utils/async/clock.h"
 
 #include <QDateTime>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/http/http_failure.h"
-#include "utils/api_exception.h"
+#include "utils/errors/api_exception.h"
 
 #include <exception>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "services/http/cancel_token.h"
 #include "services/http/http_codec.h"
 #include "services/http/reply_watch.h"
-#include "utils/signal_awaiter.h"
+#include "utils/async/signal_awaiter.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>

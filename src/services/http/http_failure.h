@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/http/http_request.h"
-#include "utils/api_exception.h"
+#include "utils/errors/api_exception.h"
 
 #include <QString>
 

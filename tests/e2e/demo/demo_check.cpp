@@ -17,7 +17,7 @@
 #include "services/token_storage.h"
 #include "services/windows/windows_vpn_service.h"
 #include "task_runner.h"
-#include "utils/error_messages.h"
+#include "utils/errors/error_messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "secret_scan.h"
 #include "services/windows/windows_vpn_service.h"
 #include "task_runner.h"
-#include "utils/tunnel_error_messages.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QCoreApplication>
 #include <QDir>

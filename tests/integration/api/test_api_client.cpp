@@ -4,9 +4,9 @@
 #include "services/api_client.h"
 #include "services/http/cancel_token.h"
 #include "test_https_server.h"
-#include "utils/api_exception.h"
-#include "utils/error_messages.h"
-#include "utils/json_text.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_messages.h"
+#include "utils/text/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

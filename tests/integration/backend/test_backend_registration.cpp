@@ -1,9 +1,9 @@
 // The registration road: bot link, the development stand-in for the bot, and account creation
 // with the one-time key.
 #include "reference_backend.h"
-#include "utils/error_messages.h"
-#include "utils/register_deep_link.h"
-#include "utils/register_error_messages.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/register_error_messages.h"
+#include "utils/links/register_deep_link.h"
 
 #include <QTest>
 #include <QUrlQuery>

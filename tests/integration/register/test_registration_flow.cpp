@@ -8,9 +8,9 @@
 #include "services/register_service.h"
 #include "state_recorder.h"
 #include "test_https_server.h"
-#include "utils/format_exception.h"
-#include "utils/json_member_order.h"
-#include "utils/register_deep_link.h"
+#include "utils/errors/format_exception.h"
+#include "utils/links/register_deep_link.h"
+#include "utils/text/json_member_order.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

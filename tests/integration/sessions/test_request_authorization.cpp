@@ -5,8 +5,8 @@
 #include "session_backend.h"
 #include "session_chain.h"
 #include "task_runner.h"
-#include "utils/api_exception.h"
-#include "utils/error_messages.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_messages.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

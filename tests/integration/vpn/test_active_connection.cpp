@@ -2,7 +2,7 @@
 #include "platform/preferences_store.h"
 #include "services/server_preferences.h"
 #include "task_runner.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 #include "services/key_service.h"
 #include "task_runner.h"
 #include "test_https_server.h"
-#include "utils/api_exception.h"
-#include "utils/error_messages.h"
-#include "utils/format_exception.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -10,7 +10,7 @@
 #include "bloc/servers/servers_contract.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "config/desktop_window.h"
-#include "utils/register_deep_link.h"
+#include "utils/links/register_deep_link.h"
 
 #include <QDir>
 #include <QQmlContext>

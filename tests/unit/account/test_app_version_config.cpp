@@ -1,5 +1,5 @@
 #include "models/app_version_config.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "bloc/servers/servers_cubit.h"
 #include "models/server_info.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

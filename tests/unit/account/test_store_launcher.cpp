@@ -1,5 +1,5 @@
 #include "recording_link_opener.h"
-#include "utils/store_launcher.h"
+#include "utils/links/store_launcher.h"
 
 #include <QTest>
 

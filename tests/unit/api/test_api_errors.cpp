@@ -2,10 +2,10 @@
 #include "constants.h"
 #include "services/http/api_errors.h"
 #include "services/http/http_failure.h"
-#include "utils/api_exception.h"
-#include "utils/error_messages.h"
-#include "utils/format_exception.h"
-#include "utils/register_error_messages.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/error_messages.h"
+#include "utils/errors/format_exception.h"
+#include "utils/errors/register_error_messages.h"
 
 #include <QDirIterator>
 #include <QFile>

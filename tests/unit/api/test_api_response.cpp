@@ -1,7 +1,7 @@
 // The envelope reader and its views.
 #include "models/api_response.h"
-#include "utils/format_exception.h"
-#include "utils/json_text.h"
+#include "utils/errors/format_exception.h"
+#include "utils/text/json_text.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The FIFO coroutine lock behind the queued interceptor steps.
-#include "utils/async_mutex.h"
-#include "utils/clock.h"
+#include "utils/async/async_mutex.h"
+#include "utils/async/clock.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Wire forms of the HTTP client: URLs, JSON request bodies and decoded response bodies.
 #include "services/http/http_codec.h"
 #include "services/http/http_request.h"
-#include "utils/json_text.h"
+#include "utils/text/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

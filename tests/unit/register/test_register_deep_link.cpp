@@ -1,4 +1,4 @@
-#include "utils/register_deep_link.h"
+#include "utils/links/register_deep_link.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "utils/register_error_messages.h"
+#include "utils/errors/register_error_messages.h"
 
 #include <QTest>
 

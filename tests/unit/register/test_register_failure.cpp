@@ -1,5 +1,5 @@
 #include "bloc/register/register_cubit.h"
-#include "utils/api_exception.h"
+#include "utils/errors/api_exception.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "recording_link_opener.h"
-#include "utils/telegram_launcher.h"
+#include "utils/links/telegram_launcher.h"
 
 #include <QTest>
 

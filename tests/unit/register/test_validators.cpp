@@ -1,4 +1,4 @@
-#include "utils/validators.h"
+#include "utils/text/validators.h"
 
 #include <QTest>
 

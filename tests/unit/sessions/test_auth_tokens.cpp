@@ -1,6 +1,6 @@
 #include "fake_clock.h"
 #include "models/auth_tokens.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonDocument>
 #include <QTest>

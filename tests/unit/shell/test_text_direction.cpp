@@ -1,4 +1,4 @@
-#include "utils/text_direction.h"
+#include "utils/text/text_direction.h"
 
 #include <QTest>
 

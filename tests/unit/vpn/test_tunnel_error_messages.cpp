@@ -2,7 +2,7 @@
 // service sends (and per failure of the plug-in's own), each saying what to do.
 #include "platform/tunnel_plugin.h"
 #include "tunnel_failure.h"
-#include "utils/tunnel_error_messages.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QSet>
 #include <QTest>

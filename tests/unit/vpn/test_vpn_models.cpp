@@ -2,7 +2,7 @@
 #include "models/vpn_key.h"
 #include "models/vpn_stage.h"
 #include "models/vpn_traffic_stats.h"
-#include "utils/format_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "utils/clock.h"
+#include "utils/async/clock.h"
 
-#include "utils/signal_awaiter.h"
+#include "utils/async/signal_awaiter.h"
 
 #include <QTimer>
 

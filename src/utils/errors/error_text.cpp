@@ -1,7 +1,7 @@
-#include "utils/error_text.h"
+#include "utils/errors/error_text.h"
 
-#include "utils/api_exception.h"
-#include "utils/format_exception.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/format_exception.h"
 
 QString errorText(const std::exception_ptr& error) {
     if (!error)

@@ -1,4 +1,4 @@
-#include "utils/shared_task.h"
+#include "utils/async/shared_task.h"
 
 void Completion::complete() {
     if (_complete)

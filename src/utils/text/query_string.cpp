@@ -1,4 +1,4 @@
-#include "utils/query_string.h"
+#include "utils/text/query_string.h"
 
 namespace QueryString {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/field_errors.h"
+#include "utils/errors/field_errors.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "utils/api_exception.h"
+#include "utils/errors/api_exception.h"
 
 QString ApiException::toString() const {
     return typeName() + QStringLiteral(": ") + _message;

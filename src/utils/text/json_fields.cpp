@@ -1,6 +1,6 @@
-#include "utils/json_fields.h"
+#include "utils/text/json_fields.h"
 
-#include "utils/json_text.h"
+#include "utils/text/json_text.h"
 
 #include <cmath>
 #include <limits>

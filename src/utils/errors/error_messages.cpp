@@ -1,7 +1,7 @@
-#include "utils/error_messages.h"
+#include "utils/errors/error_messages.h"
 
-#include "utils/api_exception.h"
-#include "utils/format_exception.h"
+#include "utils/errors/api_exception.h"
+#include "utils/errors/format_exception.h"
 
 #include <array>
 #include <utility>

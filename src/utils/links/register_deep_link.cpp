@@ -1,7 +1,7 @@
-#include "utils/register_deep_link.h"
+#include "utils/links/register_deep_link.h"
 
-#include "utils/query_string.h"
-#include "utils/unicode_text.h"
+#include "utils/text/query_string.h"
+#include "utils/text/unicode_text.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "utils/tunnel_error_messages.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "utils/store_launcher.h"
+#include "utils/links/store_launcher.h"
 
 #include "platform/link_opener.h"
 

@@ -1,9 +1,9 @@
-#include "utils/telegram_launcher.h"
+#include "utils/links/telegram_launcher.h"
 
 #include "build_settings.h"
 #include "platform/link_opener.h"
-#include "utils/query_string.h"
-#include "utils/unicode_text.h"
+#include "utils/text/query_string.h"
+#include "utils/text/unicode_text.h"
 
 namespace {
 

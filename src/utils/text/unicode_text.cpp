@@ -1,4 +1,4 @@
-#include "utils/unicode_text.h"
+#include "utils/text/unicode_text.h"
 
 namespace UnicodeText {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/signal_awaiter.h"
+#include "utils/async/signal_awaiter.h"
 
 #include <QObject>
 

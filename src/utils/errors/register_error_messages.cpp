@@ -1,6 +1,6 @@
-#include "utils/register_error_messages.h"
+#include "utils/errors/register_error_messages.h"
 
-#include "utils/unicode_text.h"
+#include "utils/text/unicode_text.h"
 
 const QList<QPair<QString, QString>>& RegisterErrorMessages::table() {
     static const QList<QPair<QString, QString>> rows{

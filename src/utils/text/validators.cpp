@@ -1,6 +1,6 @@
-#include "utils/validators.h"
+#include "utils/text/validators.h"
 
-#include "utils/unicode_text.h"
+#include "utils/text/unicode_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "utils/json_member_order.h"
+#include "utils/text/json_member_order.h"
 
 namespace {
 

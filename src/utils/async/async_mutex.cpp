@@ -1,4 +1,4 @@
-#include "utils/async_mutex.h"
+#include "utils/async/async_mutex.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
