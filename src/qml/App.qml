@@ -121,6 +121,10 @@ FocusScope {
 
     UpdatePromptDialog {
         id: updateDialog
-        Component.onCompleted: NavigatorKey.updateDialog = updateDialog
+
+        Connections {
+            target: NavigatorKey
+            function onUpdatePromptRequested(prompt) { updateDialog.open(prompt) }
+        }
     }
 }
