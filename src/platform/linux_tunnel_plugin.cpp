@@ -188,11 +188,11 @@ QJsonObject LinuxTunnelPlugin::_initializeBody(const Registration& registration)
     return {{Field::interfaceName, registration.interfaceName}};
 }
 
-QCoro::Task<void> LinuxTunnelPlugin::initialize(QString interfaceName, QString appGroup,
-                                                QString displayName) {
+QCoro::Task<void> LinuxTunnelPlugin::initialize(QString interfaceName, QString /*appGroup*/,
+                                                QString /*displayName*/) {
     // Kept even when this first initialisation fails (the service not started yet): the next
     // request initialises again before it goes out.
-    _registration = Registration{interfaceName, appGroup, displayName};
+    _registration = Registration{interfaceName};
     _subscribed = false;
     co_await _request(Op::initialize, _initializeBody(*_registration), shortTimeout);
 }

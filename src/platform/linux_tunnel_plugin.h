@@ -41,10 +41,10 @@ public:
     QString socketPath() const { return _socketPath; }
 
 private:
+    // What initialize() registered, sent again whenever the service has to be initialised anew.
+    // The application group and the display name name things on Apple platforms only.
     struct Registration {
         QString interfaceName;
-        QString appGroup;
-        QString displayName;
     };
 
     QCoro::Task<void> _ensureConnected();

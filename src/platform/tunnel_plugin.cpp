@@ -3,7 +3,6 @@
 #include "platform/linux_tunnel_plugin.h"
 #include "tunnel_wire.h"
 
-#include "build_settings.h"
 #include "utils/errors/tunnel_error_messages.h"
 
 #include <QCoreApplication>
