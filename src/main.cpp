@@ -20,6 +20,7 @@
 #include <sys/prctl.h>
 
 Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
+Q_IMPORT_QML_PLUGIN(ZelmoraAppPlugin)
 
 // The start sequence: it wires, it does not decide.
 int main(int argc, char* argv[]) {

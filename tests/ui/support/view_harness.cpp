@@ -19,6 +19,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
+Q_IMPORT_QML_PLUGIN(ZelmoraAppPlugin)
 
 namespace {
 
