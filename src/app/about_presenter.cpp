@@ -14,15 +14,15 @@
 
 Q_LOGGING_CATEGORY(lcAboutPresenter, "AboutPresenter")
 
-const QString AboutPresenter::kInvitation =
+const QString AboutPresenter::invitationIntro =
     QStringLiteral("حمّل تطبيق Zelmora VPN للحصول على تصفّح آمن وسريع:");
-const QString AboutPresenter::kInvitationCopied =
+const QString AboutPresenter::invitationCopiedText =
     QStringLiteral("تم نسخ نص الدعوة، الصقه حيث تريد لمشاركته");
 
 AboutPresenter::AboutPresenter(QObject* parent) : QObject(parent) {}
 
 QString AboutPresenter::invitationText(const QString& storeUrl) {
-    return kInvitation + u'\n' + storeUrl;
+    return invitationIntro + u'\n' + storeUrl;
 }
 
 void AboutPresenter::setGate(QObject* gate) {
@@ -79,6 +79,6 @@ void AboutPresenter::share() {
         clipboard->setText(invitationText(QString::fromUtf8(BuildSettings::storeUrl)));
     if (NoticeCenter* notices = NoticeCenter::installed()) {
         notices->hide();
-        notices->showInfo(kInvitationCopied);
+        notices->showInfo(invitationCopiedText);
     }
 }

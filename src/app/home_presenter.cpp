@@ -15,7 +15,7 @@
 
 Q_LOGGING_CATEGORY(lcHomePresenter, "HomePresenter")
 
-const QString HomePresenter::kChooseServerFirst = QStringLiteral("اختر سيرفراً أولاً");
+const QString HomePresenter::chooseServerFirstText = QStringLiteral("اختر سيرفراً أولاً");
 
 namespace Vpn = VpnContract;
 namespace Servers = ServersContract;
@@ -200,7 +200,7 @@ void HomePresenter::connectToSelected() {
     if (!ready || !_vpn) {
         if (NoticeCenter* notices = NoticeCenter::installed()) {
             notices->hide();
-            notices->showInfo(kChooseServerFirst);
+            notices->showInfo(chooseServerFirstText);
         }
         return;
     }

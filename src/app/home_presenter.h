@@ -43,9 +43,9 @@ class HomePresenter : public QObject {
     Q_PROPERTY(QString selectorAction READ selectorAction NOTIFY changed)
     Q_PROPERTY(qreal selectorOpacity READ selectorOpacity NOTIFY changed)
 public:
-    static constexpr int kBusyPulseMs = 1400;
-    static constexpr int kRestingPulseMs = 3000;
-    static const QString kChooseServerFirst;
+    static constexpr int busyPulseMs = 1400;
+    static constexpr int restingPulseMs = 3000;
+    static const QString chooseServerFirstText;
 
     struct Status {
         QString label;
@@ -79,7 +79,7 @@ public:
     bool connected() const;
     QColor buttonColor() const;
     QColor glowColor() const;
-    int pulsePeriod() const { return busy() ? kBusyPulseMs : kRestingPulseMs; }
+    int pulsePeriod() const { return busy() ? busyPulseMs : restingPulseMs; }
     QString buttonName() const;
     QString statusLabel() const { return shownStatus().label; }
     QColor statusColor() const { return QColor::fromRgba(shownStatus().color); }

@@ -11,7 +11,7 @@
 Q_LOGGING_CATEGORY(lcIconProvider, "IconProvider")
 
 namespace {
-constexpr int kDefaultSize = 24;
+constexpr int defaultIconSize = 24;
 } // namespace
 
 IconProvider::IconProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
@@ -24,8 +24,8 @@ QImage IconProvider::requestImage(const QString& id, QSize* size, const QSize& r
     if (!color.isValid())
         color = Qt::white;
 
-    const QSize target(requestedSize.width() > 0 ? requestedSize.width() : kDefaultSize,
-                       requestedSize.height() > 0 ? requestedSize.height() : kDefaultSize);
+    const QSize target(requestedSize.width() > 0 ? requestedSize.width() : defaultIconSize,
+                       requestedSize.height() > 0 ? requestedSize.height() : defaultIconSize);
     if (size)
         *size = target;
     QImage image(target, QImage::Format_ARGB32_Premultiplied);

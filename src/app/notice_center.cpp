@@ -15,7 +15,7 @@ void NoticeCenter::show(const QString& text, bool failure) {
     _failure = failure;
     _shown = true;
     ++_serial;
-    _timer->start(kDuration);
+    _timer->start(showDuration);
     qCDebug(lcNoticeCenter).noquote() << (failure ? "❌" : "ℹ️") << text;
     emit changed();
 }

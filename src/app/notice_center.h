@@ -22,7 +22,7 @@ class NoticeCenter : public QObject, public InstalledSingleton<NoticeCenter> {
     // Counts notices shown, so the view can replay its entrance for a replacing notice.
     Q_PROPERTY(int serial READ serial NOTIFY changed)
 public:
-    static constexpr std::chrono::milliseconds kDuration{4000};
+    static constexpr std::chrono::milliseconds showDuration{4000};
 
     // No default construction: QML must get the installed instance, not a fresh one.
     explicit NoticeCenter(Clock& clock, QObject* parent = nullptr);

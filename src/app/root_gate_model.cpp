@@ -15,7 +15,7 @@ namespace {
 namespace Gate = AppGateContract;
 namespace Auth = AuthContract;
 
-const QString kDefaultMaintenanceBody =
+const QString defaultMaintenanceBody =
     QStringLiteral("نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.");
 
 // What the update dialog shows; the gate already words the offer for the offered build.
@@ -73,7 +73,7 @@ std::pair<QString, QVariantMap> RootGateModel::choose(const QVariantMap& gateSta
     if (gate == Gate::Kind::maintenance) {
         QString message = gateState.value(Gate::Key::message).toString();
         if (message.trimmed().isEmpty())
-            message = kDefaultMaintenanceBody;
+            message = defaultMaintenanceBody;
         return {QStringLiteral("maintenance"),
                 {{QStringLiteral("message"), message}, {QStringLiteral("retrying"), retrying}}};
     }

@@ -9,9 +9,10 @@
 
 Q_LOGGING_CATEGORY(lcServerListPresenter, "ServerListPresenter")
 
-const QString ServerListPresenter::kLockedNotice =
+const QString ServerListPresenter::lockedNoticeText =
     QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط");
-const QString ServerListPresenter::kEmptyCatalogue = QStringLiteral("لا توجد سيرفرات متاحة حالياً");
+const QString ServerListPresenter::emptyCatalogueText =
+    QStringLiteral("لا توجد سيرفرات متاحة حالياً");
 
 namespace {
 
@@ -101,7 +102,7 @@ QString ServerListPresenter::view() const {
 QString ServerListPresenter::failureMessage() const {
     if (kindOf(_state) == Kind::failure)
         return _state.value(Key::message).toString();
-    return kEmptyCatalogue;
+    return emptyCatalogueText;
 }
 
 bool ServerListPresenter::showFreeTierHint() const {
@@ -118,7 +119,7 @@ bool ServerListPresenter::pick(const QString& code) {
         if (server.value(ServerKey::isLocked).toBool()) {
             if (NoticeCenter* notices = NoticeCenter::installed()) {
                 notices->hide();
-                notices->showInfo(kLockedNotice);
+                notices->showInfo(lockedNoticeText);
             }
             return false;
         }

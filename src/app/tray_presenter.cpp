@@ -49,7 +49,7 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& s
                            serversState.value(Servers::Key::hasSelection).toBool() &&
                            !selected.isEmpty();
     if (!hasServer) {
-        view.connectionLabel = HomePresenter::kChooseServerFirst;
+        view.connectionLabel = HomePresenter::chooseServerFirstText;
         return view;
     }
     const QString name = selected.value(Servers::ServerKey::name).toString();

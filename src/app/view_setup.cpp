@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBaseFontPixelSize = 15;
+constexpr int baseFontPixelSize = 15;
 
 void applyThemeOnce() {
     static bool applied = false;
@@ -27,7 +27,7 @@ void applyThemeOnce() {
     const AppTheme theme = buildAppTheme(family);
     ThemeBridge::setFontFamily(theme.fontFamily);
     QFont font(theme.fontFamily);
-    font.setPixelSize(kBaseFontPixelSize);
+    font.setPixelSize(baseFontPixelSize);
     QGuiApplication::setFont(font);
     QGuiApplication::setPalette(theme.palette());
     QQuickStyle::setStyle(QStringLiteral("Basic"));

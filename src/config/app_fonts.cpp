@@ -7,8 +7,8 @@
 Q_LOGGING_CATEGORY(lcAppFonts, "AppFonts")
 
 namespace {
-const QString kFamily = QStringLiteral("Tajawal");
-const QString kFallbackFamily = QStringLiteral("Noto Sans Arabic");
+const QString bundledFamily = QStringLiteral("Tajawal");
+const QString fallbackFamily = QStringLiteral("Noto Sans Arabic");
 } // namespace
 
 QString loadAppFonts(const QString& directory) {
@@ -21,13 +21,13 @@ QString loadAppFonts(const QString& directory) {
             qCWarning(lcAppFonts) << "⚠️ could not load" << file;
             continue;
         }
-        if (QFontDatabase::applicationFontFamilies(id).contains(kFamily))
+        if (QFontDatabase::applicationFontFamilies(id).contains(bundledFamily))
             ++loaded;
     }
     if (loaded == 0) {
-        qCWarning(lcAppFonts) << "⚠️ Tajawal not bundled; using" << kFallbackFamily;
-        return kFallbackFamily;
+        qCWarning(lcAppFonts) << "⚠️ Tajawal not bundled; using" << fallbackFamily;
+        return fallbackFamily;
     }
     qCInfo(lcAppFonts) << "✅ Tajawal loaded," << loaded << "faces";
-    return kFamily;
+    return bundledFamily;
 }

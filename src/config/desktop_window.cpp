@@ -10,7 +10,7 @@ Q_LOGGING_CATEGORY(lcDesktopWindow, "DesktopWindow")
 
 namespace {
 
-constexpr Qt::WindowStates kRefusedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr Qt::WindowStates refusedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 void centreOnScreen(QWindow& window) {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -27,7 +27,7 @@ void centreOnScreen(QWindow& window) {
 void refuseMaximizing(QWindow& window) {
     QObject::connect(&window, &QWindow::windowStateChanged, &window,
                      [&window](Qt::WindowState state) {
-                         if (!(state & kRefusedStates))
+                         if (!(state & refusedStates))
                              return;
                          qCInfo(lcDesktopWindow) << "⚠️ maximizing refused";
                          QTimer::singleShot(
@@ -38,7 +38,7 @@ void refuseMaximizing(QWindow& window) {
 } // namespace
 
 void setupDesktopWindow(QWindow& window, bool show) {
-    window.setWindowStates(window.windowStates() & ~(kRefusedStates | Qt::WindowMinimized));
+    window.setWindowStates(window.windowStates() & ~(refusedStates | Qt::WindowMinimized));
     window.resize(DesktopWindowSettings::initialSize);
     centreOnScreen(window);
     window.setMinimumSize(DesktopWindowSettings::minimumSize);

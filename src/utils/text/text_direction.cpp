@@ -12,7 +12,7 @@ bool isLeadingBlank(char32_t codePoint) {
     return codePoint == 0xFEFF || QChar::isSpace(codePoint);
 }
 
-constexpr std::array<std::pair<char32_t, char32_t>, 6> kRightToLeftBlocks{{
+constexpr std::array<std::pair<char32_t, char32_t>, 6> rightToLeftBlocks{{
     {0x0590, 0x05FF}, // Hebrew
     {0x0600, 0x06FF}, // Arabic
     {0x0750, 0x077F}, // Arabic Supplement
@@ -22,7 +22,7 @@ constexpr std::array<std::pair<char32_t, char32_t>, 6> kRightToLeftBlocks{{
 }};
 
 bool isRightToLeft(char32_t codePoint) {
-    for (const auto& [from, to] : kRightToLeftBlocks)
+    for (const auto& [from, to] : rightToLeftBlocks)
         if (codePoint >= from && codePoint <= to)
             return true;
     return false;
