@@ -3,8 +3,8 @@
 #include "app/notice_center.h"
 #include "build_settings.h"
 #include "platform/link_opener.h"
-#include "utils/links/store_launcher.h"
-#include "utils/links/telegram_launcher.h"
+#include "platform/store_launcher.h"
+#include "platform/telegram_launcher.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
+#include "platform/store_launcher.h"
 #include "recording_link_opener.h"
-#include "utils/links/store_launcher.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
+#include "platform/telegram_launcher.h"
 #include "recording_link_opener.h"
-#include "utils/links/telegram_launcher.h"
 
 #include <QTest>
 

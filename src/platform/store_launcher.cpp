@@ -1,4 +1,4 @@
-#include "utils/links/store_launcher.h"
+#include "platform/store_launcher.h"
 
 #include "platform/link_opener.h"
 

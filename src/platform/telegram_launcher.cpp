@@ -1,4 +1,4 @@
-#include "utils/links/telegram_launcher.h"
+#include "platform/telegram_launcher.h"
 
 #include "build_settings.h"
 #include "platform/link_opener.h"
