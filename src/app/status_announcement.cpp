@@ -1,4 +1,4 @@
-#include "status_announcement.h"
+#include "app/status_announcement.h"
 
 #include <QAccessible>
 #include <QQuickWindow>
