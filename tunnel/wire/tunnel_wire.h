@@ -28,6 +28,9 @@ inline constexpr QLatin1StringView interfaceName("interfaceName");
 inline constexpr QLatin1StringView config("config");
 inline constexpr QLatin1StringView allowLan("allowLan");
 inline constexpr QLatin1StringView serverAddress("serverAddress");
+// The user's own DNS servers (an array of IPv4 or IPv6 address texts, at most three); absent or
+// empty when the user keeps the server's.
+inline constexpr QLatin1StringView dns("dns");
 // traffic events
 inline constexpr QLatin1StringView totalDownload("totalDownload");
 inline constexpr QLatin1StringView totalUpload("totalUpload");
@@ -60,6 +63,9 @@ inline constexpr QLatin1StringView connected("connected");
 // The engine restarts or the handshake went stale.
 inline constexpr QLatin1StringView reconnect("reconnect");
 inline constexpr QLatin1StringView disconnecting("disconnecting");
+// No tunnel, but the kill switch of a full tunnel still holds every packet: a start, a switch or
+// a recovery failed after a full tunnel had been asked for. Only the user's stop lifts it.
+inline constexpr QLatin1StringView blocked("blocked");
 } // namespace Stage
 
 } // namespace TunnelWire
