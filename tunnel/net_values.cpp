@@ -1,6 +1,7 @@
 #include "net_values.h"
 
 #include <QByteArray>
+#include <QList>
 #include <algorithm>
 
 namespace NetValues {
@@ -98,6 +99,20 @@ std::optional<IpPrefix> parsePrefix(QStringView text, bool allowHost) {
         return std::nullopt;
     prefix.length = int(*length);
     return prefix;
+}
+
+bool isPrivatePrefix(const IpPrefix& prefix) {
+    static const QList<IpPrefix> ranges = [] {
+        QList<IpPrefix> list;
+        for (const char* text :
+             {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16", "100.64.0.0/10", "fc00::/7"})
+            list.append(*parsePrefix(QString::fromLatin1(text), false));
+        return list;
+    }();
+    return std::any_of(ranges.begin(), ranges.end(), [&prefix](const IpPrefix& range) {
+        return range.family() == prefix.family() && prefix.length >= range.length &&
+               prefix.address.isInSubnet(range.address, range.length);
+    });
 }
 
 bool isWireGuardKey(QStringView text) {

@@ -36,6 +36,9 @@ struct Endpoint {
 std::optional<QHostAddress> parseAddress(QStringView text);
 // "address/length"; a missing length means a single host when allowHost is set.
 std::optional<IpPrefix> parsePrefix(QStringView text, bool allowHost);
+// The whole prefix lies in a private (10/8, 172.16/12, 192.168/16), shared (100.64/10) or
+// unique-local (fc00::/7) range: addresses nobody on the internet is reached at.
+bool isPrivatePrefix(const IpPrefix& prefix);
 // A WireGuard key: Base64 of exactly 32 bytes.
 bool isWireGuardKey(QStringView text);
 // A DNS name of letters, digits and hyphens in dot-separated labels.

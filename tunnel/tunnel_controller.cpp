@@ -3,6 +3,7 @@
 #include "command_runner.h"
 #include "dns_setup.h"
 #include "kill_switch.h"
+#include "local_addresses.h"
 #include "routing_setup.h"
 #include "running_config.h"
 #include "tunnel_error.h"
@@ -121,9 +122,20 @@ void TunnelController::initialize(const QString& requestedInterface) {
 }
 
 void TunnelController::start(const QString& configText, uid_t owner, bool allowLan) {
-    WgQuickParseResult parsed = parseWgQuickConfig(configText, {.routingKeys = owner == 0});
+    const bool byRoot = owner == 0;
+    WgQuickParseResult parsed =
+        parseWgQuickConfig(configText, {.routingKeys = byRoot, .anyAddress = byRoot});
     if (!parsed.config)
         throw TunnelError(QStringLiteral("the configuration was refused: ") + parsed.error,
+                          TunnelFailure::ConfigRefused);
+    // A member's tunnel taking an address another interface holds would receive what local
+    // programs send to it.
+    if (const QString held =
+            LocalAddresses::heldElsewhere(parsed.config->addresses, _interfaceName);
+        !byRoot && !held.isEmpty())
+        throw TunnelError(QStringLiteral("the configuration was refused: the address %1 belongs "
+                                         "to another interface of this machine")
+                              .arg(held),
                           TunnelFailure::ConfigRefused);
     // A tunnel replaced by another keeps its firewall until the new one's is in place: nothing
     // leaves in the clear in between.

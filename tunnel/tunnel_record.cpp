@@ -1,6 +1,7 @@
 #include "tunnel_record.h"
 
 #include "tunnel_error.h"
+#include "wg_quick_config.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@ namespace {
 
 constexpr qint64 maxRecordSize = 64 * 1024;
 constexpr qsizetype maxSettingLines = 64;
-constexpr qsizetype maxSettingLength = 1024;
 
 bool isInterfaceName(const QString& name) {
     if (name.isEmpty() || name.size() > 15)
@@ -146,7 +146,7 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
         return fail("too many settings");
     for (const QJsonValue& value : settings) {
         const QString line = value.toString();
-        if (!value.isString() || line.size() > maxSettingLength || line.contains(u'\n') ||
+        if (!value.isString() || line.size() > maxSettingLineLength || line.contains(u'\n') ||
             line.contains(u'['))
             return fail("bad setting");
         record.settings.append(line);
@@ -245,6 +245,18 @@ void TunnelRecordStore::save(const TunnelRecord& record) const {
         throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(temporary));
     ::fchmod(file.handle(), 0600);
     const QByteArray json = QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact);
+    // A record that load() would drop is never written: the tunnel it describes could not be
+    // found again.
+    QString unreadable;
+    if (json.size() > maxRecordSize)
+        unreadable = QStringLiteral("it would be larger than %1 bytes").arg(maxRecordSize);
+    else if (!TunnelRecord::fromJson(record.toJson(), &unreadable))
+        unreadable = QStringLiteral("it could not be read back (%1)").arg(unreadable);
+    if (!unreadable.isEmpty()) {
+        file.close();
+        QFile::remove(temporary);
+        throw TunnelError(QStringLiteral("cannot write the tunnel record: ") + unreadable);
+    }
     const bool written = file.write(json) == json.size();
     file.close();
     if (!written || ::rename(QFile::encodeName(temporary).constData(),

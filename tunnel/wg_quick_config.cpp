@@ -1,6 +1,7 @@
 #include "wg_quick_config.h"
 
 #include "key_mask.h"
+#include "running_config.h"
 #include "secret_wipe.h"
 
 #include <algorithm>
@@ -73,6 +74,13 @@ public:
         for (const WgPeerConfig& peer : std::as_const(config.peers))
             if (peer.publicKey.isEmpty())
                 fail(QStringLiteral("a [Peer] section has no PublicKey"));
+        for (const QString& setting : RunningConfig::settingLines(config))
+            if (setting.size() > maxSettingLineLength)
+                fail(QStringLiteral("%1 is too long: its values take %2 characters together, the "
+                                    "tunnel service keeps at most %3")
+                         .arg(setting.section(u' ', 0, 0))
+                         .arg(setting.size())
+                         .arg(maxSettingLineLength));
     }
 
 private:
@@ -183,6 +191,11 @@ private:
                 if (!prefix)
                     fail(QStringLiteral("Address \"%1\" is not an IP address with an optional "
                                         "prefix length")
+                             .arg(item.toString()));
+                if (!_options.anyAddress && !NetValues::isPrivatePrefix(*prefix))
+                    fail(QStringLiteral("Address \"%1\" is accepted from root only: other users' "
+                                        "tunnels take addresses of 10.0.0.0/8, 172.16.0.0/12, "
+                                        "192.168.0.0/16, 100.64.0.0/10 or fc00::/7")
                              .arg(item.toString()));
                 if (config.addresses.size() >= maxAddresses)
                     fail(QStringLiteral("more than %1 addresses").arg(maxAddresses));

@@ -57,7 +57,15 @@ struct WgQuickParseResult {
 struct WgQuickReadOptions {
     // Table and FwMark steer the system's routing beyond the tunnel; only root may set them.
     bool routingKeys = true;
+    // An address outside the private, shared and unique-local ranges would take every local
+    // user's traffic to it onto the tunnel; only root may set one.
+    bool anyAddress = true;
 };
+
+// The longest line of the tunnel's settings without secrets (RunningConfig::settingLines) that
+// the tunnel record keeps. The reader refuses a configuration whose settings would not fit, so
+// that every record written can be read back by a restarted service.
+inline constexpr qsizetype maxSettingLineLength = 1024;
 
 // Reads a wg-quick text. Any key that would run a command or write a file, any unknown key, any
 // value that is not in its plain form and the kernel's own routing tables (253-255) are

@@ -3,6 +3,7 @@
 // tests/support/netns/with_topology; the two members are real users made for the run and
 // removed after it.
 #include "netns/netns_topology.h"
+#include "netns/network_snapshot.h"
 #include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
 
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +34,15 @@
 namespace {
 
 const QString interfaceName = QStringLiteral("zelmora_wg");
+
+QString worldIpv4() {
+    return qEnvironmentVariable("ZELMORA_WORLD_IPV4");
+}
+
+// The client's end of the veth pair: the namespace's name with "a" for its last letter.
+QString clientVethInterface() {
+    return NetnsTopology::clientNamespace().chopped(1) + u'a';
+}
 
 struct Identity {
     uid_t uid = 0;
@@ -204,6 +216,8 @@ private slots:
     void anotherMemberCannotTouchTheTunnel();
     void reservedRoutingIsRefused_data();
     void reservedRoutingIsRefused();
+    void membersKeepToPrivateAddresses_data();
+    void membersKeepToPrivateAddresses();
     void peerThatNeverReadsIsDropped();
     void oneUserHoldsAFewConnections();
     void turnedAwayFloodsStayBounded();
@@ -380,6 +394,56 @@ void TestTunnelAbuseE2e::reservedRoutingIsRefused() {
     QVERIFY2(answer.value("error").toString().contains(expected),
              qPrintable(answer.value("error").toString()));
     QVERIFY(!tunnelInterfaceExists());
+}
+
+void TestTunnelAbuseE2e::membersKeepToPrivateAddresses_data() {
+    QTest::addColumn<bool>("asRoot");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    QTest::newRow("member: a public address")
+        << false << worldIpv4() << "Address \"" + worldIpv4() + "/32\" is accepted from root only";
+    QTest::newRow("member: the address of the local network's interface")
+        << false << "192.168.77.2"
+        << "the address 192.168.77.2 (" + clientVethInterface() + ") belongs to another interface";
+    QTest::newRow("root: a public address") << true << worldIpv4() << QString();
+}
+
+// An address of the tunnel is an address of this machine: had a member's tunnel taken a public
+// one, every local connection to it would end at a listener on this machine.
+void TestTunnelAbuseE2e::membersKeepToPrivateAddresses() {
+    QFETCH(bool, asRoot);
+    QFETCH(QString, address);
+    QFETCH(QString, refusal);
+    const QString baseline = networkSnapshot();
+    QTcpServer localListener;
+    QVERIFY(localListener.listen(QHostAddress::Any));
+    const auto connectionLandsHere = [&] {
+        QTcpSocket socket;
+        socket.connectToHost(address, localListener.serverPort());
+        socket.waitForConnected(3000);
+        return QTest::qWaitFor([&] { return localListener.hasPendingConnections(); }, 1000);
+    };
+    const bool landedBefore = connectionLandsHere();
+    Client client(tunneld->socketPath(), asRoot ? Identity{} : owner);
+    QVERIFY(client.connected());
+    QVERIFY(client.op("initialize", {{"interfaceName", interfaceName}}).value("ok").toBool());
+    const QJsonObject answer = client.op("start", startBody("Address = " + address + "/32\n"));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(answer.value("ok").toBool(true), false);
+        QCOMPARE(answer.value("code").toString(), QString("config-refused"));
+        QVERIFY2(answer.value("error").toString().contains(refusal),
+                 qPrintable(answer.value("error").toString()));
+        QVERIFY(!tunnelInterfaceExists());
+        // The address still leads where it led before: away from this machine for the public
+        // one, to the machine's own interface for the local one.
+        QCOMPARE(connectionLandsHere(), landedBefore);
+    } else {
+        QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+        QVERIFY(tunnelInterfaceExists());
+        QVERIFY(client.op("stop").value("ok").toBool());
+    }
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
 
 void TestTunnelAbuseE2e::peerThatNeverReadsIsDropped() {

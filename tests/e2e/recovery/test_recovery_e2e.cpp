@@ -165,6 +165,26 @@ private:
     QString folder;
 };
 
+// The longest line of settings (addresses, MTU, table, DNS) the service keeps in its record.
+constexpr int longestSettingLine = 1024;
+
+// A DNS value whose setting line "DNS = <value>" is exactly `lineLength` characters long: the
+// tunnel's DNS server and search domains of up to 200 characters.
+QString dnsValueFor(int lineLength) {
+    const QString server = LeakProbe::tunnelDnsServer().toString();
+    QStringList entries{server};
+    int left = lineLength - int(QString("DNS = " + server).size());
+    for (char letter = 'a'; left > 0; ++letter) {
+        const int length = std::min(left - 2, 200);
+        QString domain;
+        while (length - domain.size() > 63)
+            domain += QString(50, QChar(letter)) + u'.';
+        entries.append(domain + QString(length - domain.size(), u'z'));
+        left -= length + 2;
+    }
+    return entries.join(", ");
+}
+
 } // namespace
 
 class TestRecoveryE2e : public QObject {
@@ -185,6 +205,8 @@ private slots:
     void crashInAPhaseIsNeverAdopted_data();
     void crashInAPhaseIsNeverAdopted();
     void tearDownRemovesWhatAStopLeft();
+    void longestSettingsSurviveARestart_data();
+    void longestSettingsSurviveARestart();
     void refusesABadStaleTime_data();
     void refusesABadStaleTime();
 
@@ -490,6 +512,51 @@ void TestRecoveryE2e::tearDownRemovesWhatAStopLeft() {
     QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(localEngines().size(), 0);
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::longestSettingsSurviveARestart_data() {
+    QTest::addColumn<int>("dnsLineLength");
+    QTest::newRow("the longest DNS line kept") << longestSettingLine;
+    QTest::newRow("one character more") << longestSettingLine + 1;
+}
+
+// Whatever the service accepts, a restarted service reads back from its record and adopts.
+void TestRecoveryE2e::longestSettingsSurviveARestart() {
+    QFETCH(int, dnsLineLength);
+    const QString config = NetnsTopology::clientConfig(
+        keys, "0.0.0.0/0, ::/0", NetnsTopology::serverPublicKey(),
+        "Address = " + tunnelAddress6 + "/128\nDNS = " + dnsValueFor(dnsLineLength) + "\n");
+    ServiceClient client(tunneld->socketPath());
+    const QJsonObject answer = client.request("start", {{"config", config}});
+    if (dnsLineLength > longestSettingLine) {
+        QCOMPARE(answer.value("ok").toBool(true), false);
+        QCOMPARE(answer.value("code").toString(), QString("config-refused"));
+        const QString error = answer.value("error").toString();
+        QVERIFY2(error.contains(QString("DNS is too long: its values take %1 characters together, "
+                                        "the tunnel service keeps at most %2")
+                                    .arg(dnsLineLength)
+                                    .arg(longestSettingLine)),
+                 qPrintable(error));
+        QVERIFY(!tunnelInterfaceExists());
+        QVERIFY2(networkSnapshot() == baseline,
+                 qPrintable(snapshotDifference(baseline, networkSnapshot())));
+        return;
+    }
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    {
+        Traffic traffic;
+        QVERIFY(client.waitForStage("connected"));
+    }
+    QVERIFY(tunneld->terminate());
+    QVERIFY(startService());
+    ServiceClient next(tunneld->socketPath());
+    QCOMPARE(next.stage(), QString("connected"));
+    const ToolResult ping = runTool("ping", {"-c", "1", "-W", "5", NetnsTopology::hostBehind()});
+    QVERIFY2(ping.ok(), ping.output.constData());
+    QVERIFY(next.request("stop").value("ok").toBool());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }

@@ -25,6 +25,8 @@ private slots:
     void tableModes();
     void routingKeysFromMembers_data();
     void routingKeysFromMembers();
+    void addressesFromMembers_data();
+    void addressesFromMembers();
     void prefixes_data();
     void prefixes();
     void endpoints_data();
@@ -179,6 +181,40 @@ void TestWgQuickConfig::routingKeysFromMembers() {
     QVERIFY2(fromMember.error.contains(refusal), qPrintable(fromMember.error));
     if (refusal.isEmpty())
         QCOMPARE(int(fromMember.config->tableMode), int(WgQuickConfig::TableMode::Auto));
+}
+
+void TestWgQuickConfig::addressesFromMembers_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("memberMay"); // root may always
+    QTest::newRow("10/8") << "10.77.0.2/32" << true;
+    QTest::newRow("172.16/12, its last block") << "172.31.255.1/24" << true;
+    QTest::newRow("192.168/16") << "192.168.5.2/24" << true;
+    QTest::newRow("shared 100.64/10") << "100.127.0.9/32" << true;
+    QTest::newRow("unique local fc00::/7") << "fd77::2/128" << true;
+    QTest::newRow("no length is a host") << "10.1.2.3" << true;
+    QTest::newRow("just past 172.16/12") << "172.32.0.1/32" << false;
+    QTest::newRow("just past 100.64/10") << "100.128.0.1/32" << false;
+    QTest::newRow("a public host") << "198.51.100.7/32" << false;
+    QTest::newRow("a public v6 host") << "2001:db8::7/128" << false;
+    QTest::newRow("link-local") << "fe80::2/64" << false;
+    QTest::newRow("loopback") << "127.0.0.2/32" << false;
+    QTest::newRow("private address, prefix wider than its range") << "10.0.0.2/7" << false;
+    QTest::newRow("unique local, prefix wider than its range") << "fd00::2/6" << false;
+}
+
+void TestWgQuickConfig::addressesFromMembers() {
+    QFETCH(QString, address);
+    QFETCH(bool, memberMay);
+    const QString text = withInterface("Address = 10.77.0.2/32, " + address);
+    const auto fromMember = parseWgQuickConfig(text, {.routingKeys = false, .anyAddress = false});
+    QCOMPARE(fromMember.config.has_value(), memberMay);
+    if (!memberMay)
+        QVERIFY2(
+            fromMember.error.contains("Address \"" + address + "\" is accepted from root only"),
+            qPrintable(fromMember.error));
+    const auto fromRoot = parseWgQuickConfig(text);
+    QVERIFY2(fromRoot.config, qPrintable(fromRoot.error));
+    QCOMPARE(fromRoot.config->addresses.size(), 2);
 }
 
 void TestWgQuickConfig::prefixes_data() {
