@@ -100,13 +100,16 @@ int run(const BackendOptions& options) {
         }
     }
     if (options.seedDemo) {
-        QStringList credentials;
-        if (error = seeder.apply(Seeder::demoSeed(credentials)); !error.isEmpty()) {
+        const QJsonObject demo = Seeder::demoSeed();
+        if (error = seeder.apply(demo); !error.isEmpty()) {
             printLine(stderr, "zelmora-backend: " + error);
             return 1;
         }
-        for (const QString& line : credentials)
-            printLine(stdout, line);
+        // The passwords go to stdout as one JSON line for the programs that sign in, never to the
+        // log.
+        printLine(stdout,
+                  QString::fromUtf8(
+                      QJsonDocument(Seeder::accountsLine(demo)).toJson(QJsonDocument::Compact)));
     }
     if (options.seedOnly)
         return 0;

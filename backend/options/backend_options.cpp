@@ -71,7 +71,8 @@ std::optional<BackendOptions> BackendOptions::parse(const QStringList& arguments
         "file");
     const QCommandLineOption seedDemo(
         "seed-demo",
-        "Seed the demo catalogue and a free and a premium account with fresh passwords (printed).");
+        "Seed the demo catalogue and a free and a premium account with fresh passwords, printed "
+        "on standard output as one JSON line.");
     const QCommandLineOption seedOnly("seed-only", "Exit after seeding instead of serving.");
     const QCommandLineOption maxConnections("max-connections",
                                             "Open connections in total (default 512).", "count");

@@ -122,7 +122,7 @@ QString Seeder::_applyAccount(const QJsonObject& object) {
     return {};
 }
 
-QJsonObject Seeder::demoSeed(QStringList& credentials) {
+QJsonObject Seeder::demoSeed() {
     auto server = [](const char* code, const char* name, const char* location, const char* country,
                      const char* description, bool free, int order) {
         return QJsonObject{{"code", code},
@@ -162,8 +162,19 @@ QJsonObject Seeder::demoSeed(QStringList& credentials) {
                     {"tier", "premium"},
                     {"premium_until", isoUtc(inAYear)}},
     };
-    credentials = {"demo account: username=demo_free password=" + freePassword + " tier=free",
-                   "demo account: username=demo_premium password=" + premiumPassword +
-                       " tier=premium"};
     return {{"servers", servers}, {"accounts", accounts}};
+}
+
+QJsonObject Seeder::accountsLine(const QJsonObject& seed) {
+    QJsonArray accounts;
+    for (const QJsonValue& value : seed.value("accounts").toArray()) {
+        const QJsonObject account = value.toObject();
+        QJsonObject shown;
+        for (const char* key : {"username", "password", "tier", "premium_until"}) {
+            if (account.contains(key))
+                shown.insert(key, account.value(key));
+        }
+        accounts.append(shown);
+    }
+    return {{"demo_accounts", accounts}};
 }

@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 
 class AccountStore;
 class Database;
@@ -21,9 +20,12 @@ public:
     // Applies the seed in one transaction; gives an error text, empty on success.
     QString apply(const QJsonObject& seed);
 
-    // The demo catalogue and a free and a premium account with fresh random passwords. The
-    // credentials come back as printable lines.
-    static QJsonObject demoSeed(QStringList& credentials);
+    // The demo catalogue and a free and a premium account with fresh random passwords.
+    static QJsonObject demoSeed();
+
+    // {"demo_accounts": [{"username", "password", "tier"[, "premium_until"]}, ...]}: the
+    // accounts of a seed as the one line the backend prints for the programs that sign in.
+    static QJsonObject accountsLine(const QJsonObject& seed);
 
 private:
     QString _applyAccount(const QJsonObject& object);

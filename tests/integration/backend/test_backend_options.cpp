@@ -3,6 +3,7 @@
 #include "reference_backend.h"
 
 #include <QHostAddress>
+#include <QJsonDocument>
 #include <QTest>
 
 class TestBackendOptions : public QObject {
@@ -104,6 +105,34 @@ private slots:
 
         const auto bot = backend.post("//dev/bot/register-link", {});
         QCOMPARE(bot.status, botStatus);
+    }
+
+    // The demo seed's accounts come as one JSON line on stdout; each signs in with the password
+    // it names and has the tier it names.
+    void printsTheDemoAccountsAsJson() {
+        ReferenceBackend backend({"--seed-demo"});
+        QString error;
+        QVERIFY2(backend.start(error), qPrintable(error));
+        QJsonArray accounts;
+        for (const QString& line : backend.output().split(u'\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (object.contains("demo_accounts"))
+                accounts = object.value("demo_accounts").toArray();
+        }
+        QStringList names;
+        for (const QJsonValue& value : accounts) {
+            const QJsonObject account = value.toObject();
+            const QString name = account.value("username").toString();
+            const QString password = account.value("password").toString();
+            names << name;
+            QVERIFY2(password.size() >= 12, qPrintable(name));
+            QCOMPARE(backend.output().count(password), 1); // in that line, nowhere else
+            const QString token = backend.login(name, password).value("access_token").toString();
+            QVERIFY2(!token.isEmpty(), qPrintable(name));
+            const QJsonObject me = backend.get("/me", token).data();
+            QCOMPARE(me.value("tier").toString(), account.value("tier").toString());
+        }
+        QCOMPARE(names, QStringList({"demo_free", "demo_premium"}));
     }
 
     void refusesAMalformedSeed_data() {
