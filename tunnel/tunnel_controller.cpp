@@ -1,6 +1,7 @@
 #include "tunnel_controller.h"
 
 #include "command_runner.h"
+#include "dns_check.h"
 #include "dns_setup.h"
 #include "kill_switch.h"
 #include "local_addresses.h"
@@ -256,6 +257,47 @@ void TunnelController::restartEngine() {
     }
     _failedRestarts = 0;
     watch();
+}
+
+std::optional<ProtectionFacts> TunnelController::protectionFacts() const {
+    const bool blocked = _currentStage == TunnelWire::Stage::blocked;
+    if (!_record && !blocked)
+        return std::nullopt;
+    ProtectionFacts facts;
+    facts.interfaceName = _interfaceName;
+    facts.tunnelUp = _record.has_value() && !blocked;
+    facts.killSwitch = _setup.killSwitchPlan();
+    facts.killSwitchUnplanned = !facts.killSwitch && (!_record || _record->killSwitch);
+    facts.staleHandshake = _health.staleAfter();
+    if (_record) {
+        facts.engine = _record->engine;
+        facts.dnsTool = _record->dnsTool;
+        if (_record->resolvConfBefore &&
+            _record->resolvConfBefore->kind == TunnelRecord::SavedResolvConf::Kind::File)
+            facts.resolversBefore = DnsCheck::nameservers(_record->resolvConfBefore->content);
+    }
+    if (_config) {
+        if (_config->tableMode != WgQuickConfig::TableMode::Off)
+            facts.routedPrefixes = _config->routedPrefixes();
+        facts.tunnelDnsServers = _config->dnsServers;
+        for (const WgPeerConfig& peer : _config->peers)
+            if (peer.endpoint)
+                if (const auto address = NetValues::parseAddress(peer.endpoint->host))
+                    facts.endpoints.append({*address, peer.endpoint->port});
+        facts.engineMark = _config->fwMark;
+    }
+    if (_record && !_record->rules.isEmpty())
+        facts.engineMark = _record->rules.first().fwMark;
+    if (facts.killSwitch) {
+        facts.endpoints = facts.killSwitch->endpoints; // resolved from names where given
+        facts.engineMark = facts.killSwitch->engineMark;
+        if (facts.routedPrefixes.isEmpty())
+            for (const int family : facts.killSwitch->fullFamilies)
+                facts.routedPrefixes.append({family == 6 ? QHostAddress(QHostAddress::AnyIPv6)
+                                                         : QHostAddress(QHostAddress::AnyIPv4),
+                                             0});
+    }
+    return facts;
 }
 
 void TunnelController::setStage(const QString& stage) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protection_facts.h"
 #include "traffic_sampler.h"
 #include "tunnel_health.h"
 #include "tunnel_record.h"
@@ -50,6 +51,8 @@ public:
     bool hasTunnel() const { return _record.has_value(); }
     // The user of the tunnel that is up, or of the last one: its stage and traffic are theirs.
     std::optional<uid_t> owner() const { return _tunnelOwner; }
+    // What the protection report and the self-test check; none without a tunnel or a block.
+    std::optional<ProtectionFacts> protectionFacts() const;
 
 signals:
     void stageChanged(const QString& stage);

@@ -1,5 +1,6 @@
 #include "tunnel_server.h"
 
+#include "leak_self_test.h"
 #include "secret_wipe.h"
 #include "tunnel_controller.h"
 #include "tunnel_error.h"
@@ -282,6 +283,17 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
             _controller.recheck();
         return answer(request.id);
     }
+    if (op == Op::report) {
+        checkReader(client, op);
+        return answer(request.id,
+                      {{Field::report, _protectionReport.build(_controller.protectionFacts())}});
+    }
+    if (op == Op::selfTest) {
+        checkReader(client, op);
+        qCInfo(lcTunnelServer) << "🔎 leak self-test for uid" << client->peer.uid;
+        return answer(request.id,
+                      {{Field::selfTest, LeakSelfTest::run(_controller.protectionFacts())}});
+    }
     throw TunnelError(QStringLiteral("unknown operation \"%1\"").arg(op.left(32)),
                       TunnelFailure::BadRequest);
 }
@@ -292,6 +304,15 @@ bool TunnelServer::sharesTheTunnel(const Client* client) const {
 
 void TunnelServer::checkOwner(const Client* client, const QString& op) const {
     if (!_controller.hasTunnel() || sharesTheTunnel(client))
+        return;
+    throw TunnelError(QStringLiteral("%1 refused: the tunnel belongs to another user").arg(op),
+                      TunnelFailure::NotOwner);
+}
+
+void TunnelServer::checkReader(const Client* client, const QString& op) const {
+    if (client->peer.uid == 0 || !_controller.owner() || *_controller.owner() == client->peer.uid)
+        return;
+    if (!_controller.hasTunnel() && _controller.stage() != TunnelWire::Stage::blocked)
         return;
     throw TunnelError(QStringLiteral("%1 refused: the tunnel belongs to another user").arg(op),
                       TunnelFailure::NotOwner);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "peer_access.h"
+#include "protection_report.h"
 #include "tunnel_protocol.h"
 
 #include <QList>
@@ -58,6 +59,8 @@ private:
     QByteArray perform(Client* client, const TunnelProtocol::Request& request);
     void checkOwner(const Client* client, const QString& op) const;
     bool sharesTheTunnel(const Client* client) const;
+    // The protection of another user's tunnel or block is theirs to look at.
+    void checkReader(const Client* client, const QString& op) const;
     void send(Client* client, const QByteArray& line);
     void sendEvent(const QByteArray& line);
     void drop(Client* client, const char* why);
@@ -68,6 +71,7 @@ private:
     Limits _limits;
     QLocalServer _server;
     QList<Client*> _clients;
+    ProtectionReport _protectionReport;
     static constexpr int maxLingering = 64;
     int _lingering = 0; // turned-away connections not yet closed
 };

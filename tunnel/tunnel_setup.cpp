@@ -155,6 +155,7 @@ void TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan
     const std::optional<quint32> engineMark = plan.policyTable ? plan.policyTable : config.fwMark;
     const auto killSwitch = KillSwitch::planFor(config, _interfaceName, plan.prefixes,
                                                 endpointsOf(config), engineMark, allowLan);
+    _killSwitchPlan = killSwitch;
     if (!killSwitch) {
         if (record.killSwitch) {
             KillSwitch::lift();
@@ -292,6 +293,8 @@ void TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
     // Last: until everything else is gone, nothing leaves outside the tunnel.
     if (record.killSwitch && !keepKillSwitch)
         KillSwitch::lift();
+    if (!keepKillSwitch)
+        _killSwitchPlan.reset();
     _store.remove();
     qCInfo(lcTunnelSetup).noquote() << "⏹️" << record.interfaceName << "is down";
 }

@@ -26,6 +26,8 @@ public:
     // Removes exactly what the record lists, then the record. Never throws. keepKillSwitch leaves
     // the firewall table for the tunnel that follows at once.
     void tearDown(TunnelRecord record, bool keepKillSwitch = false);
+    // The firewall planned for the tunnel in place (or kept for the next); none when it has none.
+    const std::optional<KillSwitch::Plan>& killSwitchPlan() const { return _killSwitchPlan; }
 
 private:
     struct RoutingPlan {
@@ -58,4 +60,5 @@ private:
     const TunnelRecordStore& _store;
     QHash<QString, QHostAddress> _resolvedHosts; // endpoint names of the current tunnel
     std::unique_ptr<KillSwitch::Application> _killSwitchUnderWay;
+    std::optional<KillSwitch::Plan> _killSwitchPlan;
 };

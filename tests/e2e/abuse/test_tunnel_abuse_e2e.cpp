@@ -324,6 +324,8 @@ void TestTunnelAbuseE2e::anotherMemberCannotTouchTheTunnel_data() {
     QTest::addColumn<QString>("attempt");
     QTest::newRow("stop") << "stop";
     QTest::newRow("replace") << "start";
+    QTest::newRow("read its protection report") << "report";
+    QTest::newRow("run its leak self-test") << "selfTest";
 }
 
 void TestTunnelAbuseE2e::anotherMemberCannotTouchTheTunnel() {
@@ -338,7 +340,7 @@ void TestTunnelAbuseE2e::anotherMemberCannotTouchTheTunnel() {
     QVERIFY(QTest::qWaitFor([&] { return mine.trafficEvents() > 0; }, 10000));
 
     const QJsonObject refused =
-        attempt == u"stop" ? theirs.op("stop") : theirs.op("start", startBody());
+        attempt == u"start" ? theirs.op("start", startBody()) : theirs.op(attempt);
     QCOMPARE(refused.value("ok").toBool(true), false);
     QCOMPARE(refused.value("code").toString(), QString("not-owner"));
     QVERIFY2(refused.value("error").toString().contains("belongs to another user"),
@@ -352,6 +354,9 @@ void TestTunnelAbuseE2e::anotherMemberCannotTouchTheTunnel() {
     QVERIFY2(theirs.stages().isEmpty(), qPrintable(theirs.stages().join(',')));
     QCOMPARE(theirs.trafficEvents(), 0);
     // Root sees it all, and may always stop.
+    for (Client* reader : {&mine, &root})
+        QCOMPARE(reader->op("report").value("report").toObject().value("state").toString(),
+                 QString("tunnel"));
     QVERIFY(!root.stages().isEmpty());
     QCOMPARE(root.stages(), mine.stages());
     QVERIFY(root.trafficEvents() > 0);
