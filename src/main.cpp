@@ -6,6 +6,7 @@
 #include "app/route_generator.h"
 #include "app/startup_marks.h"
 #include "app/view_setup.h"
+#include "config/app_translations.h"
 #include "config/desktop_window.h"
 #include "config/injection.h"
 #include "desktop/autostart_entry.h"
@@ -45,6 +46,8 @@ int main(int argc, char* argv[]) {
 
     marks.mark(QStringLiteral("single instance"));
 
+    // Before any text is asked for: the views, the holders and the tray read theirs through it.
+    installAppTranslations(app);
     QGuiApplication::setApplicationName(QStringLiteral("zelmora-vpn"));
     QGuiApplication::setApplicationDisplayName(DesktopWindowSettings::title);
     QGuiApplication::setDesktopFileName(QStringLiteral("zelmora-vpn"));

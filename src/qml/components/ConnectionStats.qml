@@ -27,7 +27,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             iconName: "timer"
-            label: "المدة"
+            label: qsTr("المدة")
             value: card.duration
         }
         Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; Layout.margins: 8; color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35) }
@@ -36,7 +36,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             iconName: "arrow-down"
-            label: "تنزيل"
+            label: qsTr("تنزيل")
             value: card.download
         }
         Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; Layout.margins: 8; color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35) }
@@ -45,7 +45,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             iconName: "arrow-up"
-            label: "رفع"
+            label: qsTr("رفع")
             value: card.upload
         }
     }

@@ -31,7 +31,7 @@ Column {
     IconTextButton {
         objectName: "retryButton"
         anchors.horizontalCenter: parent.horizontalCenter
-        label: "إعادة المحاولة"
+        label: qsTr("إعادة المحاولة")
         iconName: "refresh"
         onClicked: view.retry()
     }

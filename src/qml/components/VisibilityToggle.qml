@@ -8,7 +8,7 @@ T.AbstractButton {
     id: toggle
 
     property bool hidden: true
-    readonly property string tip: hidden ? "إظهار كلمة المرور" : "إخفاء كلمة المرور"
+    readonly property string tip: hidden ? qsTr("إظهار كلمة المرور") : qsTr("إخفاء كلمة المرور")
 
     width: 36
     height: 36

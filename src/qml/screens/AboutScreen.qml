@@ -36,7 +36,7 @@ Rectangle {
         TitledTopBar {
             id: topBar
             Layout.fillWidth: true
-            title: "حول التطبيق"
+            title: qsTr("حول التطبيق")
         }
 
         PageFlickable {
@@ -86,7 +86,7 @@ Rectangle {
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: "حماية. سرعة. خصوصية."
+                            text: qsTr("حماية. سرعة. خصوصية.")
                             color: Theme.secondaryText
                             font.family: Theme.fontFamily
                             font.pixelSize: 15
@@ -175,7 +175,7 @@ Rectangle {
                         anchors.rightMargin: 16
                         anchors.top: parent.top
                         anchors.topMargin: 16
-                        text: "تطبيق Zelmora VPN يمنحك تجربة تصفّح آمنة ومجهولة الهوية، مدعوماً بأحدث تقنيات التشفير وبروتوكول WireGuard للحصول على سرعة فائقة وحماية متقدمة في كل اتصال."
+                        text: qsTr("تطبيق Zelmora VPN يمنحك تجربة تصفّح آمنة ومجهولة الهوية، مدعوماً بأحدث تقنيات التشفير وبروتوكول WireGuard للحصول على سرعة فائقة وحماية متقدمة في كل اتصال.")
                         color: Theme.secondaryText
                         wrapMode: Text.WordWrap
                         lineHeight: 1.3
@@ -203,7 +203,7 @@ Rectangle {
                             objectName: "privacyTile"
                             width: parent.width
                             iconName: "shield"
-                            label: "سياسة الخصوصية"
+                            label: qsTr("سياسة الخصوصية")
                             onActivated: screen.openLegal(LegalPage.PrivacyPolicy)
                         }
                         TileDivider {}
@@ -211,7 +211,7 @@ Rectangle {
                             objectName: "termsTile"
                             width: parent.width
                             iconName: "document"
-                            label: "شروط الاستخدام"
+                            label: qsTr("شروط الاستخدام")
                             onActivated: screen.openLegal(LegalPage.TermsOfUse)
                         }
                         TileDivider {}
@@ -219,7 +219,7 @@ Rectangle {
                             objectName: "supportTile"
                             width: parent.width
                             iconName: "support"
-                            label: "تواصل ودعم"
+                            label: qsTr("تواصل ودعم")
                             onActivated: presenter.contactSupport()
                         }
                         TileDivider {}
@@ -227,7 +227,7 @@ Rectangle {
                             objectName: "shareTile"
                             width: parent.width
                             iconName: "share"
-                            label: "شارك التطبيق"
+                            label: qsTr("شارك التطبيق")
                             onActivated: presenter.share()
                         }
                         TileDivider {}
@@ -247,7 +247,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     // It opens with Latin letters: the leading right-to-left mark keeps the line
                     // right to left, so the final full stop ends the Arabic sentence.
-                    text: "\u200F© Zelmora VPN. جميع الحقوق محفوظة."
+                    text: qsTr("\u200F© Zelmora VPN. جميع الحقوق محفوظة.")
                     color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.7)
                     font.family: Theme.fontFamily
                     font.pixelSize: 12

@@ -9,9 +9,9 @@ BlockingLayout {
     signal retry()
 
     iconName: "cloud-off"
-    title: "الخدمة غير متاحة مؤقتاً"
-    body: "نُجري تحديثات حالياً، يرجى المحاولة بعد قليل."
-    actionLabel: "إعادة المحاولة"
+    title: qsTr("الخدمة غير متاحة مؤقتاً")
+    body: qsTr("نُجري تحديثات حالياً، يرجى المحاولة بعد قليل.")
+    actionLabel: qsTr("إعادة المحاولة")
     actionIcon: "refresh"
     busy: retrying
     onAction: retry()

@@ -8,9 +8,9 @@ BlockingLayout {
     property string storeUrl
 
     iconName: "system-update"
-    title: "تحديث مطلوب"
-    body: "هذه النسخة من التطبيق لم تعد مدعومة. يرجى التحديث إلى أحدث إصدار للمتابعة."
-    actionLabel: "تحديث"
+    title: qsTr("تحديث مطلوب")
+    body: qsTr("هذه النسخة من التطبيق لم تعد مدعومة. يرجى التحديث إلى أحدث إصدار للمتابعة.")
+    actionLabel: qsTr("تحديث")
     actionIcon: "download"
     busy: false
     onAction: Links.openStore(storeUrl)

@@ -57,13 +57,13 @@ GradientBackground {
             IconButton {
                 objectName: "profileButton"
                 iconName: "person"
-                tip: "حسابي"
+                tip: qsTr("حسابي")
                 onClicked: NavigatorKey.navigator.push(Qt.resolvedUrl("ProfileScreen.qml"))
             }
             IconButton {
                 objectName: "aboutButton"
                 iconName: "info"
-                tip: "حول التطبيق"
+                tip: qsTr("حول التطبيق")
                 onClicked: NavigatorKey.navigator.push(Qt.resolvedUrl("AboutScreen.qml"))
             }
         }
@@ -148,7 +148,7 @@ GradientBackground {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "اتصال آمن ومشفّر"
+                text: qsTr("اتصال آمن ومشفّر")
                 color: Theme.secondaryText
                 font.family: Theme.fontFamily
                 font.pixelSize: 13

@@ -64,7 +64,7 @@ Rectangle {
                 }
                 Text {
                     width: parent.width
-                    text: "سيتم التحديث قريباً"
+                    text: qsTr("سيتم التحديث قريباً")
                     color: Theme.text
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Theme.fontFamily

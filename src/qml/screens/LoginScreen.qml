@@ -78,7 +78,7 @@ GradientBackground {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 16
-                text: "مرحباً بك"
+                text: qsTr("مرحباً بك")
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: 28
@@ -91,7 +91,7 @@ GradientBackground {
                 Layout.topMargin: 8
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                text: "سجّل دخولك للاستمتاع باتصال آمن وسريع"
+                text: qsTr("سجّل دخولك للاستمتاع باتصال آمن وسريع")
                 color: Theme.secondaryText
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
@@ -125,7 +125,7 @@ GradientBackground {
 
                     Text {
                         Layout.fillWidth: true
-                        text: "تسجيل الدخول"
+                        text: qsTr("تسجيل الدخول")
                         color: Theme.text
                         font.family: Theme.fontFamily
                         font.pixelSize: 20
@@ -138,7 +138,7 @@ GradientBackground {
                         id: usernameField
                         objectName: "usernameField"
                         Layout.fillWidth: true
-                        label: "اسم المستخدم"
+                        label: qsTr("اسم المستخدم")
                         hint: "username"
                         iconName: "person"
                         keyboardHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
@@ -153,7 +153,7 @@ GradientBackground {
                         id: passwordField
                         objectName: "passwordField"
                         Layout.fillWidth: true
-                        label: "كلمة المرور"
+                        label: qsTr("كلمة المرور")
                         hint: "••••••••"
                         iconName: "lock"
                         obscure: screen.obscure
@@ -166,7 +166,7 @@ GradientBackground {
                         T.AbstractButton {
                             id: visibilityButton
                             objectName: "passwordVisibilityButton"
-                            readonly property string tip: screen.obscure ? "إظهار كلمة المرور" : "إخفاء كلمة المرور"
+                            readonly property string tip: screen.obscure ? qsTr("إظهار كلمة المرور") : qsTr("إخفاء كلمة المرور")
                             width: 36
                             height: 36
                             enabled: !screen.busy
@@ -205,7 +205,7 @@ GradientBackground {
                         // left edge of this right-to-left form.
                         Layout.alignment: Qt.AlignRight
                         Layout.topMargin: -6
-                        label: "نسيت كلمة المرور؟"
+                        label: qsTr("نسيت كلمة المرور؟")
                         enabled: !screen.busy
                         onClicked: Links.openForgotPassword()
                     }
@@ -215,7 +215,7 @@ GradientBackground {
                         objectName: "loginSubmitButton"
                         Layout.fillWidth: true
                         Layout.topMargin: 2
-                        label: "تسجيل دخول"
+                        label: qsTr("تسجيل دخول")
                         iconName: "login"
                         loading: screen.busy
                         onTriggered: screen.submit()
@@ -231,7 +231,7 @@ GradientBackground {
                 spacing: 2
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "ليس لديك حساب؟"
+                    text: qsTr("ليس لديك حساب؟")
                     color: Theme.secondaryText
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
@@ -241,7 +241,7 @@ GradientBackground {
                 LinkButton {
                     objectName: "signUpButton"
                     anchors.verticalCenter: parent.verticalCenter
-                    label: "إنشاء حساب"
+                    label: qsTr("إنشاء حساب")
                     enabled: !screen.busy
                     onClicked: NavigatorKey.navigator.replace(Qt.resolvedUrl("RegisterIntroScreen.qml"))
                 }

@@ -10,9 +10,9 @@ BlockingLayout {
     signal retry()
 
     iconName: "wrench"
-    title: "التطبيق تحت الصيانة"
+    title: qsTr("التطبيق تحت الصيانة")
     body: message
-    actionLabel: "إعادة المحاولة"
+    actionLabel: qsTr("إعادة المحاولة")
     actionIcon: "refresh"
     busy: retrying
     onAction: retry()

@@ -36,7 +36,7 @@ Rectangle {
         TitledTopBar {
             id: topBar
             Layout.fillWidth: true
-            title: "حسابي"
+            title: qsTr("حسابي")
         }
 
         Item {

@@ -50,7 +50,7 @@ GradientBackground {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 14
-                text: "إنشاء حساب جديد"
+                text: qsTr("إنشاء حساب جديد")
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: 26
@@ -97,9 +97,9 @@ GradientBackground {
 
                     Repeater {
                         model: [
-                            "لإنشاء حساب نستخدم حساب تيليجرام الخاص بك لتوثيق هويتك",
-                            "اضغط على الزر أدناه لفتح بوت التسجيل في تيليجرام ثم اضغط Start",
-                            "سيرسل لك البوت رابطاً يعيدك إلى التطبيق لإكمال بياناتك"
+                            qsTr("لإنشاء حساب نستخدم حساب تيليجرام الخاص بك لتوثيق هويتك"),
+                            qsTr("اضغط على الزر أدناه لفتح بوت التسجيل في تيليجرام ثم اضغط Start"),
+                            qsTr("سيرسل لك البوت رابطاً يعيدك إلى التطبيق لإكمال بياناتك")
                         ]
                         delegate: Item {
                             id: step
@@ -152,7 +152,7 @@ GradientBackground {
                 Layout.topMargin: 24
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
-                label: "المتابعة عبر تيليجرام"
+                label: qsTr("المتابعة عبر تيليجرام")
                 iconName: "telegram"
                 loading: screen.loading
                 onTriggered: presenter.requestLink()
@@ -166,7 +166,7 @@ GradientBackground {
                 spacing: 2
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "لديك حساب بالفعل؟"
+                    text: qsTr("لديك حساب بالفعل؟")
                     color: Theme.secondaryText
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
@@ -176,7 +176,7 @@ GradientBackground {
                 LinkButton {
                     objectName: "introLoginButton"
                     anchors.verticalCenter: parent.verticalCenter
-                    label: "تسجيل الدخول"
+                    label: qsTr("تسجيل الدخول")
                     enabled: !screen.loading
                     onClicked: NavigatorKey.navigator.replace(Qt.resolvedUrl("LoginScreen.qml"))
                 }

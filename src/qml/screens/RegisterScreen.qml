@@ -107,7 +107,7 @@ GradientBackground {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 12
-                text: "أكمل بيانات حسابك"
+                text: qsTr("أكمل بيانات حسابك")
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: 24
@@ -120,7 +120,7 @@ GradientBackground {
                 Layout.topMargin: 6
                 Layout.leftMargin: 28
                 Layout.rightMargin: 28
-                text: "تم توثيق حساب تيليجرام، بقي اختيار اسم مستخدم وكلمة مرور"
+                text: qsTr("تم توثيق حساب تيليجرام، بقي اختيار اسم مستخدم وكلمة مرور")
                 color: Theme.secondaryText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
@@ -153,7 +153,7 @@ GradientBackground {
 
                     Text {
                         Layout.fillWidth: true
-                        text: "إنشاء حساب"
+                        text: qsTr("إنشاء حساب")
                         color: Theme.text
                         font.family: Theme.fontFamily
                         font.pixelSize: 19
@@ -172,8 +172,8 @@ GradientBackground {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             Layout.alignment: Qt.AlignTop
-                            label: "الكنية"
-                            hint: "الكنية"
+                            label: qsTr("الكنية")
+                            hint: qsTr("الكنية")
                             iconName: "person-outline"
                             text: screen.lastName
                             keyboardHints: Qt.ImhNoPredictiveText
@@ -189,8 +189,8 @@ GradientBackground {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             Layout.alignment: Qt.AlignTop
-                            label: "الاسم"
-                            hint: "الاسم"
+                            label: qsTr("الاسم")
+                            hint: qsTr("الاسم")
                             iconName: "person-outline"
                             text: screen.firstName
                             keyboardHints: Qt.ImhNoPredictiveText
@@ -206,7 +206,7 @@ GradientBackground {
                         id: usernameField
                         objectName: "usernameField"
                         Layout.fillWidth: true
-                        label: "اسم المستخدم"
+                        label: qsTr("اسم المستخدم")
                         hint: "username"
                         iconName: "at-sign"
                         keyboardHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
@@ -221,7 +221,7 @@ GradientBackground {
                         id: phoneField
                         objectName: "phoneField"
                         Layout.fillWidth: true
-                        label: "رقم الموبايل"
+                        label: qsTr("رقم الموبايل")
                         hint: "09xxxxxxxx"
                         iconName: "phone"
                         keyboardHints: Qt.ImhDialableCharactersOnly
@@ -236,7 +236,7 @@ GradientBackground {
                         id: passwordField
                         objectName: "passwordField"
                         Layout.fillWidth: true
-                        label: "كلمة المرور"
+                        label: qsTr("كلمة المرور")
                         hint: "••••••••"
                         iconName: "lock"
                         obscure: screen.passwordHidden
@@ -259,7 +259,7 @@ GradientBackground {
                         id: confirmField
                         objectName: "confirmField"
                         Layout.fillWidth: true
-                        label: "تأكيد كلمة المرور"
+                        label: qsTr("تأكيد كلمة المرور")
                         hint: "••••••••"
                         iconName: "lock-reset"
                         obscure: screen.confirmHidden
@@ -284,7 +284,7 @@ GradientBackground {
                         objectName: "registerSubmitButton"
                         Layout.fillWidth: true
                         Layout.topMargin: 6
-                        label: "إنشاء حساب"
+                        label: qsTr("إنشاء حساب")
                         iconName: "person-add"
                         loading: screen.busy
                         onTriggered: screen.submit()
@@ -297,16 +297,16 @@ GradientBackground {
     MessageDialog {
         id: errorDialog
         objectName: "registerErrorDialog"
-        title: "تعذّر إنشاء الحساب"
-        primaryLabel: "موافق"
+        title: qsTr("تعذّر إنشاء الحساب")
+        primaryLabel: qsTr("موافق")
     }
 
     MessageDialog {
         id: successDialog
         objectName: "registerSuccessDialog"
-        title: "تم إنشاء الحساب"
-        body: "تم إنشاء حسابك بنجاح. سجّل دخولك الآن للبدء."
-        primaryLabel: "موافق"
+        title: qsTr("تم إنشاء الحساب")
+        body: qsTr("تم إنشاء حسابك بنجاح. سجّل دخولك الآن للبدء.")
+        primaryLabel: qsTr("موافق")
         dismissible: false
         onAnswered: form.acknowledgeSuccess()
     }

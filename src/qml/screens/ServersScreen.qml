@@ -39,7 +39,7 @@ Rectangle {
         TitledTopBar {
             id: topBar
             Layout.fillWidth: true
-            title: "اختر السيرفر"
+            title: qsTr("اختر السيرفر")
         }
 
         Item {
@@ -106,7 +106,7 @@ Rectangle {
                             anchors.right: parent.right
                             anchors.rightMargin: 14
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "السيرفرات المدفوعة تحتاج اشتراكاً مدفوعاً لفتحها"
+                            text: qsTr("السيرفرات المدفوعة تحتاج اشتراكاً مدفوعاً لفتحها")
                             color: Theme.gold
                             wrapMode: Text.WordWrap
                             horizontalAlignment: Text.AlignLeft

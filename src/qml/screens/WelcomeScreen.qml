@@ -50,7 +50,7 @@ GradientBackground {
         Text {
             Layout.fillWidth: true
             Layout.topMargin: 12
-            text: "اتصال آمن وسريع، سجّل دخولك أو أنشئ حساباً جديداً"
+            text: qsTr("اتصال آمن وسريع، سجّل دخولك أو أنشئ حساباً جديداً")
             color: Theme.secondaryText
             font.family: Theme.fontFamily
             font.pixelSize: 16
@@ -67,7 +67,7 @@ GradientBackground {
             id: loginButton
             objectName: "welcomeLoginButton"
             Layout.fillWidth: true
-            label: "تسجيل الدخول"
+            label: qsTr("تسجيل الدخول")
             iconName: "login"
             onTriggered: NavigatorKey.navigator.push(Qt.resolvedUrl("LoginScreen.qml"))
         }
@@ -75,7 +75,7 @@ GradientBackground {
             objectName: "welcomeRegisterButton"
             Layout.fillWidth: true
             Layout.topMargin: 14
-            label: "إنشاء حساب جديد"
+            label: qsTr("إنشاء حساب جديد")
             iconName: "telegram"
             onClicked: NavigatorKey.navigator.push(Qt.resolvedUrl("RegisterIntroScreen.qml"))
         }

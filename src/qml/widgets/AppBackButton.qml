@@ -18,13 +18,13 @@ T.AbstractButton {
     // Enter presses a focused button, as Space does.
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
-    text: "رجوع"
+    text: qsTr("رجوع")
     Accessible.role: Accessible.Button
-    Accessible.name: "رجوع"
+    Accessible.name: button.text
 
     ThemedToolTip {
         visible: button.hovered
-        text: "رجوع"
+        text: button.text
     }
 
     onClicked: if (canGoBack) navigator.pop()

@@ -14,7 +14,7 @@ Item {
     implicitWidth: size
     implicitHeight: size
     Accessible.role: Accessible.ProgressBar
-    Accessible.name: "جارٍ التحميل"
+    Accessible.name: qsTr("جارٍ التحميل")
 
     Shape {
         id: arc

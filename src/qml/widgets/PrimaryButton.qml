@@ -23,7 +23,7 @@ T.AbstractButton {
     text: label
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.description: loading ? "جارٍ التنفيذ" : ""
+    Accessible.description: loading ? qsTr("جارٍ التنفيذ") : ""
 
     onClicked: {
         if (!loading)

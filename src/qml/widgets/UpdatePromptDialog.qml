@@ -116,7 +116,7 @@ FocusScope {
                 LinkButton {
                     id: laterButton
                     objectName: "updateLaterButton"
-                    label: "لاحقاً"
+                    label: qsTr("لاحقاً")
                     color: Theme.secondaryText
                     pixelSize: 15
                     height: 44
@@ -129,7 +129,7 @@ FocusScope {
                     objectName: "updateNowButton"
                     KeyNavigation.tab: laterButton
                     KeyNavigation.backtab: laterButton
-                    label: "تحديث"
+                    label: qsTr("تحديث")
                     iconName: "download"
                     width: 128
                     height: 44
