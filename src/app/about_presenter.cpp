@@ -14,15 +14,18 @@
 
 Q_LOGGING_CATEGORY(lcAboutPresenter, "AboutPresenter")
 
-const QString AboutPresenter::invitationIntro =
-    QStringLiteral("حمّل تطبيق Zelmora VPN للحصول على تصفّح آمن وسريع:");
-const QString AboutPresenter::invitationCopiedText =
-    QStringLiteral("تم نسخ نص الدعوة، الصقه حيث تريد لمشاركته");
+QString AboutPresenter::invitationIntro() {
+    return tr("حمّل تطبيق Zelmora VPN للحصول على تصفّح آمن وسريع:");
+}
+
+QString AboutPresenter::invitationCopiedText() {
+    return tr("تم نسخ نص الدعوة، الصقه حيث تريد لمشاركته");
+}
 
 AboutPresenter::AboutPresenter(QObject* parent) : QObject(parent) {}
 
 QString AboutPresenter::invitationText(const QString& storeUrl) {
-    return invitationIntro + u'\n' + storeUrl;
+    return invitationIntro() + u'\n' + storeUrl;
 }
 
 void AboutPresenter::setGate(QObject* gate) {
@@ -37,7 +40,7 @@ QVariantMap AboutPresenter::gateState() const {
 }
 
 QString AboutPresenter::versionChip() const {
-    return _version.isEmpty() ? QStringLiteral("الإصدار…") : QStringLiteral("الإصدار ") + _version;
+    return _version.isEmpty() ? tr("الإصدار…") : tr("الإصدار %1").arg(_version);
 }
 
 bool AboutPresenter::showUpdate() const {
@@ -49,8 +52,8 @@ bool AboutPresenter::showUpdate() const {
 QString AboutPresenter::updateText() const {
     const QString latest = gateState().value(AppGateContract::Key::latestVersionName).toString();
     if (latest.isEmpty())
-        return QStringLiteral("تحديث جديد متاح");
-    return QStringLiteral("الإصدار %1 متاح، اضغط للتحديث").arg(latest);
+        return tr("تحديث جديد متاح");
+    return tr("الإصدار %1 متاح، اضغط للتحديث").arg(latest);
 }
 
 void AboutPresenter::loadVersion() {
@@ -79,6 +82,6 @@ void AboutPresenter::share() {
         clipboard->setText(invitationText(QString::fromUtf8(BuildSettings::storeUrl)));
     if (NoticeCenter* notices = NoticeCenter::installed()) {
         notices->hide();
-        notices->showInfo(invitationCopiedText);
+        notices->showInfo(invitationCopiedText());
     }
 }

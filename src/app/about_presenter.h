@@ -16,8 +16,8 @@ class AboutPresenter : public QObject {
     Q_PROPERTY(bool showUpdate READ showUpdate NOTIFY changed)
     Q_PROPERTY(QString updateText READ updateText NOTIFY changed)
 public:
-    static const QString invitationIntro;
-    static const QString invitationCopiedText;
+    static QString invitationIntro();
+    static QString invitationCopiedText();
 
     explicit AboutPresenter(QObject* parent = nullptr);
 

@@ -10,8 +10,9 @@
 
 Q_LOGGING_CATEGORY(lcAccountFormPresenter, "AccountFormPresenter")
 
-const QString AccountFormPresenter::accountMadeNotice =
-    QStringLiteral("تم إنشاء الحساب، سجّل دخولك الآن");
+QString AccountFormPresenter::accountMadeNotice() {
+    return tr("تم إنشاء الحساب، سجّل دخولك الآن");
+}
 
 namespace {
 
@@ -37,9 +38,9 @@ QString AccountFormPresenter::ruleMessage(const QString& field, const QString& t
                                           const QString& password) {
     std::optional<QString> message;
     if (field == lastNameField)
-        message = Validators::name(text, QStringLiteral("الكنية"));
+        message = Validators::name(text, tr("الكنية"));
     else if (field == firstNameField)
-        message = Validators::name(text, QStringLiteral("الاسم"));
+        message = Validators::name(text, tr("الاسم"));
     else if (field == usernameField)
         message = Validators::registerUsername(text);
     else if (field == phoneField)
@@ -121,7 +122,7 @@ void AccountFormPresenter::acknowledgeSuccess() {
     const bool signedIn = holderKind(_auth) == AuthContract::Kind::authenticated;
     emit backToStart();
     if (!signedIn)
-        emit signInOffered(accountMadeNotice);
+        emit signInOffered(accountMadeNotice());
 }
 
 void AccountFormPresenter::follow() {

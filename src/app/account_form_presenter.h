@@ -27,7 +27,7 @@ class AccountFormPresenter : public QObject {
     Q_PROPERTY(QVariantMap serverErrors READ serverErrors NOTIFY serverErrorsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
-    static const QString accountMadeNotice;
+    static QString accountMadeNotice();
 
     explicit AccountFormPresenter(QObject* parent = nullptr);
 

@@ -83,8 +83,8 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
     }
     connect(_keeper.get(), &WindowKeeper::hiddenToTray, this, [this](bool firstTime) {
         if (firstTime)
-            _notifier->send({QStringLiteral("kept-in-tray"), DesktopTexts::keptInTrayTitle,
-                             DesktopTexts::keptInTrayBody});
+            _notifier->send({QStringLiteral("kept-in-tray"), DesktopTexts::keptInTrayTitle(),
+                             DesktopTexts::keptInTrayBody()});
     });
 
     connect(_sleep.get(), &SleepWatcher::woke, this, [this] {

@@ -15,7 +15,9 @@
 
 Q_LOGGING_CATEGORY(lcHomePresenter, "HomePresenter")
 
-const QString HomePresenter::chooseServerFirstText = QStringLiteral("اختر سيرفراً أولاً");
+QString HomePresenter::chooseServerFirstText() {
+    return tr("اختر سيرفراً أولاً");
+}
 
 namespace Vpn = VpnContract;
 namespace Servers = ServersContract;
@@ -32,7 +34,7 @@ HomePresenter::~HomePresenter() {
 
 HomePresenter::Status HomePresenter::shownStatus() const {
     if (connected() && !ActiveHome::instance().networkOnline())
-        return {DesktopTexts::networkUnavailable, StatusColors::error};
+        return {DesktopTexts::networkUnavailable(), StatusColors::error};
     return statusOf(_vpnState);
 }
 
@@ -61,26 +63,30 @@ HomePresenter::Status HomePresenter::statusOf(const QVariantMap& vpnState) {
     if (kind == Vpn::Kind::error)
         return {vpnState.value(Vpn::Key::message).toString(), StatusColors::error};
     if (kind == Vpn::Kind::disconnecting)
-        return {QStringLiteral("جاري القطع..."), StatusColors::busy};
+        return {tr("جاري القطع..."), StatusColors::busy};
     // The tunnel service has been gone a while: whatever the tunnel was doing, the user cannot
     // rely on "connected" now, and traffic stays blocked until the service is back.
     if (vpnState.value(Vpn::Key::serviceLost).toBool())
         return {TunnelErrorMessages::serviceNotResponding(), StatusColors::error};
     if (kind == Vpn::Kind::connected)
-        return {QStringLiteral("متصل"), StatusColors::connected};
+        return {tr("متصل"), StatusColors::connected};
     if (kind == Vpn::Kind::connecting) {
-        static const QHash<QString, QString> byStage{
-            {QStringLiteral("connecting"), QStringLiteral("جاري الاتصال...")},
-            {QStringLiteral("authenticating"), QStringLiteral("جاري التحقق...")},
-            {QStringLiteral("preparing"), QStringLiteral("جاري تجهيز الإعدادات...")},
-            {QStringLiteral("reconnect"), QStringLiteral("جاري إعادة الاتصال...")},
+        static const QHash<QString, const char*> byStage{
+            {QStringLiteral("connecting"), QT_TRANSLATE_NOOP("HomePresenter", "جاري الاتصال...")},
+            {QStringLiteral("authenticating"),
+             QT_TRANSLATE_NOOP("HomePresenter", "جاري التحقق...")},
+            {QStringLiteral("preparing"),
+             QT_TRANSLATE_NOOP("HomePresenter", "جاري تجهيز الإعدادات...")},
+            {QStringLiteral("reconnect"),
+             QT_TRANSLATE_NOOP("HomePresenter", "جاري إعادة الاتصال...")},
         };
         const QString stage = vpnState.value(Vpn::Key::stage).toString();
-        return {byStage.value(stage, QStringLiteral("جاري...")), StatusColors::busy};
+        return {tr(byStage.value(stage, QT_TRANSLATE_NOOP("HomePresenter", "جاري..."))),
+                StatusColors::busy};
     }
     if (kind == Vpn::Kind::loading)
-        return {QStringLiteral("جاري التهيئة..."), StatusColors::idle};
-    return {QStringLiteral("غير متصل"), StatusColors::notConnected};
+        return {tr("جاري التهيئة..."), StatusColors::idle};
+    return {tr("غير متصل"), StatusColors::notConnected};
 }
 
 HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversState,
@@ -98,22 +104,19 @@ HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversStat
             loaded.action = canChange ? QStringLiteral("open") : QString();
         } else {
             loaded.flag = QStringLiteral("🌐");
-            loaded.title = QStringLiteral("لا توجد سيرفرات متاحة");
-            loaded.subtitle = QStringLiteral("تواصل مع الدعم");
+            loaded.title = tr("لا توجد سيرفرات متاحة");
+            loaded.subtitle = tr("تواصل مع الدعم");
         }
         loaded.opacity = loaded.action.isEmpty() ? 0.6 : 1.0;
         return loaded;
     }
     if (kind == Servers::Kind::failure)
-        return {QStringLiteral("retry"),
-                QString(),
-                QStringLiteral("تعذّر تحميل السيرفرات"),
-                serversState.value(Servers::Key::message).toString(),
-                QStringLiteral("retry"),
-                1.0};
+        return {QStringLiteral("retry"),    QString(),
+                tr("تعذّر تحميل السيرفرات"), serversState.value(Servers::Key::message).toString(),
+                QStringLiteral("retry"),    1.0};
     return {QStringLiteral("spinner"),
             QString(),
-            QStringLiteral("جاري تحميل السيرفرات..."),
+            tr("جاري تحميل السيرفرات..."),
             QString(),
             QString(),
             1.0};
@@ -123,9 +126,8 @@ QString HomePresenter::selectorName() const {
     const Selector shown = selector();
     // While loading the name says so in the form assistive readers announce as progress.
     if (shown.mark == u"spinner")
-        return QStringLiteral("جارٍ تحميل السيرفرات");
-    return shown.subtitle.isEmpty() ? shown.title
-                                    : shown.title + QStringLiteral("، ") + shown.subtitle;
+        return tr("جارٍ تحميل السيرفرات");
+    return shown.subtitle.isEmpty() ? shown.title : tr("%1، %2").arg(shown.title, shown.subtitle);
 }
 
 void HomePresenter::setVpn(QObject* vpn) {
@@ -178,7 +180,7 @@ QColor HomePresenter::glowColor() const {
 QString HomePresenter::buttonName() const {
     if (busy())
         return statusLabel();
-    return connected() ? QStringLiteral("قطع الاتصال") : QStringLiteral("اتصال");
+    return connected() ? tr("قطع الاتصال") : tr("اتصال");
 }
 
 void HomePresenter::pressConnectButton() {
@@ -200,7 +202,7 @@ void HomePresenter::connectToSelected() {
     if (!ready || !_vpn) {
         if (NoticeCenter* notices = NoticeCenter::installed()) {
             notices->hide();
-            notices->showInfo(chooseServerFirstText);
+            notices->showInfo(chooseServerFirstText());
         }
         return;
     }

@@ -45,7 +45,7 @@ class HomePresenter : public QObject {
 public:
     static constexpr int busyPulseMs = 1400;
     static constexpr int restingPulseMs = 3000;
-    static const QString chooseServerFirstText;
+    static QString chooseServerFirstText();
 
     struct Status {
         QString label;

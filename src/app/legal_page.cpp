@@ -1,8 +1,7 @@
 #include "app/legal_page.h"
 
 QString LegalPage::titleOf(Document document) {
-    return document == TermsOfUse ? QStringLiteral("شروط الاستخدام")
-                                  : QStringLiteral("سياسة الخصوصية");
+    return document == TermsOfUse ? tr("شروط الاستخدام") : tr("سياسة الخصوصية");
 }
 
 void LegalPage::setDocument(Document document) {
@@ -13,6 +12,5 @@ void LegalPage::setDocument(Document document) {
 }
 
 QString LegalPage::comingSoonText() const {
-    return QStringLiteral("نعمل على إعداد ") + title() +
-           QStringLiteral(" وستكون متاحة في تحديث قادم.");
+    return tr("نعمل على إعداد %1 وستكون متاحة في تحديث قادم.").arg(title());
 }

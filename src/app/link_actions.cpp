@@ -10,8 +10,10 @@
 
 namespace {
 
-const QString cannotOpenText = QStringLiteral("تعذّر فتح الرابط");
-const QString noTelegramText = QStringLiteral("تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته");
+// Arabic sources of LinkActions::tr().
+const char* const cannotOpenText = QT_TRANSLATE_NOOP("LinkActions", "تعذّر فتح الرابط");
+const char* const noTelegramText =
+    QT_TRANSLATE_NOOP("LinkActions", "تعذّر فتح تطبيق تيليجرام، تأكد من تثبيته");
 
 bool openExternally(const QUrl& url) {
     if (!url.isValid() || url.scheme().isEmpty())
@@ -38,7 +40,7 @@ QUrl LinkActions::supportMailUrl(const QString& address) {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(address);
-    const QByteArray subject = QUrl::toPercentEncoding(QStringLiteral("دعم Zelmora VPN"));
+    const QByteArray subject = QUrl::toPercentEncoding(tr("دعم Zelmora VPN"));
     url.setQuery(QStringLiteral("subject=") + QString::fromLatin1(subject), QUrl::StrictMode);
     return url;
 }
@@ -65,10 +67,10 @@ bool LinkActions::openRegistrationBot(const QString& link) {
     return reportIfFailed(openTelegramLink(link), noTelegramText);
 }
 
-bool LinkActions::reportIfFailed(bool opened, const QString& failureText) {
+bool LinkActions::reportIfFailed(bool opened, const char* failureText) {
     if (!opened) {
         _notices.hide();
-        _notices.showFailure(failureText);
+        _notices.showFailure(tr(failureText));
     }
     return opened;
 }

@@ -33,7 +33,8 @@ public:
     static QUrl supportMailUrl(const QString& address);
 
 private:
-    bool reportIfFailed(bool opened, const QString& failureText);
+    // `failureText` is the Arabic source of the notice; it is translated when shown.
+    bool reportIfFailed(bool opened, const char* failureText);
 
     NoticeCenter& _notices;
 };

@@ -45,23 +45,21 @@ QVariantList ProfilePresenter::rowsOf(const QVariantMap& profileState) {
         return {};
     const bool premium = profileState.value(Key::isPremium).toBool();
     QVariantList rows{
-        row("badge", QStringLiteral("اسم المستخدم"), profileState.value(Key::username).toString()),
-        row("premium", QStringLiteral("نوع الاشتراك"),
-            premium ? QStringLiteral("مدفوع") : QStringLiteral("مجاني")),
+        row("badge", tr("اسم المستخدم"), profileState.value(Key::username).toString()),
+        row("premium", tr("نوع الاشتراك"), premium ? tr("مدفوع") : tr("مجاني")),
     };
     const std::optional<QDateTime> premiumUntil = dateIn(profileState, Key::premiumUntil);
     const std::optional<QDateTime> expiresAt = dateIn(profileState, Key::expiresAt);
     if (premiumUntil)
-        rows << row("calendar-check", QStringLiteral("ينتهي الاشتراك في"),
-                    formatDate(*premiumUntil));
+        rows << row("calendar-check", tr("ينتهي الاشتراك في"), formatDate(*premiumUntil));
     if (expiresAt && !(premiumUntil && sameDate(*expiresAt, *premiumUntil)))
-        rows << row("clock", QStringLiteral("صلاحية الحساب حتى"), formatDate(*expiresAt));
+        rows << row("clock", tr("صلاحية الحساب حتى"), formatDate(*expiresAt));
     return rows;
 }
 
 QString ProfilePresenter::initialOf(const QString& username) {
     if (username.isEmpty())
-        return QStringLiteral("؟");
+        return tr("؟");
     // One whole character, even outside the basic plane.
     const qsizetype length = username.at(0).isHighSurrogate() && username.size() > 1 ? 2 : 1;
     return username.left(length).toUpper();
@@ -101,11 +99,11 @@ bool ProfilePresenter::premium() const {
 }
 
 QString ProfilePresenter::badgeText() const {
-    return premium() ? QStringLiteral("اشتراك مدفوع") : QStringLiteral("حساب مجاني");
+    return premium() ? tr("اشتراك مدفوع") : tr("حساب مجاني");
 }
 
 QString ProfilePresenter::settingsLabel() const {
-    return DesktopTexts::settingsTitle;
+    return DesktopTexts::settingsTitle();
 }
 
 void ProfilePresenter::reload() {

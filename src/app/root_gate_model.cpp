@@ -15,13 +15,13 @@ namespace {
 namespace Gate = AppGateContract;
 namespace Auth = AuthContract;
 
-const QString defaultMaintenanceBody =
-    QStringLiteral("نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.");
+const char* const defaultMaintenanceBody =
+    QT_TRANSLATE_NOOP("RootGateModel", "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.");
 
 // What the update dialog shows; the gate already words the offer for the offered build.
 QVariantMap updatePrompt(const QVariantMap& gateState) {
     return {
-        {QStringLiteral("title"), QStringLiteral("تحديث جديد متاح")},
+        {QStringLiteral("title"), RootGateModel::tr("تحديث جديد متاح")},
         {QStringLiteral("body"), gateState.value(Gate::Key::updateMessage)},
         {QStringLiteral("storeUrl"), gateState.value(Gate::Key::storeUrl)},
     };
@@ -73,7 +73,7 @@ std::pair<QString, QVariantMap> RootGateModel::choose(const QVariantMap& gateSta
     if (gate == Gate::Kind::maintenance) {
         QString message = gateState.value(Gate::Key::message).toString();
         if (message.trimmed().isEmpty())
-            message = defaultMaintenanceBody;
+            message = tr(defaultMaintenanceBody);
         return {QStringLiteral("maintenance"),
                 {{QStringLiteral("message"), message}, {QStringLiteral("retrying"), retrying}}};
     }

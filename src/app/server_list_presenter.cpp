@@ -9,10 +9,13 @@
 
 Q_LOGGING_CATEGORY(lcServerListPresenter, "ServerListPresenter")
 
-const QString ServerListPresenter::lockedNoticeText =
-    QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط");
-const QString ServerListPresenter::emptyCatalogueText =
-    QStringLiteral("لا توجد سيرفرات متاحة حالياً");
+QString ServerListPresenter::lockedNoticeText() {
+    return tr("هذا السيرفر متاح للاشتراك المدفوع فقط");
+}
+
+QString ServerListPresenter::emptyCatalogueText() {
+    return tr("لا توجد سيرفرات متاحة حالياً");
+}
 
 namespace {
 
@@ -25,14 +28,15 @@ QVariantMap tileOf(const QVariantMap& server) {
     const QString icon = locked     ? QStringLiteral("lock")
                          : selected ? QStringLiteral("check")
                                     : QStringLiteral("rack");
-    const QString badge = free ? QStringLiteral("مجاني") : QStringLiteral("مدفوع");
+    const QString badge =
+        free ? ServerListPresenter::tr("مجاني") : ServerListPresenter::tr("مدفوع");
     // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
     QString accessibleName =
-        server.value(ServerKey::name).toString() + QStringLiteral("، ") + badge;
+        ServerListPresenter::tr("%1، %2").arg(server.value(ServerKey::name).toString(), badge);
     if (locked)
-        accessibleName += QStringLiteral("، مقفل");
+        accessibleName = ServerListPresenter::tr("%1، مقفل").arg(accessibleName);
     if (selected)
-        accessibleName += QStringLiteral("، محدد");
+        accessibleName = ServerListPresenter::tr("%1، محدد").arg(accessibleName);
     return {
         {QStringLiteral("code"), server.value(ServerKey::code)},
         {QStringLiteral("name"), server.value(ServerKey::name)},
@@ -102,7 +106,7 @@ QString ServerListPresenter::view() const {
 QString ServerListPresenter::failureMessage() const {
     if (kindOf(_state) == Kind::failure)
         return _state.value(Key::message).toString();
-    return emptyCatalogueText;
+    return emptyCatalogueText();
 }
 
 bool ServerListPresenter::showFreeTierHint() const {
@@ -119,7 +123,7 @@ bool ServerListPresenter::pick(const QString& code) {
         if (server.value(ServerKey::isLocked).toBool()) {
             if (NoticeCenter* notices = NoticeCenter::installed()) {
                 notices->hide();
-                notices->showInfo(lockedNoticeText);
+                notices->showInfo(lockedNoticeText());
             }
             return false;
         }

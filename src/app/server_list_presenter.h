@@ -20,8 +20,8 @@ class ServerListPresenter : public QObject {
     Q_PROPERTY(bool showFreeTierHint READ showFreeTierHint NOTIFY changed)
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
 public:
-    static const QString lockedNoticeText;
-    static const QString emptyCatalogueText;
+    static QString lockedNoticeText();
+    static QString emptyCatalogueText();
 
     explicit ServerListPresenter(QObject* parent = nullptr);
 

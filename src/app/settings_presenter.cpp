@@ -47,7 +47,7 @@ std::optional<Key> storedKey(const QString& key) {
 
 void refused() {
     if (NoticeCenter* notices = NoticeCenter::installed())
-        notices->showFailure(DesktopTexts::settingNotSaved);
+        notices->showFailure(DesktopTexts::settingNotSaved());
 }
 
 } // namespace
@@ -62,20 +62,21 @@ void SettingsPresenter::install(DesktopSettings* settings, const AutostartEntry*
 }
 
 QString SettingsPresenter::title() const {
-    return DesktopTexts::settingsTitle;
+    return DesktopTexts::settingsTitle();
 }
 
 QVariantList SettingsPresenter::rows() const {
     const auto name = &DesktopSettings::storedName;
     return {
-        row(startWithSessionKey, DesktopTexts::startWithSession,
-            DesktopTexts::startWithSessionHint),
-        row(name(Key::ConnectAtStart), DesktopTexts::connectAtStart,
-            DesktopTexts::connectAtStartHint),
-        row(name(Key::AllowLan), DesktopTexts::allowLan, DesktopTexts::allowLanHint),
-        row(name(Key::Notifications), DesktopTexts::notifications, DesktopTexts::notificationsHint),
-        row(name(Key::NotifyUserDisconnect), DesktopTexts::notifyUserDisconnect, QString()),
-        row(name(Key::CloseQuits), DesktopTexts::closeQuits, DesktopTexts::closeQuitsHint),
+        row(startWithSessionKey, DesktopTexts::startWithSession(),
+            DesktopTexts::startWithSessionHint()),
+        row(name(Key::ConnectAtStart), DesktopTexts::connectAtStart(),
+            DesktopTexts::connectAtStartHint()),
+        row(name(Key::AllowLan), DesktopTexts::allowLan(), DesktopTexts::allowLanHint()),
+        row(name(Key::Notifications), DesktopTexts::notifications(),
+            DesktopTexts::notificationsHint()),
+        row(name(Key::NotifyUserDisconnect), DesktopTexts::notifyUserDisconnect(), QString()),
+        row(name(Key::CloseQuits), DesktopTexts::closeQuits(), DesktopTexts::closeQuitsHint()),
     };
 }
 

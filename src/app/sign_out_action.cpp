@@ -8,13 +8,6 @@
 
 Q_LOGGING_CATEGORY(lcSignOutAction, "SignOutAction")
 
-namespace {
-
-const QString signOutText = QStringLiteral("تسجيل الخروج");
-const QString signingOutText = QStringLiteral("جارٍ تسجيل الخروج…");
-
-} // namespace
-
 SignOutAction::SignOutAction(QObject* parent) : QObject(parent) {}
 
 void SignOutAction::setAuth(QObject* auth) {
@@ -29,23 +22,23 @@ bool SignOutAction::running() const {
 }
 
 QString SignOutAction::label() const {
-    return running() ? signingOutText : signOutText;
+    return running() ? tr("جارٍ تسجيل الخروج…") : confirmTitle();
 }
 
 QString SignOutAction::confirmTitle() const {
-    return signOutText;
+    return tr("تسجيل الخروج");
 }
 
 QString SignOutAction::confirmText() const {
-    return QStringLiteral("هل تريد تسجيل الخروج من حسابك؟");
+    return tr("هل تريد تسجيل الخروج من حسابك؟");
 }
 
 QString SignOutAction::confirmLabel() const {
-    return QStringLiteral("خروج");
+    return tr("خروج");
 }
 
 QString SignOutAction::cancelLabel() const {
-    return QStringLiteral("إلغاء");
+    return tr("إلغاء");
 }
 
 void SignOutAction::confirm() {

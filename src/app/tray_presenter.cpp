@@ -40,7 +40,7 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& s
         return view;
     }
     if (kind == Vpn::Kind::connected) {
-        view.connectionLabel = DesktopTexts::disconnect;
+        view.connectionLabel = DesktopTexts::disconnect();
         view.connectionEnabled = true;
         return view;
     }
@@ -49,15 +49,15 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& s
                            serversState.value(Servers::Key::hasSelection).toBool() &&
                            !selected.isEmpty();
     if (!hasServer) {
-        view.connectionLabel = HomePresenter::chooseServerFirstText;
+        view.connectionLabel = HomePresenter::chooseServerFirstText();
         return view;
     }
     const QString name = selected.value(Servers::ServerKey::name).toString();
     if (selected.value(Servers::ServerKey::isLocked).toBool()) {
-        view.connectionLabel = DesktopTexts::lockedServer.arg(name);
+        view.connectionLabel = DesktopTexts::lockedServer().arg(name);
         return view;
     }
-    view.connectionLabel = DesktopTexts::connectTo.arg(name);
+    view.connectionLabel = DesktopTexts::connectTo().arg(name);
     view.connectionEnabled = true;
     return view;
 }

@@ -1,53 +1,121 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
-// The Arabic texts of the client's life on the desktop: the settings screen, the tray and the
-// desktop notifications. The status texts the tray repeats are the home screen's own.
+// The texts of the client's life on the desktop: the settings screen, the tray and the desktop
+// notifications, each read through the installed translation (Arabic source). The status texts
+// the tray repeats are the home screen's own.
 namespace DesktopTexts {
 
 // Settings screen.
-inline const QString settingsTitle = QStringLiteral("الإعدادات");
-inline const QString startWithSession = QStringLiteral("التشغيل مع بدء الجلسة");
-inline const QString startWithSessionHint = QStringLiteral("يعمل البرنامج مخفياً في شريط النظام");
-inline const QString connectAtStart = QStringLiteral("الاتصال عند التشغيل");
-inline const QString connectAtStartHint =
-    QStringLiteral("بآخر سيرفر اخترته، إن كان ما زال متاحاً لحسابك");
-inline const QString allowLan = QStringLiteral("السماح بالشبكة المحلية");
-inline const QString allowLanHint =
-    QStringLiteral("الطابعات وأجهزة المنزل أثناء الاتصال، من الاتصال التالي");
-inline const QString notifications = QStringLiteral("الإشعارات");
-inline const QString notificationsHint = QStringLiteral("عند الاتصال وانقطاعه وانتهاء الجلسة");
-inline const QString notifyUserDisconnect = QStringLiteral("إشعار عند قطع الاتصال بنفسك");
-inline const QString closeQuits = QStringLiteral("إغلاق النافذة يُنهي البرنامج");
-inline const QString closeQuitsHint = QStringLiteral("وإلا يبقى البرنامج يعمل في شريط النظام");
-inline const QString settingNotSaved = QStringLiteral("تعذّر حفظ الإعداد، حاول مرة أخرى");
+inline QString settingsTitle() {
+    return QCoreApplication::translate("DesktopTexts", "الإعدادات");
+}
+inline QString startWithSession() {
+    return QCoreApplication::translate("DesktopTexts", "التشغيل مع بدء الجلسة");
+}
+inline QString startWithSessionHint() {
+    return QCoreApplication::translate("DesktopTexts", "يعمل البرنامج مخفياً في شريط النظام");
+}
+inline QString connectAtStart() {
+    return QCoreApplication::translate("DesktopTexts", "الاتصال عند التشغيل");
+}
+inline QString connectAtStartHint() {
+    return QCoreApplication::translate("DesktopTexts",
+                                       "بآخر سيرفر اخترته، إن كان ما زال متاحاً لحسابك");
+}
+inline QString allowLan() {
+    return QCoreApplication::translate("DesktopTexts", "السماح بالشبكة المحلية");
+}
+inline QString allowLanHint() {
+    return QCoreApplication::translate("DesktopTexts",
+                                       "الطابعات وأجهزة المنزل أثناء الاتصال، من الاتصال التالي");
+}
+inline QString notifications() {
+    return QCoreApplication::translate("DesktopTexts", "الإشعارات");
+}
+inline QString notificationsHint() {
+    return QCoreApplication::translate("DesktopTexts", "عند الاتصال وانقطاعه وانتهاء الجلسة");
+}
+inline QString notifyUserDisconnect() {
+    return QCoreApplication::translate("DesktopTexts", "إشعار عند قطع الاتصال بنفسك");
+}
+inline QString closeQuits() {
+    return QCoreApplication::translate("DesktopTexts", "إغلاق النافذة يُنهي البرنامج");
+}
+inline QString closeQuitsHint() {
+    return QCoreApplication::translate("DesktopTexts", "وإلا يبقى البرنامج يعمل في شريط النظام");
+}
+inline QString settingNotSaved() {
+    return QCoreApplication::translate("DesktopTexts", "تعذّر حفظ الإعداد، حاول مرة أخرى");
+}
 
 // Tray menu.
-inline const QString showWindow = QStringLiteral("إظهار النافذة");
-inline const QString connectTo = QStringLiteral("اتصال بـ %1");
-inline const QString disconnect = QStringLiteral("قطع الاتصال");
-inline const QString lockedServer = QStringLiteral("%1 يتطلب اشتراكاً مدفوعاً");
-inline const QString quit = QStringLiteral("إنهاء البرنامج");
+inline QString showWindow() {
+    return QCoreApplication::translate("DesktopTexts", "إظهار النافذة");
+}
+inline QString connectTo() {
+    return QCoreApplication::translate("DesktopTexts", "اتصال بـ %1");
+}
+inline QString disconnect() {
+    return QCoreApplication::translate("DesktopTexts", "قطع الاتصال");
+}
+inline QString lockedServer() {
+    return QCoreApplication::translate("DesktopTexts", "%1 يتطلب اشتراكاً مدفوعاً");
+}
+inline QString quit() {
+    return QCoreApplication::translate("DesktopTexts", "إنهاء البرنامج");
+}
 
 // Desktop notifications: a title and a line.
-inline const QString connectedTitle = QStringLiteral("متصل");
-inline const QString connectedBody = QStringLiteral("أنت الآن متصل بـ %1");
-inline const QString disconnectedTitle = QStringLiteral("تم قطع الاتصال");
-inline const QString disconnectedBody = QStringLiteral("اتصالك الآن غير محمي");
-inline const QString lostTitle = QStringLiteral("انقطع الاتصال");
-inline const QString lostBody = QStringLiteral("اتصالك الآن غير محمي، اتصل مجدداً");
-inline const QString reconnectingTitle = QStringLiteral("جاري إعادة الاتصال...");
-inline const QString reconnectingBody = QStringLiteral("نحاول إعادة الاتصال بـ %1");
-inline const QString reconnectedTitle = QStringLiteral("عاد الاتصال");
-inline const QString reconnectedBody = QStringLiteral("أنت متصل مجدداً بـ %1");
-inline const QString sessionEndedTitle = QStringLiteral("انتهت الجلسة");
-inline const QString sessionEndedBody = QStringLiteral("سجّل الدخول مجدداً لمتابعة الاتصال");
-inline const QString keptInTrayTitle = QStringLiteral("Zelmora VPN ما زال يعمل");
-inline const QString keptInTrayBody =
-    QStringLiteral("تجده في شريط النظام، ولإنهائه اختر «إنهاء البرنامج» من قائمته");
+inline QString connectedTitle() {
+    return QCoreApplication::translate("DesktopTexts", "متصل");
+}
+inline QString connectedBody() {
+    return QCoreApplication::translate("DesktopTexts", "أنت الآن متصل بـ %1");
+}
+inline QString disconnectedTitle() {
+    return QCoreApplication::translate("DesktopTexts", "تم قطع الاتصال");
+}
+inline QString disconnectedBody() {
+    return QCoreApplication::translate("DesktopTexts", "اتصالك الآن غير محمي");
+}
+inline QString lostTitle() {
+    return QCoreApplication::translate("DesktopTexts", "انقطع الاتصال");
+}
+inline QString lostBody() {
+    return QCoreApplication::translate("DesktopTexts", "اتصالك الآن غير محمي، اتصل مجدداً");
+}
+inline QString reconnectingTitle() {
+    return QCoreApplication::translate("DesktopTexts", "جاري إعادة الاتصال...");
+}
+inline QString reconnectingBody() {
+    return QCoreApplication::translate("DesktopTexts", "نحاول إعادة الاتصال بـ %1");
+}
+inline QString reconnectedTitle() {
+    return QCoreApplication::translate("DesktopTexts", "عاد الاتصال");
+}
+inline QString reconnectedBody() {
+    return QCoreApplication::translate("DesktopTexts", "أنت متصل مجدداً بـ %1");
+}
+inline QString sessionEndedTitle() {
+    return QCoreApplication::translate("DesktopTexts", "انتهت الجلسة");
+}
+inline QString sessionEndedBody() {
+    return QCoreApplication::translate("DesktopTexts", "سجّل الدخول مجدداً لمتابعة الاتصال");
+}
+inline QString keptInTrayTitle() {
+    return QCoreApplication::translate("DesktopTexts", "Zelmora VPN ما زال يعمل");
+}
+inline QString keptInTrayBody() {
+    return QCoreApplication::translate(
+        "DesktopTexts", "تجده في شريط النظام، ولإنهائه اختر «إنهاء البرنامج» من قائمته");
+}
 
 // Home screen, while connected without a network.
-inline const QString networkUnavailable = QStringLiteral("الشبكة غير متاحة");
+inline QString networkUnavailable() {
+    return QCoreApplication::translate("DesktopTexts", "الشبكة غير متاحة");
+}
 
 } // namespace DesktopTexts

@@ -32,20 +32,20 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantM
         _reconnecting = false;
         if (reconnected)
             return DesktopNotification{QStringLiteral("reconnected"),
-                                       DesktopTexts::reconnectedTitle,
-                                       DesktopTexts::reconnectedBody.arg(serverOf(state))};
+                                       DesktopTexts::reconnectedTitle(),
+                                       DesktopTexts::reconnectedBody().arg(serverOf(state))};
         // A tunnel adopted at start, or kept after a failed disconnect, is no news.
         if (wasUp || previous != Vpn::Kind::connecting)
             return std::nullopt;
-        return DesktopNotification{QStringLiteral("connected"), DesktopTexts::connectedTitle,
-                                   DesktopTexts::connectedBody.arg(serverOf(state))};
+        return DesktopNotification{QStringLiteral("connected"), DesktopTexts::connectedTitle(),
+                                   DesktopTexts::connectedBody().arg(serverOf(state))};
     }
     if (kind == Vpn::Kind::connecting) {
         if (_up && stage == u"reconnect" && !_reconnecting) {
             _reconnecting = true;
             return DesktopNotification{QStringLiteral("reconnecting"),
-                                       DesktopTexts::reconnectingTitle,
-                                       DesktopTexts::reconnectingBody.arg(serverOf(state))};
+                                       DesktopTexts::reconnectingTitle(),
+                                       DesktopTexts::reconnectingBody().arg(serverOf(state))};
         }
         return std::nullopt;
     }
@@ -62,15 +62,15 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantM
             return std::nullopt;
         if (byUser && kind == Vpn::Kind::disconnected)
             return DesktopNotification{QStringLiteral("user-disconnected"),
-                                       DesktopTexts::disconnectedTitle,
-                                       DesktopTexts::disconnectedBody};
+                                       DesktopTexts::disconnectedTitle(),
+                                       DesktopTexts::disconnectedBody()};
         if (byUser) {
             // The tunnel refused to go down: it is still up, and VpnConnected follows.
             _up = true;
             return std::nullopt;
         }
-        return DesktopNotification{QStringLiteral("lost"), DesktopTexts::lostTitle,
-                                   DesktopTexts::lostBody};
+        return DesktopNotification{QStringLiteral("lost"), DesktopTexts::lostTitle(),
+                                   DesktopTexts::lostBody()};
     }
     return std::nullopt;
 }
@@ -81,7 +81,8 @@ std::optional<DesktopNotification> NotificationRules::onAuthState(const QVariant
     // Signing out passes through AuthLoggingOut; only a session the backend ended goes straight
     // from signed in to signed out.
     if (previous == Auth::Kind::authenticated && kind == Auth::Kind::unauthenticated)
-        return DesktopNotification{QStringLiteral("session-ended"), DesktopTexts::sessionEndedTitle,
-                                   DesktopTexts::sessionEndedBody};
+        return DesktopNotification{QStringLiteral("session-ended"),
+                                   DesktopTexts::sessionEndedTitle(),
+                                   DesktopTexts::sessionEndedBody()};
     return std::nullopt;
 }

@@ -28,12 +28,12 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), _menu(std::make_unique<QM
     _menu->setLayoutDirection(Qt::RightToLeft);
     _menu->setStyleSheet(menuStyle);
     _menu->setObjectName(QStringLiteral("trayMenu"));
-    QAction* show = _menu->addAction(DesktopTexts::showWindow);
+    QAction* show = _menu->addAction(DesktopTexts::showWindow());
     show->setObjectName(QStringLiteral("trayShow"));
     _connection = _menu->addAction(QString());
     _connection->setObjectName(QStringLiteral("trayConnection"));
     _menu->addSeparator();
-    QAction* quit = _menu->addAction(DesktopTexts::quit);
+    QAction* quit = _menu->addAction(DesktopTexts::quit());
     quit->setObjectName(QStringLiteral("trayQuit"));
     connect(show, &QAction::triggered, this, &TrayIcon::showWindowRequested);
     connect(_connection, &QAction::triggered, this, &TrayIcon::connectionRequested);

@@ -145,17 +145,17 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::newRow("disconnected, free server")
             << vpnState("VpnDisconnected") << "de-1"
-            << "disconnected" << DesktopTexts::connectTo.arg("Frankfurt 1") << true
+            << "disconnected" << DesktopTexts::connectTo().arg("Frankfurt 1") << true
             << "requestConnect:de-1";
         QTest::newRow("connected")
             << connectedTo("Frankfurt 1") << "de-1"
-            << "connected" << DesktopTexts::disconnect << true << "requestDisconnect";
+            << "connected" << DesktopTexts::disconnect() << true << "requestDisconnect";
         QTest::newRow("connecting") << vpnState("VpnConnecting", "connecting") << "de-1"
                                     << "connecting"
                                     << "جاري الاتصال..." << false << "";
         QTest::newRow("locked server")
             << vpnState("VpnDisconnected") << "nl-1"
-            << "disconnected" << DesktopTexts::lockedServer.arg("Amsterdam Pro") << false << "";
+            << "disconnected" << DesktopTexts::lockedServer().arg("Amsterdam Pro") << false << "";
         QTest::newRow("no server")
             << vpnState("VpnDisconnected") << ""
             << "disconnected" << QStringLiteral("اختر سيرفراً أولاً") << false << "";
@@ -174,9 +174,9 @@ private slots:
 
         QList<MenuEntry> menu;
         QTRY_VERIFY((menu = trayMenu()).size() == 3 && menu.at(1).label == label);
-        QCOMPARE(menu.at(0).label, DesktopTexts::showWindow);
+        QCOMPARE(menu.at(0).label, DesktopTexts::showWindow());
         QCOMPARE(menu.at(1).enabled, enabled);
-        QCOMPARE(menu.at(2).label, DesktopTexts::quit);
+        QCOMPARE(menu.at(2).label, DesktopTexts::quit());
         if (vpn.value("kind").toString() == u"VpnConnected")
             QVERIFY(_shell->tray()->view().toolTip.contains("Frankfurt 1"));
 
@@ -223,7 +223,7 @@ private slots:
         } else {
             QCOMPARE(hidden.size(), 1);
             QTRY_COMPARE(_desktop->notifications().size(), 1);
-            QCOMPARE(_desktop->notifications().at(0).title, DesktopTexts::keptInTrayTitle);
+            QCOMPARE(_desktop->notifications().at(0).title, DesktopTexts::keptInTrayTitle());
             QCOMPARE(_desktop->notifications().at(0).appName, QStringLiteral("Zelmora VPN"));
             _shell->windowKeeper().bringBack();
             QTRY_VERIFY(window->isVisible());
@@ -261,24 +261,25 @@ private slots:
         const QList<QVariantMap> userDisconnect{connecting, connected, vpnState("VpnDisconnecting"),
                                                 disconnected};
         QTest::newRow("connected") << QList{connecting, connected} << QStringList{} << QStringList{}
-                                   << false << QStringList{DesktopTexts::connectedTitle};
+                                   << false << QStringList{DesktopTexts::connectedTitle()};
         QTest::newRow("user disconnect, off by default")
             << userDisconnect << QStringList{} << QStringList{} << false
-            << QStringList{DesktopTexts::connectedTitle};
+            << QStringList{DesktopTexts::connectedTitle()};
         QTest::newRow("user disconnect, turned on")
             << userDisconnect << QStringList{} << QStringList{"notify_user_disconnect"} << false
-            << QStringList{DesktopTexts::connectedTitle, DesktopTexts::disconnectedTitle};
+            << QStringList{DesktopTexts::connectedTitle(), DesktopTexts::disconnectedTitle()};
         QTest::newRow("lost") << QList{connecting, connected, disconnected} << QStringList{}
                               << QStringList{} << false
-                              << QStringList{DesktopTexts::connectedTitle, DesktopTexts::lostTitle};
+                              << QStringList{DesktopTexts::connectedTitle(),
+                                             DesktopTexts::lostTitle()};
         QTest::newRow("reconnecting and reconnected")
             << QList{connecting, connected, reconnect, connected} << QStringList{} << QStringList{}
             << false
-            << QStringList{DesktopTexts::connectedTitle, DesktopTexts::reconnectingTitle,
-                           DesktopTexts::reconnectedTitle};
+            << QStringList{DesktopTexts::connectedTitle(), DesktopTexts::reconnectingTitle(),
+                           DesktopTexts::reconnectedTitle()};
         QTest::newRow("session ended")
             << QList<QVariantMap>{} << QStringList{"AuthUnauthenticated"} << QStringList{} << false
-            << QStringList{DesktopTexts::sessionEndedTitle};
+            << QStringList{DesktopTexts::sessionEndedTitle()};
         QTest::newRow("window in front shows it already")
             << QList{connecting, connected, disconnected} << QStringList{"AuthUnauthenticated"}
             << QStringList{} << true << QStringList{};
@@ -322,7 +323,7 @@ private slots:
             QVERIFY(!notification.body.isEmpty());
         }
         QCOMPARE(received, titles);
-        if (titles.value(0) == DesktopTexts::connectedTitle)
+        if (titles.value(0) == DesktopTexts::connectedTitle())
             QVERIFY(_desktop->notifications().at(0).body.contains("Frankfurt 1"));
         // Each replaces the one before it.
         for (int i = 1; i < _desktop->notifications().size(); ++i)
@@ -450,7 +451,7 @@ private slots:
         NetworkWatcher& network = _shell->networkWatcher();
         network.onReachability(QNetworkInformation::Reachability::Online);
         network.onReachability(QNetworkInformation::Reachability::Disconnected);
-        QTRY_COMPARE(statusLabel(), DesktopTexts::networkUnavailable);
+        QTRY_COMPARE(statusLabel(), DesktopTexts::networkUnavailable());
         QCOMPARE(plugin->rechecks, 0);
         network.onReachability(QNetworkInformation::Reachability::Online);
         QTRY_COMPARE(plugin->rechecks, 1);

@@ -37,9 +37,9 @@ QCoro::Task<bool> serverDown(std::shared_ptr<AppVersionService> service,
 
 QString updateMessage(const AppVersionConfig& config) {
     if (!config.latestVersionName)
-        return QStringLiteral("يتوفّر إصدار أحدث من التطبيق. حدّث الآن للحصول على آخر التحسينات.");
-    return QStringLiteral("الإصدار ") + *config.latestVersionName +
-           QStringLiteral(" متاح الآن. حدّث التطبيق للحصول على آخر التحسينات.");
+        return AppGateCubit::tr("يتوفّر إصدار أحدث من التطبيق. حدّث الآن للحصول على آخر التحسينات.");
+    return AppGateCubit::tr("الإصدار %1 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات.")
+        .arg(*config.latestVersionName);
 }
 
 } // namespace

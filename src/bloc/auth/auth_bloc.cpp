@@ -2,6 +2,7 @@
 
 #include "bloc/auth/auth_contract.h"
 
+#include "utils/errors/error_messages.h"
 #include "utils/errors/error_text.h"
 
 #include <QLoggingCategory>
@@ -99,7 +100,7 @@ QCoro::Task<void> AuthBloc::_onSessionExpired(const StateEmitter& publish) {
     if (!std::holds_alternative<AuthAuthenticated>(state()))
         co_return;
     qCInfo(lcAuthBloc) << "⏰ session expired";
-    publish(AuthUnauthenticated{sessionEndedMessage});
+    publish(AuthUnauthenticated{ErrorMessages::sessionEnded()});
     co_return;
 }
 

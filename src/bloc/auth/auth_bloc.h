@@ -17,8 +17,6 @@ class AuthBloc : public Bloc<AuthState, AuthEvent> {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds minimumSplashTime{1500};
-    static inline const QString sessionEndedMessage =
-        QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً");
 
     AuthBloc(std::shared_ptr<AuthService> service,
              std::shared_ptr<SessionRefreshScheduler> scheduler, Clock& clock = Clock::system(),

@@ -61,7 +61,7 @@ QCoro::Task<void> RegisterCubit::_submit(RegistrationData data) {
 
 RegisterFailure RegisterCubit::failureFrom(const ServerException& failure) {
     if (failure.code() >= 500)
-        return RegisterFailure{QStringLiteral("حدث خطأ في الخادم، يرجى المحاولة لاحقاً"), {}};
+        return RegisterFailure{tr("حدث خطأ في الخادم، يرجى المحاولة لاحقاً"), {}};
 
     QMap<QString, QString> fieldErrors;
     QStringList generalTexts;
@@ -86,7 +86,7 @@ RegisterFailure RegisterCubit::failureFrom(const ServerException& failure) {
             message = ErrorMessages::of(failure);
         else
             message = RegisterErrorMessages::tryTranslate(failure.message())
-                          .value_or(QStringLiteral("حدث خطأ غير متوقع، حاول مرة أخرى"));
+                          .value_or(ErrorMessages::unexpected());
     }
     return RegisterFailure{message, fieldErrors};
 }

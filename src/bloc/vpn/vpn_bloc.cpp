@@ -19,13 +19,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString initFailedPrefix = QStringLiteral("فشل تهيئة الـ VPN: ");
-const QString connectFailedPrefix = QStringLiteral("فشل الاتصال: ");
-const QString invalidConfigMessage = QStringLiteral("إعدادات السيرفر غير صالحة، تواصل مع الدعم");
-const QString connectionErrorMessage = QStringLiteral("حدث خطأ في الاتصال");
-const QString disconnectFailedMessage = QStringLiteral("تعذّر قطع الاتصال، حاول مرة أخرى");
-const QString disconnectFailedPrefix = QStringLiteral("تعذّر قطع الاتصال: ");
-const QString noResponseMessage = QStringLiteral(
+// Arabic sources of VpnBloc::tr(); a %1 is the failure's own text.
+const char* const initFailedText = QT_TRANSLATE_NOOP("VpnBloc", "فشل تهيئة الـ VPN: %1");
+const char* const connectFailedText = QT_TRANSLATE_NOOP("VpnBloc", "فشل الاتصال: %1");
+const char* const connectionErrorMessage = QT_TRANSLATE_NOOP("VpnBloc", "حدث خطأ في الاتصال");
+const char* const disconnectFailedMessage =
+    QT_TRANSLATE_NOOP("VpnBloc", "تعذّر قطع الاتصال، حاول مرة أخرى");
+const char* const disconnectFailedText = QT_TRANSLATE_NOOP("VpnBloc", "تعذّر قطع الاتصال: %1");
+const char* const noResponseMessage = QT_TRANSLATE_NOOP(
+    "VpnBloc",
     "السيرفر لا يستجيب. قد يكون برنامج على جهازك أو شبكتك يحجب اتصال الـ VPN (مثل zapret أو "
     "GoodbyeDPI أو برنامج حماية أو VPN آخر)، أوقفه وحاول مجدداً أو جرّب سيرفراً آخر");
 
@@ -152,7 +154,7 @@ QCoro::Task<void> VpnBloc::_onInitialized(StateEmitter publish) {
     if (failure) {
         const QString text = errorText(failure);
         qCWarning(lcVpnBloc).noquote() << "❌ Initialization failed:" << text;
-        publish(VpnError{initFailedPrefix + text});
+        publish(VpnError{tr(initFailedText).arg(text)});
         publish(VpnDisconnected{});
         co_return;
     }
@@ -215,7 +217,7 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
     if (!endpoint) {
         qCWarning(lcVpnBloc).noquote() << "❌ key config has no Endpoint line";
         _currentServer.reset();
-        publish(VpnError{invalidConfigMessage});
+        publish(VpnError{ErrorMessages::invalidData()});
         publish(VpnDisconnected{});
         co_return;
     }
@@ -248,7 +250,7 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
         const QString text = errorText(failure);
         qCWarning(lcVpnBloc).noquote() << "❌ VpnBloc: connect failed:" << text;
         _currentServer.reset();
-        publish(VpnError{connectFailedPrefix + text});
+        publish(VpnError{tr(connectFailedText).arg(text)});
         publish(VpnDisconnected{});
         co_return;
     }
@@ -296,15 +298,15 @@ QCoro::Task<void> VpnBloc::_onDisconnectRequested(StateEmitter publish) {
         // well still be up. Keep showing it, with the service's problem.
         qCWarning(lcVpnBloc).noquote()
             << "❌ tunnel service not answering after disconnect → keeping the connection shown";
-        publish(
-            VpnError{disconnectFailedPrefix +
-                     (failure ? errorText(failure) : TunnelErrorMessages::serviceNotResponding())});
+        publish(VpnError{
+            tr(disconnectFailedText)
+                .arg(failure ? errorText(failure) : TunnelErrorMessages::serviceNotResponding())});
         co_await _restoreConnected(publish, noted, true);
         co_return;
     }
     if (after == VpnService::TunnelState::up) {
         qCWarning(lcVpnBloc).noquote() << "❌ tunnel still up after disconnect → back to connected";
-        publish(VpnError{disconnectFailedMessage});
+        publish(VpnError{tr(disconnectFailedMessage)});
         co_await _restoreConnected(publish, noted);
         co_return;
     }
@@ -362,13 +364,13 @@ QCoro::Task<void> VpnBloc::_onStageUpdated(VpnStage stage, StateEmitter publish)
     case VpnStage::error:
     case VpnStage::denied:
         qCWarning(lcVpnBloc).noquote() << "   ❌ error/denied stage → emitting VpnError";
-        publish(VpnError{connectionErrorMessage});
+        publish(VpnError{tr(connectionErrorMessage)});
         publish(VpnDisconnected{});
         co_await _markDisconnected();
         break;
     case VpnStage::noResponse:
         qCWarning(lcVpnBloc).noquote() << "   ❌ server never answered → emitting VpnError";
-        publish(VpnError{noResponseMessage});
+        publish(VpnError{tr(noResponseMessage)});
         publish(VpnDisconnected{});
         co_await _markDisconnected();
         break;

@@ -8,49 +8,66 @@
 
 namespace {
 
-const QString sessionEnded = QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً");
+// The sentences are the Arabic sources of ErrorMessages::tr(), which turns a row into the text
+// of the installed translation when it is read.
+const char* const sessionEndedText =
+    QT_TRANSLATE_NOOP("ErrorMessages", "انتهت الجلسة، سجّل الدخول مجدداً");
 // The server refused the request itself (its form, size or route): only a newer app helps.
-const QString requestRefused =
-    QStringLiteral("الخادم لم يقبل هذا الطلب، حدّث التطبيق وحاول مرة أخرى");
+const char* const requestRefused =
+    QT_TRANSLATE_NOOP("ErrorMessages", "الخادم لم يقبل هذا الطلب، حدّث التطبيق وحاول مرة أخرى");
+const char* const serverUnavailableText =
+    QT_TRANSLATE_NOOP("ErrorMessages", "الخادم غير متاح حالياً، حاول لاحقاً");
+// Server settings that cannot be used, whether the server says so or they cannot be read.
+const char* const serverSettingsInvalid =
+    QT_TRANSLATE_NOOP("ErrorMessages", "إعدادات السيرفر غير صالحة، تواصل مع الدعم");
 
 // The backend's error codes in the order the backend documents them.
-const std::array<std::pair<QLatin1String, QString>, 32>& codeTable() {
-    static const std::array<std::pair<QLatin1String, QString>, 32> table{{
-        {QLatin1String("LOGIN_INVALID"), QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة")},
-        {QLatin1String("ACCOUNT_INACTIVE"), QStringLiteral("هذا الحساب معطّل، تواصل مع الدعم")},
+const std::array<std::pair<QLatin1String, const char*>, 32>& codeTable() {
+    static const std::array<std::pair<QLatin1String, const char*>, 32> table{{
+        {QLatin1String("LOGIN_INVALID"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "اسم المستخدم أو كلمة المرور غير صحيحة")},
+        {QLatin1String("ACCOUNT_INACTIVE"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "هذا الحساب معطّل، تواصل مع الدعم")},
         {QLatin1String("USER_NOT_LINKED"),
-         QStringLiteral("هذا الحساب غير مسجّل في بوت تيليجرام، سجّل عبر البوت أولاً")},
-        {QLatin1String("VALIDATION_ERROR"), QStringLiteral("البيانات المرسلة غير صالحة")},
+         QT_TRANSLATE_NOOP("ErrorMessages",
+                           "هذا الحساب غير مسجّل في بوت تيليجرام، سجّل عبر البوت أولاً")},
+        {QLatin1String("VALIDATION_ERROR"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "البيانات المرسلة غير صالحة")},
         {QLatin1String("CLIENT_NOT_CONFIGURED"),
-         QStringLiteral("الخدمة غير متاحة حالياً، حاول لاحقاً")},
+         QT_TRANSLATE_NOOP("ErrorMessages", "الخدمة غير متاحة حالياً، حاول لاحقاً")},
         {QLatin1String("AUTH_UNAVAILABLE"),
-         QStringLiteral("خدمة تسجيل الدخول غير متاحة حالياً، حاول بعد قليل")},
-        {QLatin1String("AUTH_MISSING"), sessionEnded},
-        {QLatin1String("AUTH_EXPIRED"), sessionEnded},
-        {QLatin1String("AUTH_INVALID"), sessionEnded},
-        {QLatin1String("REFRESH_INVALID"), sessionEnded},
+         QT_TRANSLATE_NOOP("ErrorMessages", "خدمة تسجيل الدخول غير متاحة حالياً، حاول بعد قليل")},
+        {QLatin1String("AUTH_MISSING"), sessionEndedText},
+        {QLatin1String("AUTH_EXPIRED"), sessionEndedText},
+        {QLatin1String("AUTH_INVALID"), sessionEndedText},
+        {QLatin1String("REFRESH_INVALID"), sessionEndedText},
         {QLatin1String("SERVER_NOT_FOUND"),
-         QStringLiteral("هذا السيرفر لم يعد متاحاً، اختر سيرفراً آخر")},
+         QT_TRANSLATE_NOOP("ErrorMessages", "هذا السيرفر لم يعد متاحاً، اختر سيرفراً آخر")},
         {QLatin1String("SERVER_OFFLINE"),
-         QStringLiteral("هذا السيرفر متوقف حالياً، اختر سيرفراً آخر")},
-        {QLatin1String("SERVER_FULL"), QStringLiteral("هذا السيرفر ممتلئ حالياً، اختر سيرفراً آخر")},
+         QT_TRANSLATE_NOOP("ErrorMessages", "هذا السيرفر متوقف حالياً، اختر سيرفراً آخر")},
+        {QLatin1String("SERVER_FULL"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "هذا السيرفر ممتلئ حالياً، اختر سيرفراً آخر")},
         {QLatin1String("SERVER_NOT_ENTITLED"),
-         QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط")},
-        {QLatin1String("PROTOCOL_INVALID"),
-         QStringLiteral("إعدادات السيرفر غير صالحة، تواصل مع الدعم")},
+         QT_TRANSLATE_NOOP("ErrorMessages", "هذا السيرفر متاح للاشتراك المدفوع فقط")},
+        {QLatin1String("PROTOCOL_INVALID"), serverSettingsInvalid},
         {QLatin1String("PROTOCOL_NOT_SUPPORTED_BY_SERVER"),
-         QStringLiteral("هذا السيرفر لا يدعم WireGuard، اختر سيرفراً آخر")},
+         QT_TRANSLATE_NOOP("ErrorMessages", "هذا السيرفر لا يدعم WireGuard، اختر سيرفراً آخر")},
         {QLatin1String("PROTOCOL_DOWN"),
-         QStringLiteral("خدمة WireGuard متوقفة على هذا السيرفر حالياً، حاول لاحقاً")},
+         QT_TRANSLATE_NOOP("ErrorMessages",
+                           "خدمة WireGuard متوقفة على هذا السيرفر حالياً، حاول لاحقاً")},
         {QLatin1String("MAX_KEYS"),
-         QStringLiteral("وصلت للحد الأقصى من الأجهزة المرتبطة بحسابك، تواصل مع الدعم")},
-        {QLatin1String("KEY_NOT_FOUND"), QStringLiteral("مفتاح الاتصال غير موجود، حاول مرة أخرى")},
+         QT_TRANSLATE_NOOP("ErrorMessages",
+                           "وصلت للحد الأقصى من الأجهزة المرتبطة بحسابك، تواصل مع الدعم")},
+        {QLatin1String("KEY_NOT_FOUND"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "مفتاح الاتصال غير موجود، حاول مرة أخرى")},
         {QLatin1String("REVOKE_PENDING"),
-         QStringLiteral("يجري إلغاء مفتاح قديم لهذا السيرفر، حاول بعد قليل")},
+         QT_TRANSLATE_NOOP("ErrorMessages", "يجري إلغاء مفتاح قديم لهذا السيرفر، حاول بعد قليل")},
         {QLatin1String("PROVISION_FAILED"),
-         QStringLiteral("تعذّر تجهيز الاتصال بهذا السيرفر، حاول لاحقاً")},
-        {QLatin1String("ROTATE_FAILED"), QStringLiteral("تعذّر تجديد مفتاح الاتصال، حاول لاحقاً")},
-        {QLatin1String("REVOKE_FAILED"), QStringLiteral("تعذّر إلغاء مفتاح الاتصال، حاول لاحقاً")},
+         QT_TRANSLATE_NOOP("ErrorMessages", "تعذّر تجهيز الاتصال بهذا السيرفر، حاول لاحقاً")},
+        {QLatin1String("ROTATE_FAILED"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "تعذّر تجديد مفتاح الاتصال، حاول لاحقاً")},
+        {QLatin1String("REVOKE_FAILED"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "تعذّر إلغاء مفتاح الاتصال، حاول لاحقاً")},
         // Answers of the HTTP layer and the router, the same for every route.
         {QLatin1String("BAD_REQUEST"), requestRefused},
         {QLatin1String("LENGTH_REQUIRED"), requestRefused},
@@ -59,16 +76,18 @@ const std::array<std::pair<QLatin1String, QString>, 32>& codeTable() {
         {QLatin1String("HTTP_VERSION_NOT_SUPPORTED"), requestRefused},
         {QLatin1String("NOT_FOUND"), requestRefused},
         {QLatin1String("METHOD_NOT_ALLOWED"), requestRefused},
-        {QLatin1String("FORBIDDEN"), QStringLiteral("لا تملك صلاحية لهذا الطلب")},
-        {QLatin1String("INTERNAL_ERROR"), ErrorMessages::serverUnavailable()},
+        {QLatin1String("FORBIDDEN"),
+         QT_TRANSLATE_NOOP("ErrorMessages", "لا تملك صلاحية لهذا الطلب")},
+        {QLatin1String("INTERNAL_ERROR"), serverUnavailableText},
     }};
     return table;
 }
 
-const QString* textForCode(const QString& code) {
-    for (const auto& [key, text] : codeTable()) {
+// The row's Arabic source for `code`, none when it is not a key.
+const char* sourceForCode(const QString& code) {
+    for (const auto& [key, source] : codeTable()) {
         if (code == key)
-            return &text;
+            return source;
     }
     return nullptr;
 }
@@ -92,8 +111,8 @@ QString ErrorMessages::of(const std::exception& error) {
         return network->isTimeout() ? timedOut() : noConnection();
     if (const auto* server = dynamic_cast<const ServerException*>(&error)) {
         if (server->errorCode()) {
-            if (const QString* text = textForCode(*server->errorCode()))
-                return *text;
+            if (const char* source = sourceForCode(*server->errorCode()))
+                return tr(source);
         }
         return server->code() >= 500 ? serverUnavailable() : unexpected();
     }
@@ -106,27 +125,30 @@ QString ErrorMessages::of(const std::exception& error) {
 }
 
 bool ErrorMessages::hasCode(const QString& code) {
-    return textForCode(code) != nullptr;
+    return sourceForCode(code) != nullptr;
 }
 
 std::optional<QString> ErrorMessages::forCode(const QString& code) {
-    if (const QString* text = textForCode(code))
-        return *text;
+    if (const char* source = sourceForCode(code))
+        return tr(source);
     return std::nullopt;
 }
 
+QString ErrorMessages::sessionEnded() {
+    return tr(sessionEndedText);
+}
 QString ErrorMessages::timedOut() {
-    return QStringLiteral("انتهت مهلة الاتصال، حاول مرة أخرى");
+    return tr("انتهت مهلة الاتصال، حاول مرة أخرى");
 }
 QString ErrorMessages::noConnection() {
-    return QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت");
+    return tr("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت");
 }
 QString ErrorMessages::serverUnavailable() {
-    return QStringLiteral("الخادم غير متاح حالياً، حاول لاحقاً");
+    return tr(serverUnavailableText);
 }
 QString ErrorMessages::invalidData() {
-    return QStringLiteral("إعدادات السيرفر غير صالحة، تواصل مع الدعم");
+    return tr(serverSettingsInvalid);
 }
 QString ErrorMessages::unexpected() {
-    return QStringLiteral("حدث خطأ غير متوقع، حاول مرة أخرى");
+    return tr("حدث خطأ غير متوقع، حاول مرة أخرى");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <exception>
@@ -7,6 +8,8 @@
 
 // The one place where any failure becomes the Arabic sentence shown to the user.
 class ErrorMessages {
+    Q_DECLARE_TR_FUNCTIONS(ErrorMessages)
+
 public:
     static QString of(const std::exception_ptr& error);
     static QString of(const std::exception& error);
@@ -15,6 +18,8 @@ public:
     // The table's text for `code`, none when it is not a key.
     static std::optional<QString> forCode(const QString& code);
 
+    // The session's end, also the table's text for the codes of a spent sign-in.
+    static QString sessionEnded();
     // The fixed texts outside the table.
     static QString timedOut();
     static QString noConnection();

@@ -2,11 +2,14 @@
 
 #include "tunnel_failure.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // What the user reads when the tunnel service fails or cannot be reached: one Arabic sentence
 // per kind of failure that says what to do. The English details stay in the log.
 class TunnelErrorMessages {
+    Q_DECLARE_TR_FUNCTIONS(TunnelErrorMessages)
+
 public:
     TunnelErrorMessages() = delete;
 

@@ -53,75 +53,73 @@ const QRegularExpression& Validators::_namePattern() {
 
 std::optional<QString> Validators::username(const QString& value) {
     if (UnicodeText::trimmed(value).isEmpty())
-        return QStringLiteral("أدخل اسم المستخدم");
+        return tr("أدخل اسم المستخدم");
     return std::nullopt;
 }
 
 std::optional<QString> Validators::password(const QString& value) {
     if (value.isEmpty())
-        return QStringLiteral("أدخل كلمة المرور");
+        return tr("أدخل كلمة المرور");
     return std::nullopt;
 }
 
 std::optional<QString> Validators::registerUsername(const QString& value) {
     const QString text = UnicodeText::trimmed(value);
     if (text.isEmpty())
-        return QStringLiteral("اسم المستخدم مطلوب");
+        return tr("اسم المستخدم مطلوب");
     if (text.size() < 3 || text.size() > 20)
-        return QStringLiteral("يجب أن يكون اسم المستخدم بين 3 و 20 حرفاً");
+        return tr("يجب أن يكون اسم المستخدم بين 3 و 20 حرفاً");
     if (!matches(_usernameStart(), text))
-        return QStringLiteral("يجب أن يبدأ اسم المستخدم بحرف إنجليزي");
+        return tr("يجب أن يبدأ اسم المستخدم بحرف إنجليزي");
     if (!matches(_usernamePattern(), text))
-        return QStringLiteral(
-            "يمكن أن يحتوي اسم المستخدم على أحرف إنجليزية، أرقام وشرطة سفلية (_) فقط");
+        return tr("يمكن أن يحتوي اسم المستخدم على أحرف إنجليزية، أرقام وشرطة سفلية (_) فقط");
     return std::nullopt;
 }
 
 std::optional<QString> Validators::registerPassword(const QString& value) {
     if (value.isEmpty())
-        return QStringLiteral("كلمة المرور مطلوبة");
+        return tr("كلمة المرور مطلوبة");
     if (value.size() < 8)
-        return QStringLiteral("يجب أن تتكون كلمة المرور من 8 أحرف على الأقل");
+        return tr("يجب أن تتكون كلمة المرور من 8 أحرف على الأقل");
     if (!containsMatch(QStringLiteral("[0-9]"), value))
-        return QStringLiteral("يجب أن تحتوي كلمة المرور على رقم واحد على الأقل");
+        return tr("يجب أن تحتوي كلمة المرور على رقم واحد على الأقل");
     if (!containsMatch(QStringLiteral("[A-Z]"), value))
-        return QStringLiteral("يجب أن تحتوي كلمة المرور على حرف كبير واحد على الأقل");
+        return tr("يجب أن تحتوي كلمة المرور على حرف كبير واحد على الأقل");
     return std::nullopt;
 }
 
 std::optional<QString> Validators::confirmPassword(const QString& value, const QString& password) {
     if (value.isEmpty())
-        return QStringLiteral("يرجى تأكيد كلمة المرور");
+        return tr("يرجى تأكيد كلمة المرور");
     if (value != password)
-        return QStringLiteral("كلمتا المرور غير متطابقتين");
+        return tr("كلمتا المرور غير متطابقتين");
     return std::nullopt;
 }
 
 std::optional<QString> Validators::phone(const QString& value) {
     const QString text = UnicodeText::trimmed(value);
     if (text.isEmpty())
-        return QStringLiteral("رقم الهاتف مطلوب");
+        return tr("رقم الهاتف مطلوب");
     if (!matches(_phonePattern(), text))
-        return QStringLiteral("صيغة رقم الهاتف غير صحيحة");
+        return tr("صيغة رقم الهاتف غير صحيحة");
     QString digits = text;
     digits.remove(_nonDigits());
     if (digits.size() < 6)
-        return QStringLiteral("رقم الهاتف قصير جداً");
+        return tr("رقم الهاتف قصير جداً");
     return std::nullopt;
 }
 
 std::optional<QString> Validators::name(const QString& value, const QString& label) {
     const QString text = UnicodeText::trimmed(value);
     if (text.isEmpty())
-        return QStringLiteral("حقل ") + label + QStringLiteral(" مطلوب");
+        return tr("حقل %1 مطلوب").arg(label);
     if (text.size() < 3)
-        return QStringLiteral("يجب أن يحتوي ") + label +
-               QStringLiteral(" على ثلاثة أحرف على الأقل");
+        return tr("يجب أن يحتوي %1 على ثلاثة أحرف على الأقل").arg(label);
     if (text.size() > 50)
-        return QStringLiteral("لا يمكن أن يتجاوز ") + label + QStringLiteral(" خمسين حرفاً");
+        return tr("لا يمكن أن يتجاوز %1 خمسين حرفاً").arg(label);
     if (!matches(_namePattern(), text))
-        return QStringLiteral("يجب أن يبدأ وينتهي ") + label +
-               QStringLiteral(
-                   " بحرف، ويمكن أن يحتوي على أحرف، فراغات، شرطات، فواصل عليا أو نقاط فقط");
+        return tr("يجب أن يبدأ وينتهي %1 بحرف، ويمكن أن يحتوي على أحرف، فراغات، شرطات، فواصل عليا "
+                  "أو نقاط فقط")
+            .arg(label);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QString>
 
@@ -9,6 +10,8 @@
 // field's current text (a null QString counts as "") to nothing when the text is acceptable or
 // to the one Arabic message the form shows under the field. Pure, cheap, never fails.
 class Validators {
+    Q_DECLARE_TR_FUNCTIONS(Validators)
+
 public:
     Validators() = delete;
 
