@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-ApiRequest::ApiRequest(HttpRequest raw, QStringList pathParams)
+ApiRequest::ApiRequest(IncomingRequest raw, QStringList pathParams)
     : _raw(std::move(raw)), _pathParams(std::move(pathParams)) {}
 
 QUrlQuery ApiRequest::query() const {

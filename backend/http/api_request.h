@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/http_request.h"
+#include "http/incoming_request.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -13,7 +13,7 @@
 // headers, query and the JSON body. A copy stays valid after the connection has gone.
 class ApiRequest {
 public:
-    ApiRequest(HttpRequest raw, QStringList pathParams);
+    ApiRequest(IncomingRequest raw, QStringList pathParams);
 
     const QString& pathParam(qsizetype index) const { return _pathParams.at(index); }
     // Header value by name, compared without regard to letter case; empty when absent.
@@ -28,6 +28,6 @@ public:
     QString bearerToken() const;
 
 private:
-    HttpRequest _raw;
+    IncomingRequest _raw;
     QStringList _pathParams;
 };

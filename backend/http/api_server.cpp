@@ -45,7 +45,8 @@ void ApiServer::incomingConnection(qintptr descriptor) {
     socket->setReadBufferSize(_limits.request.maxHeadBytes + _limits.request.maxBodyBytes);
     auto* connection = new HttpConnection(
         socket, _limits.request, _limits.idleTimeoutMs,
-        [this](HttpConnection* c, const HttpRequest& request) { _onRequest(c, request); }, this);
+        [this](HttpConnection* c, const IncomingRequest& request) { _onRequest(c, request); },
+        this);
     connect(connection, &HttpConnection::closed, this, &ApiServer::_forget);
     _connections.append(connection);
     _byAddress[peer].append(connection);
@@ -75,7 +76,7 @@ void ApiServer::_forget(HttpConnection* connection) {
     connection->deleteLater();
 }
 
-void ApiServer::_onRequest(HttpConnection* connection, const HttpRequest& request) {
+void ApiServer::_onRequest(HttpConnection* connection, const IncomingRequest& request) {
     const QString path = QString::fromLatin1(request.path());
     const Router::Match match = _router.match(Router::methodOf(request.method), path);
     if (match.deferredHandler) {
@@ -108,7 +109,7 @@ void ApiServer::_onRequest(HttpConnection* connection, const HttpRequest& reques
                           : ApiReply::failure(404, "NOT_FOUND", "Not found"));
 }
 
-void ApiServer::_send(HttpConnection* connection, const HttpRequest& request,
+void ApiServer::_send(HttpConnection* connection, const IncomingRequest& request,
                       const ApiReply& reply) {
     const char* mark = reply.status < 400 ? "✅" : reply.status < 500 ? "⚠️" : "❌";
     qCInfo(lcApiServer).noquote() << mark << reply.status << QString::fromLatin1(request.method)

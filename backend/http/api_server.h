@@ -9,7 +9,7 @@
 #include <QTcpServer>
 
 class HttpConnection;
-struct HttpRequest;
+struct IncomingRequest;
 
 // The HTTPS front: accepts connections within the limits, dispatches each request through the
 // Router, turns refusals and faults into envelopes and logs one line per request (method, path,
@@ -34,8 +34,8 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    void _onRequest(HttpConnection* connection, const HttpRequest& request);
-    void _send(HttpConnection* connection, const HttpRequest& request, const ApiReply& reply);
+    void _onRequest(HttpConnection* connection, const IncomingRequest& request);
+    void _send(HttpConnection* connection, const IncomingRequest& request, const ApiReply& reply);
     void _forget(HttpConnection* connection);
     // Closes the longest-idle connection among `candidates`; false when all are busy.
     bool _evictIdlest(const QList<HttpConnection*>& candidates);

@@ -69,7 +69,7 @@ void HttpConnection::_processBuffer() {
     _buffer.remove(0, result.consumed);
     _busy = true;
     _timeout.stop();
-    HttpRequest request = result.request;
+    IncomingRequest request = result.request;
     request.peer = _peer;
     _handler(this, request);
 }

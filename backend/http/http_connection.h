@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http/http_request.h"
 #include "http/http_request_parser.h"
+#include "http/incoming_request.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@ class HttpConnection : public QObject {
 
 public:
     // Hands each complete request over; the answer may come later through answer().
-    using RequestHandler = std::function<void(HttpConnection*, const HttpRequest&)>;
+    using RequestHandler = std::function<void(HttpConnection*, const IncomingRequest&)>;
 
     HttpConnection(QSslSocket* socket, HttpRequestParser::Limits limits, int timeoutMs,
                    RequestHandler handler, QObject* parent = nullptr);

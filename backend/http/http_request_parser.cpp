@@ -84,7 +84,7 @@ HttpRequestParser::Result HttpRequestParser::parse(const QByteArray& buffer) con
     if (requestLine.size() != 3)
         return malformed("Malformed request line");
     Result result;
-    HttpRequest& request = result.request;
+    IncomingRequest& request = result.request;
     request.method = requestLine[0];
     request.target = requestLine[1];
     const QByteArray& version = requestLine[2];

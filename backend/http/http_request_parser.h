@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/http_request.h"
+#include "http/incoming_request.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,9 +20,9 @@ public:
     enum class Outcome { NeedMore, Complete, Refused };
     struct Result {
         Outcome outcome = Outcome::NeedMore;
-        HttpRequest request;    // with Complete
-        qsizetype consumed = 0; // bytes of the buffer that the request took, with Complete
-        int status = 0;         // with Refused: the HTTP status to answer before closing
+        IncomingRequest request; // with Complete
+        qsizetype consumed = 0;  // bytes of the buffer that the request took, with Complete
+        int status = 0;          // with Refused: the HTTP status to answer before closing
         QString errorCode;
         QString message;
     };

@@ -1,5 +1,6 @@
 #include "test_https_server.h"
 
+#include "http/http_request_parser.h"
 #include "services/http/http_client.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,27 @@
 
 namespace {
 
-constexpr qsizetype maxHeaderBytes = 64 * 1024;
-constexpr qsizetype maxBodyBytes = 64 * 1024 * 1024;
 const QString apiPrefix = QStringLiteral("/api/v1");
+
+// The backend's own request reader, with room for what tests send.
+const HttpRequestParser requestReader({.maxHeadBytes = 64 * 1024,
+                                       .maxHeaderFields = 100,
+                                       .maxBodyBytes = 64 * 1024 * 1024});
+
+RecordedRequest recorded(const IncomingRequest& request, int connection) {
+    RecordedRequest record;
+    record.connection = connection;
+    record.method = request.method;
+    record.fullPath = QString::fromLatin1(request.path());
+    record.rawQuery = QString::fromLatin1(request.query());
+    record.path = record.fullPath.startsWith(apiPrefix + QLatin1Char('/'))
+                      ? record.fullPath.mid(apiPrefix.size())
+                      : record.fullPath;
+    record.headers = request.headers;
+    record.body = request.body;
+    record.keepAlive = request.keepAlive;
+    return record;
+}
 
 QString makeTestCaScript() {
     const QString fromEnvironment =
@@ -81,16 +100,24 @@ QByteArray reasonPhrase(int status) {
         return "Not Found";
     case 409:
         return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
     case 422:
         return "Unprocessable Entity";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 502:
         return "Bad Gateway";
     case 503:
         return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
     default:
         return "Status";
     }
@@ -116,7 +143,6 @@ struct TestHttpsServer::Connection {
     QByteArray buffer;
     std::deque<RecordedRequest> pending;
     bool busy = false;
-    bool broken = false;
 };
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
@@ -343,61 +369,21 @@ void TestHttpsServer::onReadable(QTcpSocket* socket) {
     Connection& connection = **found;
     connection.buffer += socket->readAll();
 
-    while (!connection.broken) {
-        const qsizetype headerEnd = connection.buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0) {
-            if (connection.buffer.size() > maxHeaderBytes)
-                connection.broken = true;
+    for (;;) {
+        const HttpRequestParser::Result result = requestReader.parse(connection.buffer);
+        if (result.outcome == HttpRequestParser::Outcome::NeedMore)
             break;
+        if (result.outcome == HttpRequestParser::Outcome::Refused) {
+            // What the backend refuses is refused here too: its status, then the connection ends.
+            socket->write("HTTP/1.1 " + QByteArray::number(result.status) + ' ' +
+                          reasonPhrase(result.status) +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            _connections.remove(socket);
+            socket->disconnectFromHost();
+            return;
         }
-        const QList<QByteArray> lines = connection.buffer.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-        if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
-            connection.broken = true;
-            break;
-        }
-        RecordedRequest request;
-        request.connection = connection.id;
-        request.method = requestLine[0];
-        const QByteArray target = requestLine[1];
-        const qsizetype queryStart = target.indexOf('?');
-        request.fullPath = QString::fromLatin1(queryStart < 0 ? target : target.left(queryStart));
-        if (queryStart >= 0)
-            request.rawQuery = QString::fromLatin1(target.mid(queryStart + 1));
-        request.path = request.fullPath.startsWith(apiPrefix + QLatin1Char('/'))
-                           ? request.fullPath.mid(apiPrefix.size())
-                           : request.fullPath;
-
-        qsizetype contentLength = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({name, value});
-            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                contentLength = value.toLongLong();
-            if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
-                connection.broken = true; // the clients under test always send a length
-        }
-        if (connection.broken || contentLength < 0 || contentLength > maxBodyBytes) {
-            connection.broken = true;
-            break;
-        }
-        const qsizetype total = headerEnd + 4 + contentLength;
-        if (connection.buffer.size() < total)
-            break;
-        request.body = connection.buffer.mid(headerEnd + 4, contentLength);
-        connection.buffer.remove(0, total);
-        connection.pending.push_back(std::move(request));
-    }
-
-    if (connection.broken) {
-        socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
-        return;
+        connection.buffer.remove(0, result.consumed);
+        connection.pending.push_back(recorded(result.request, connection.id));
     }
     processNext(socket);
 }
@@ -463,8 +449,7 @@ void TestHttpsServer::deliver(QTcpSocket* socket, const RecordedRequest& request
         break;
     }
 
-    const bool close =
-        request.header("Connection").value_or(QByteArray()).toLower().contains("close");
+    const bool close = !request.keepAlive;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                       reasonPhrase(answer.status) + "\r\n";
     const bool withBody = !hasNoBody(answer.status);

@@ -31,7 +31,8 @@ struct RecordedRequest {
     QString rawQuery;
     QList<QPair<QByteArray, QByteArray>> headers; // names as sent
     QByteArray body;
-    int connection = 0; // which accepted connection carried it, counting from 1
+    int connection = 0;    // which accepted connection carried it, counting from 1
+    bool keepAlive = true; // the connection may carry another request after the answer
 
     std::optional<QByteArray> header(const QByteArray& name) const; // any letter case
     std::optional<QString> queryItem(const QString& name) const;    // decoded

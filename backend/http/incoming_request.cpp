@@ -1,6 +1,6 @@
-#include "http/http_request.h"
+#include "http/incoming_request.h"
 
-QByteArray HttpRequest::header(QByteArrayView name) const {
+QByteArray IncomingRequest::header(QByteArrayView name) const {
     for (const auto& [key, value] : headers) {
         if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
             return value;

@@ -7,7 +7,7 @@
 
 // One HTTP/1.1 request as read off a connection: the request line, the header fields in their
 // order and the whole body.
-struct HttpRequest {
+struct IncomingRequest {
     QByteArray method; // as sent, e.g. "GET"
     QByteArray target; // origin form: path and optional "?query", still percent-encoded
     QList<QPair<QByteArray, QByteArray>> headers;
