@@ -471,6 +471,10 @@
         <source>اتصال</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>الإنترنت محجوب حتى تقطع الاتصال</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>

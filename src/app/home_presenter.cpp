@@ -19,6 +19,10 @@ QString HomePresenter::chooseServerFirstText() {
     return tr("اختر سيرفراً أولاً");
 }
 
+QString HomePresenter::blockedText() {
+    return tr("الإنترنت محجوب حتى تقطع الاتصال");
+}
+
 namespace Vpn = VpnContract;
 namespace Servers = ServersContract;
 
@@ -46,6 +50,10 @@ bool HomePresenter::connected() const {
     return _vpnState.value(Vpn::Key::connected).toBool();
 }
 
+bool HomePresenter::blocked() const {
+    return kindOf(_vpnState) == Vpn::Kind::blocked;
+}
+
 QString HomePresenter::duration() const {
     return _vpnState.value(Vpn::Key::duration).toString();
 }
@@ -62,6 +70,8 @@ HomePresenter::Status HomePresenter::statusOf(const QVariantMap& vpnState) {
     const QString kind = kindOf(vpnState);
     if (kind == Vpn::Kind::error)
         return {vpnState.value(Vpn::Key::message).toString(), StatusColors::error};
+    if (kind == Vpn::Kind::blocked)
+        return {blockedText(), StatusColors::error};
     if (kind == Vpn::Kind::disconnecting)
         return {tr("جاري القطع..."), StatusColors::busy};
     // The tunnel service has been gone a while: whatever the tunnel was doing, the user cannot
@@ -168,25 +178,30 @@ QString HomePresenter::vpnKind() const {
 QColor HomePresenter::buttonColor() const {
     if (connected())
         return QColor::fromRgba(StatusColors::connected);
+    if (blocked())
+        return QColor::fromRgba(StatusColors::error);
     return QColor::fromRgba(busy() ? StatusColors::busy : StatusColors::idle);
 }
 
 QColor HomePresenter::glowColor() const {
     if (connected())
         return QColor::fromRgba(StatusColors::connected);
+    if (blocked())
+        return QColor::fromRgba(StatusColors::error);
     return QColor::fromRgba(busy() ? StatusColors::busy : StatusColors::idleGlow);
 }
 
 QString HomePresenter::buttonName() const {
     if (busy())
         return statusLabel();
-    return connected() ? tr("قطع الاتصال") : tr("اتصال");
+    return connected() || blocked() ? tr("قطع الاتصال") : tr("اتصال");
 }
 
 void HomePresenter::pressConnectButton() {
     if (busy())
         return;
-    if (connected()) {
+    // A block is lifted by the user's disconnect, never by a new connect.
+    if (connected() || blocked()) {
         if (_vpn)
             QMetaObject::invokeMethod(_vpn, Vpn::Command::requestDisconnect);
         return;

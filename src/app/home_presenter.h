@@ -20,6 +20,8 @@ class HomePresenter : public QObject {
     Q_PROPERTY(QString vpnKind READ vpnKind NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    // No tunnel, every packet held until the user disconnects: the button disconnects.
+    Q_PROPERTY(bool blocked READ blocked NOTIFY changed)
     Q_PROPERTY(QColor buttonColor READ buttonColor NOTIFY changed)
     Q_PROPERTY(QColor glowColor READ glowColor NOTIFY changed)
     Q_PROPERTY(int pulsePeriod READ pulsePeriod NOTIFY changed)
@@ -46,6 +48,7 @@ public:
     static constexpr int busyPulseMs = 1400;
     static constexpr int restingPulseMs = 3000;
     static QString chooseServerFirstText();
+    static QString blockedText();
 
     struct Status {
         QString label;
@@ -77,6 +80,7 @@ public:
     // As the connection holder decides them.
     bool busy() const;
     bool connected() const;
+    bool blocked() const;
     QColor buttonColor() const;
     QColor glowColor() const;
     int pulsePeriod() const { return busy() ? busyPulseMs : restingPulseMs; }
@@ -97,8 +101,8 @@ public:
     QString selectorName() const;
     qreal selectorOpacity() const { return selector().opacity; }
 
-    // The connect button was tapped: nothing while busy, a disconnect while connected, else a
-    // connect to the selected server (or the gold notice when there is none).
+    // The connect button was tapped: nothing while busy, a disconnect while connected or
+    // blocked, else a connect to the selected server (or the gold notice when there is none).
     Q_INVOKABLE void pressConnectButton();
     // The selector's retry action: reload the catalogue.
     Q_INVOKABLE void retryServers();

@@ -25,7 +25,7 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& s
         view.icon = QStringLiteral("connected");
     else if (busy)
         view.icon = QStringLiteral("connecting");
-    else if (failed || kind == Vpn::Kind::error)
+    else if (failed || kind == Vpn::Kind::error || kind == Vpn::Kind::blocked)
         view.icon = QStringLiteral("error");
 
     QString status = HomePresenter::statusOf(vpnState).label;
@@ -39,7 +39,7 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& s
         view.connectionLabel = status;
         return view;
     }
-    if (kind == Vpn::Kind::connected) {
+    if (kind == Vpn::Kind::connected || kind == Vpn::Kind::blocked) {
         view.connectionLabel = DesktopTexts::disconnect();
         view.connectionEnabled = true;
         return view;

@@ -11,9 +11,9 @@ class StateHolder;
 
 // What the tray shows and does, from the connection state and the home screen's catalogue: the
 // icon and tooltip of the state, and a connection entry with the home button's rules — busy
-// shows the state and cannot be used, connected offers to disconnect, otherwise it connects to
-// the selected server unless it is locked or missing. A failure keeps the error icon until the
-// next attempt.
+// shows the state and cannot be used, connected or blocked offers to disconnect, otherwise it
+// connects to the selected server unless it is locked or missing. A failure (or a block) keeps
+// the error icon until the next attempt.
 class TrayPresenter : public QObject {
     Q_OBJECT
 public:

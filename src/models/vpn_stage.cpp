@@ -20,6 +20,7 @@ VpnStage vpnStageFromString(const QString& text) {
         {QStringLiteral("preparing."), VpnStage::preparing},
         {QStringLiteral("exiting"), VpnStage::disconnecting},
         {QStringLiteral("error"), VpnStage::error},
+        {QStringLiteral("blocked"), VpnStage::blocked},
         {QString(), VpnStage::disconnected},
     };
     QString name = text.trimmed().toLower();
@@ -54,6 +55,8 @@ QString vpnStageName(VpnStage stage) {
         return QStringLiteral("denied");
     case VpnStage::noResponse:
         return QStringLiteral("noResponse");
+    case VpnStage::blocked:
+        return QStringLiteral("blocked");
     case VpnStage::unknown:
         break;
     }

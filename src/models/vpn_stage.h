@@ -3,7 +3,9 @@
 #include <QString>
 
 // The tunnel's stage as the client sees it. `noResponse` is never reported by the plug-in: the
-// tunnel service makes it when the server stays silent through the handshake wait.
+// tunnel service makes it when the server stays silent through the handshake wait. `blocked` is
+// no tunnel while the kill switch of a full tunnel still holds every packet, until the user's
+// disconnect lifts it.
 enum class VpnStage {
     preparing,
     connecting,
@@ -16,6 +18,7 @@ enum class VpnStage {
     error,
     denied,
     noResponse,
+    blocked,
     unknown,
 };
 

@@ -97,7 +97,9 @@ void VpnService::_onStageReported(const QString& raw) {
     // An interface that came up or went down has changed the route to the backend.
     if (mapped == VpnStage::connected || mapped == VpnStage::disconnected)
         HttpClient::renewAllConnections();
-    const bool goingDown = mapped == VpnStage::disconnecting || mapped == VpnStage::disconnected;
+    // A block is the tunnel gone too, with the kill switch left holding.
+    const bool goingDown = mapped == VpnStage::disconnecting || mapped == VpnStage::disconnected ||
+                           mapped == VpnStage::blocked;
     if (_abandoning && goingDown) {
         qCInfo(lcVpnService).noquote() << "   the stop after no answer - not passed on";
         return;
@@ -114,8 +116,10 @@ void VpnService::_onStageReported(const QString& raw) {
                 _onStage(VpnStage::connecting);
             return;
         }
+        // A blocked tunnel must not be stopped by the wait's expiry: only the user's stop may
+        // lift the block.
         if (mapped == VpnStage::disconnected || mapped == VpnStage::error ||
-            mapped == VpnStage::denied)
+            mapped == VpnStage::denied || mapped == VpnStage::blocked)
             _endHandshake();
     }
     if (mapped == VpnStage::connecting && !_connectStartedAt)
@@ -226,35 +230,48 @@ QCoro::Task<bool> VpnService::isTunnelUp() {
 QCoro::Task<VpnService::TunnelState> VpnService::tunnelState() {
     if (isHandshakeArmed())
         co_return TunnelState::down;
+    const std::optional<VpnStage> stage = co_await tunnelStage();
+    if (!stage)
+        co_return TunnelState::unknown;
+    co_return *stage == VpnStage::connected ? TunnelState::up : TunnelState::down;
+}
+
+QCoro::Task<std::optional<VpnStage>> VpnService::tunnelStage() {
+    if (isHandshakeArmed())
+        co_return VpnStage::connecting;
     QPointer<QObject> alive(_life.get());
-    const TunnelState plugin = co_await _pluginState();
+    std::optional<VpnStage> plugin = co_await _pluginStage();
     if (!alive)
         co_return plugin;
     const bool system = _systemTunnelActive();
-    const auto text = [](TunnelState state) {
-        return state == TunnelState::up     ? QStringLiteral("true")
-               : state == TunnelState::down ? QStringLiteral("false")
-                                            : QStringLiteral("unknown");
+    const auto text = [](std::optional<VpnStage> stage) {
+        return !stage                          ? QStringLiteral("unknown")
+               : *stage == VpnStage::connected ? QStringLiteral("true")
+               : *stage == VpnStage::disconnected
+                   ? QStringLiteral("false")
+                   : QStringLiteral("false (%1)").arg(vpnStageName(*stage));
     };
     qCInfo(lcVpnService).noquote()
         << "🔍 isTunnelUp: plugin=" + text(plugin) +
-               " system=" + text(system ? TunnelState::up : TunnelState::down);
-    co_return system ? TunnelState::up : plugin;
+               " system=" + (system ? QStringLiteral("true") : QStringLiteral("false"));
+    if (system)
+        co_return VpnStage::connected;
+    co_return plugin;
 }
 
-QCoro::Task<VpnService::TunnelState> VpnService::_pluginState() {
+QCoro::Task<std::optional<VpnStage>> VpnService::_pluginStage() {
     QPointer<QObject> alive(_life.get());
     try {
         if (!_plugin)
             throw TunnelPluginError("no tunnel plug-in");
         const QString stage = co_await _plugin->currentStage();
-        co_return stage == QLatin1String("connected") ? TunnelState::up : TunnelState::down;
+        co_return vpnStageFromString(stage);
     } catch (...) {
         if (alive)
             qCWarning(lcVpnService).noquote()
                 << "⚠️ isConnected check failed:" << errorText(std::current_exception());
     }
-    co_return TunnelState::unknown;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> VpnService::dispose() {

@@ -55,6 +55,10 @@ public:
     QCoro::Task<bool> isTunnelUp();
     // Down while the handshake wait is armed; unknown when the plug-in cannot be asked.
     QCoro::Task<TunnelState> tunnelState();
+    // The tunnel's stage as the plug-in reports it now (`connecting` while the handshake wait is
+    // armed, without asking); none when the plug-in cannot be asked. Unlike tunnelState it tells
+    // an attempt still under way and a block from no tunnel at all.
+    QCoro::Task<std::optional<VpnStage>> tunnelStage();
     // Completes once the plug-in accepted the start, before the server has answered.
     QCoro::Task<void> connect(QString serverAddress, QString configText);
     QCoro::Task<void> disconnect();
@@ -79,7 +83,7 @@ private:
     void _onStageReported(const QString& raw);
     void _onTrafficReported(const QVariantMap& report);
     QCoro::Task<void> _onHandshakeTimeout();
-    QCoro::Task<TunnelState> _pluginState();
+    QCoro::Task<std::optional<VpnStage>> _pluginStage();
     void _subscribe();
     void _armHandshake();
     void _endHandshake();

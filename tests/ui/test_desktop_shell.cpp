@@ -150,6 +150,9 @@ private slots:
         QTest::newRow("connected")
             << connectedTo("Frankfurt 1") << "de-1"
             << "connected" << DesktopTexts::disconnect() << true << "requestDisconnect";
+        QTest::newRow("blocked") << vpnState("VpnBlocked") << "de-1"
+                                 << "error" << DesktopTexts::disconnect() << true
+                                 << "requestDisconnect";
         QTest::newRow("connecting") << vpnState("VpnConnecting", "connecting") << "de-1"
                                     << "connecting"
                                     << "جاري الاتصال..." << false << "";

@@ -43,6 +43,9 @@ private slots:
         QTest::newRow("disconnecting")
             << QVariantMap{{"kind", "VpnDisconnecting"}} << "جاري القطع..."
             << "#c9b46a";
+        QTest::newRow("blocked") << QVariantMap{{"kind", "VpnBlocked"}}
+                                 << "الإنترنت محجوب حتى تقطع الاتصال"
+                                 << "#d46a6a";
         QTest::newRow("connected") << vpnConnected("00:00:01", "0 B", "0 B") << "متصل"
                                    << "#3dbe7a";
         QTest::newRow("stage connecting") << connecting("connecting") << "جاري الاتصال..."
@@ -144,6 +147,9 @@ private slots:
                                << "requestConnect:de-1";
         QTest::newRow("connected") << "VpnConnected"
                                    << "requestDisconnect";
+        // Only the user's disconnect lifts a block; a connect would not be what the button says.
+        QTest::newRow("blocked") << "VpnBlocked"
+                                 << "requestDisconnect";
     }
     void tapConnectsOrDisconnects() {
         QFETCH(QString, kind);
@@ -153,6 +159,16 @@ private slots:
         _ui->settle(100);
         _ui->click("connectButtonArea");
         QTRY_COMPARE(_ui->vpn()->calls, QStringList{call});
+    }
+
+    // Blocked, the button is the way out: it says so, in the error colour, and does not wait.
+    void blockedButtonDisconnects() {
+        _ui->vpn()->publish("VpnBlocked");
+        QQuickItem* button = _ui->find("connectButton");
+        QTRY_COMPARE(button->property("name").toString(), QStringLiteral("قطع الاتصال"));
+        QCOMPARE(button->property("color").value<QColor>().name(), QStringLiteral("#d46a6a"));
+        QVERIFY(!button->property("loading").toBool());
+        QVERIFY(!_ui->find("connectionStats"));
     }
 
     // Without a selected server the state machine is never asked; the gold notice says why.
@@ -182,6 +198,7 @@ private slots:
         QTest::newRow("connected") << "VpnConnected" << false;
         QTest::newRow("initial") << "VpnInitial" << false;
         QTest::newRow("error") << "VpnError" << false;
+        QTest::newRow("blocked") << "VpnBlocked" << false;
     }
     void selectorFollowsTheConnection() {
         QFETCH(QString, kind);

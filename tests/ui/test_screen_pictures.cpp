@@ -54,6 +54,15 @@ private slots:
         QVERIFY(shot("home-error"));
     }
 
+    // The smallest window: the block's status line and the way out must both fit.
+    void homeBlockedSmall() {
+        home();
+        _ui->window()->resize(380, 680);
+        _ui->vpn()->publish("VpnBlocked");
+        _ui->settle(1300);
+        QVERIFY(shot("home-blocked-small"));
+    }
+
     void serversFree() {
         servers(serversLoaded(sampleCatalogue(), "de-1", false));
         QVERIFY(shot("servers-free"));

@@ -164,7 +164,8 @@ QCoro::Task<void> VpnBloc::_onInitialized(StateEmitter publish) {
 
 QCoro::Task<void> VpnBloc::_onAppResumed(StateEmitter publish) {
     if (!std::holds_alternative<VpnConnected>(state()) &&
-        !std::holds_alternative<VpnDisconnected>(state()))
+        !std::holds_alternative<VpnDisconnected>(state()) &&
+        !std::holds_alternative<VpnBlocked>(state()))
         co_return;
     qCInfo(lcVpnBloc).noquote() << "📱 app resumed → syncing with the tunnel";
     co_await _syncWithTunnel(publish);
@@ -250,8 +251,17 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
         const QString text = errorText(failure);
         qCWarning(lcVpnBloc).noquote() << "❌ VpnBloc: connect failed:" << text;
         _currentServer.reset();
+        // A refused start need not leave nothing behind: a failed switch leaves the kill switch
+        // holding, a start refused before anything changed leaves an earlier tunnel up.
+        const std::optional<VpnStage> after = co_await vpn->tunnelStage();
+        if (!self || attempt != _attempts)
+            co_return;
         publish(VpnError{tr(connectFailedText).arg(text)});
-        publish(VpnDisconnected{});
+        bool shown = false;
+        if (after)
+            shown = co_await _adoptTunnel(publish, *after, std::nullopt);
+        if (self && !shown)
+            publish(VpnDisconnected{});
         co_return;
     }
 
@@ -290,10 +300,10 @@ QCoro::Task<void> VpnBloc::_onDisconnectRequested(StateEmitter publish) {
     --_disconnecting;
 
     // Only the tunnel's real state decides how a user disconnect ended.
-    const VpnService::TunnelState after = co_await vpn->tunnelState();
+    const std::optional<VpnStage> after = co_await vpn->tunnelStage();
     if (!self)
         co_return;
-    if (after == VpnService::TunnelState::unknown) {
+    if (!after) {
         // Not knowing is not "down": the tunnel (and whatever blocks traffic around it) may
         // well still be up. Keep showing it, with the service's problem.
         qCWarning(lcVpnBloc).noquote()
@@ -304,10 +314,11 @@ QCoro::Task<void> VpnBloc::_onDisconnectRequested(StateEmitter publish) {
         co_await _restoreConnected(publish, noted, true);
         co_return;
     }
-    if (after == VpnService::TunnelState::up) {
-        qCWarning(lcVpnBloc).noquote() << "❌ tunnel still up after disconnect → back to connected";
+    if (_isTunnelShown(*after)) {
+        qCWarning(lcVpnBloc).noquote()
+            << "❌ tunnel still" << vpnStageName(*after) << "after disconnect → showing it again";
         publish(VpnError{tr(disconnectFailedMessage)});
-        co_await _restoreConnected(publish, noted);
+        co_await _adoptTunnel(publish, *after, noted);
         co_return;
     }
     co_await _markDisconnected();
@@ -374,6 +385,12 @@ QCoro::Task<void> VpnBloc::_onStageUpdated(VpnStage stage, StateEmitter publish)
         publish(VpnDisconnected{});
         co_await _markDisconnected();
         break;
+    case VpnStage::blocked:
+        qCWarning(lcVpnBloc).noquote()
+            << "   🚫 no tunnel, traffic blocked until the user disconnects → VpnBlocked";
+        publish(VpnBlocked{});
+        co_await _markDisconnected();
+        break;
     case VpnStage::unknown:
         qCInfo(lcVpnBloc).noquote() << "   ❓ unknown stage - ignoring";
         break;
@@ -438,10 +455,10 @@ void VpnBloc::_onDurationTicked(const StateEmitter& publish) {
 QCoro::Task<void> VpnBloc::_syncWithTunnel(StateEmitter publish) {
     QPointer self(this);
     const auto vpn = _vpnService;
-    const VpnService::TunnelState tunnel = co_await vpn->tunnelState();
+    const std::optional<VpnStage> tunnel = co_await vpn->tunnelStage();
     if (!self)
         co_return;
-    if (tunnel == VpnService::TunnelState::unknown) {
+    if (!tunnel) {
         // Cannot ask is not down: keep what is known and say that the service does not answer.
         qCWarning(lcVpnBloc).noquote()
             << "   ⚠️ tunnel service not answering → keeping the last known state";
@@ -458,17 +475,70 @@ QCoro::Task<void> VpnBloc::_syncWithTunnel(StateEmitter publish) {
         _showServiceLost(publish, true);
         co_return;
     }
-    if (tunnel == VpnService::TunnelState::up) {
-        if (!std::holds_alternative<VpnConnected>(state()))
-            co_await _restoreConnected(publish, std::nullopt);
-        co_return;
-    }
-    if (std::holds_alternative<VpnDisconnected>(state()))
+    const bool shown = co_await _adoptTunnel(publish, *tunnel, std::nullopt);
+    if (shown || !self || std::holds_alternative<VpnDisconnected>(state()))
         co_return;
     qCInfo(lcVpnBloc).noquote() << "   tunnel is down → VpnDisconnected";
     co_await _markDisconnected();
     if (self)
         publish(VpnDisconnected{});
+}
+
+bool VpnBloc::_isTunnelShown(VpnStage stage) {
+    switch (stage) {
+    case VpnStage::connected:
+    case VpnStage::preparing:
+    case VpnStage::connecting:
+    case VpnStage::authenticating:
+    case VpnStage::reconnect:
+    case VpnStage::blocked:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QCoro::Task<bool> VpnBloc::_adoptTunnel(StateEmitter publish, VpnStage stage,
+                                        std::optional<ServerInfo> fallback) {
+    if (!_isTunnelShown(stage))
+        co_return false;
+    if (stage == VpnStage::connected) {
+        if (!std::holds_alternative<VpnConnected>(state()))
+            co_await _restoreConnected(publish, std::move(fallback));
+    } else if (stage == VpnStage::blocked) {
+        qCWarning(lcVpnBloc).noquote()
+            << "   🚫 no tunnel, traffic blocked until the user disconnects → VpnBlocked";
+        publish(VpnBlocked{});
+        co_await _markDisconnected();
+    } else {
+        co_await _restoreConnecting(publish, std::move(fallback), stage);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> VpnBloc::_restoreConnecting(StateEmitter publish,
+                                              std::optional<ServerInfo> fallback, VpnStage stage) {
+    QPointer self(this);
+    const std::optional<ActiveConnection> saved = co_await _readConnection();
+    if (!self)
+        co_return;
+    ServerInfo server;
+    if (saved)
+        server = saved->server;
+    else if (fallback)
+        server = *fallback;
+    else {
+        server = co_await _unknownServer();
+        if (!self)
+            co_return;
+    }
+    qCInfo(lcVpnBloc).noquote() << "   tunnel on its way (" + vpnStageName(stage) +
+                                       ") → following it as VpnConnecting (" + server.code + ")";
+    // Its later stage reports settle it; a tunnel that was connected before keeps its start.
+    _currentServer = server;
+    if (saved)
+        _connectedAt = saved->connectedAt;
+    publish(VpnConnecting{server, stage});
 }
 
 QCoro::Task<void> VpnBloc::_restoreConnected(StateEmitter publish,

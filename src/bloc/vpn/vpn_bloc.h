@@ -58,6 +58,15 @@ private:
     void _onDurationTicked(const StateEmitter& publish);
 
     QCoro::Task<void> _syncWithTunnel(StateEmitter publish);
+    // Whether a tunnel stage is something to show: a tunnel up, one on its way, or a block.
+    static bool _isTunnelShown(VpnStage stage);
+    // Shows a tunnel this state machine did not see come to its stage: adopted when connected,
+    // followed as VpnConnecting while on its way, VpnBlocked for a block. False (nothing shown)
+    // when the stage is no tunnel at all.
+    QCoro::Task<bool> _adoptTunnel(StateEmitter publish, VpnStage stage,
+                                   std::optional<ServerInfo> fallback);
+    QCoro::Task<void> _restoreConnecting(StateEmitter publish, std::optional<ServerInfo> fallback,
+                                         VpnStage stage);
     // Shows the connection or attempt in progress as one whose tunnel service is not answering.
     void _showServiceLost(const StateEmitter& publish, bool lost);
     // Whether the connect attempt `attempt` still owns the connection: no later connect, no

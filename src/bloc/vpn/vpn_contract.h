@@ -17,6 +17,8 @@ inline constexpr QLatin1StringView connected{"VpnConnected"};
 inline constexpr QLatin1StringView disconnecting{"VpnDisconnecting"};
 // A one-time notice, always followed by a resting kind.
 inline constexpr QLatin1StringView error{"VpnError"};
+// No tunnel, and every packet blocked until the user disconnects.
+inline constexpr QLatin1StringView blocked{"VpnBlocked"};
 } // namespace Kind
 
 namespace Key {
@@ -64,7 +66,8 @@ inline const HolderContract& table() {
                                           {Kind::connecting, Key::all()},
                                           {Kind::connected, Key::all()},
                                           {Kind::disconnecting, Key::all()},
-                                          {Kind::error, Key::all()}},
+                                          {Kind::error, Key::all()},
+                                          {Kind::blocked, Key::all()}},
                                          {Command::requestConnect, Command::requestDisconnect}};
     return contract;
 }

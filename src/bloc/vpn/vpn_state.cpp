@@ -21,6 +21,7 @@ QString vpnStateName(const VpnState& state) {
                           [](const VpnConnected&) { return Kind::connected; },
                           [](const VpnDisconnecting&) { return Kind::disconnecting; },
                           [](const VpnError&) { return Kind::error; },
+                          [](const VpnBlocked&) { return Kind::blocked; },
                       },
                       state);
 }

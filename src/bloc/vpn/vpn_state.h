@@ -47,13 +47,18 @@ struct VpnConnected {
 struct VpnDisconnecting {
     bool operator==(const VpnDisconnecting&) const = default;
 };
+// No tunnel, but the kill switch of the last full tunnel still holds every packet: a start, a
+// switch or a recovery of the tunnel failed. Only the user's disconnect lifts it.
+struct VpnBlocked {
+    bool operator==(const VpnBlocked&) const = default;
+};
 struct VpnError {
     QString message;
     bool operator==(const VpnError&) const = default;
 };
 
 using VpnState = std::variant<VpnInitial, VpnLoading, VpnDisconnected, VpnConnecting, VpnConnected,
-                              VpnDisconnecting, VpnError>;
+                              VpnDisconnecting, VpnError, VpnBlocked>;
 
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
 #pragma GCC diagnostic pop

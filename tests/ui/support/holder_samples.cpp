@@ -108,7 +108,7 @@ QList<QVariantMap> servers() {
 QList<QVariantMap> vpn() {
     const ServerInfo server = sampleServer(QStringLiteral("de-1"), true);
     return projected<VpnState>({VpnInitial{}, VpnLoading{}, VpnDisconnected{}, VpnConnecting{},
-                                VpnConnected{}, VpnDisconnecting{}, VpnError{},
+                                VpnConnected{}, VpnDisconnecting{}, VpnError{}, VpnBlocked{},
                                 VpnConnecting{server, VpnStage::connecting, true},
                                 VpnConnected{server, {}, true}},
                                &vpnStateProjection);

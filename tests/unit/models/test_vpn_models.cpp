@@ -39,6 +39,8 @@ private slots:
         QTest::newRow("prepared") << "prepared" << VpnStage::preparing;
         QTest::newRow("preparing with dot") << "preparing." << VpnStage::preparing;
         QTest::newRow("padded") << "  Denied \n" << VpnStage::denied;
+        QTest::newRow("blocked") << "blocked" << VpnStage::blocked;
+        QTest::newRow("blocked, full text form") << "VpnStage.Blocked" << VpnStage::blocked;
         QTest::newRow("empty") << "" << VpnStage::disconnected;
         QTest::newRow("outside the table") << "handshaking" << VpnStage::unknown;
         QTest::newRow("never noResponse") << "noResponse" << VpnStage::unknown;

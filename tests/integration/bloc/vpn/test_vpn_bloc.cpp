@@ -176,6 +176,59 @@ private slots:
         QCOMPARE(runTask(_preferences->readConnection())->server, selected);
     }
 
+    // A tunnel found on its way at start (the last run quit while connecting, or the service is
+    // recovering it) is shown as such and followed to its end; a block is shown as a block.
+    // Neither is ever shown as "not connected".
+    void startWhileTheTunnelIsNotSettled_data() {
+        QTest::addColumn<QString>("stageAtStart");
+        QTest::addColumn<bool>("stored"); // a record of fr2, connected 2 hours ago
+        QTest::addColumn<QStringList>("laterReports");
+        QTest::addColumn<QList<VpnState>>("expected");
+        ServerInfo selected;
+        selected.code = selected.name = QStringLiteral("nl2");
+        QTest::newRow("connecting, then connected")
+            << "connecting" << false << QStringList{"connected"}
+            << QList<VpnState>{VpnLoading{}, VpnConnecting{selected, VpnStage::connecting},
+                               connected(selected)};
+        QTest::newRow("reconnecting with a record, then connected")
+            << "reconnect" << true << QStringList{"connected"}
+            << QList<VpnState>{VpnLoading{}, VpnConnecting{server("fr2"), VpnStage::reconnect},
+                               connected(server("fr2"), VpnTrafficStats{}.copyWith(2h))};
+        QTest::newRow("connecting, then stopped by the service")
+            << "connecting" << false << QStringList{"disconnecting", "disconnected"}
+            << QList<VpnState>{VpnLoading{}, VpnConnecting{selected, VpnStage::connecting},
+                               VpnDisconnecting{}, VpnDisconnected{}};
+        QTest::newRow("blocked") << "blocked" << true << QStringList{}
+                                 << QList<VpnState>{VpnLoading{}, VpnBlocked{}};
+    }
+    void startWhileTheTunnelIsNotSettled() {
+        QFETCH(QString, stageAtStart);
+        QFETCH(bool, stored);
+        QFETCH(QStringList, laterReports);
+        QFETCH(QList<VpnState>, expected);
+        runTask(_preferences->writeSelectedCode("nl2"));
+        if (stored)
+            _store->writeText("active_connection", recordText(server("fr2"), 2h));
+        _plugin->stage = stageAtStart;
+        start();
+        for (const QString& report : laterReports)
+            _plugin->reportStage(report);
+        QTRY_COMPARE(_seen.size(), expected.size());
+        QTest::qWait(50);
+        QCOMPARE(_seen, expected);
+        QCOMPARE(_plugin->starts.size(), 0); // followed, never started again
+
+        // What is left can be stopped by the user; the record lives exactly while connected.
+        const bool connectedAtEnd = std::holds_alternative<VpnConnected>(_bloc->state());
+        QCOMPARE(_store->readText("active_connection").has_value(), connectedAtEnd);
+        if (std::holds_alternative<VpnDisconnected>(_bloc->state()))
+            return;
+        _bloc->add(VpnDisconnectRequested{});
+        QTRY_COMPARE(_bloc->state(), VpnState(VpnDisconnected{}));
+        QCOMPARE(_plugin->stops, 1);
+        QVERIFY(!_store->readText("active_connection"));
+    }
+
     void stageReportsDuringInitialisationAreIgnored() {
         _plugin->holdStart = false;
         _bloc = makeBloc();
@@ -432,6 +485,53 @@ private slots:
                                                 VpnDisconnected{}}));
     }
 
+    // A start refused after the service had armed the kill switch (a failed switch) leaves a
+    // block: the failure is told and the block shown, never "not connected"; only the user's
+    // disconnect lifts it, no handshake wait left behind does.
+    void refusedStartThatLeavesABlock() {
+        _plugin->holdStart = true;
+        start();
+        _seen.clear();
+        _bloc->add(VpnConnectRequested{server("de1")});
+        QTRY_COMPARE(_plugin->starts.size(), 1);
+        _plugin->reportStage(QStringLiteral("blocked"));
+        _plugin->failStart = QStringLiteral("bring-up failed");
+        _plugin->releaseStart();
+        QTRY_COMPARE(_seen.size(), 4);
+        QTest::qWait(50);
+        QCOMPARE(_seen.mid(2),
+                 (QList<VpnState>{VpnError{"فشل الاتصال: bring-up failed"}, VpnBlocked{}}));
+        _clock->advance(VpnService::defaultHandshakeWait);
+        QCOMPARE(_plugin->stops, 0);
+        QCOMPARE(_seen.size(), 4);
+
+        _bloc->add(VpnDisconnectRequested{});
+        QTRY_COMPARE(_bloc->state(), VpnState(VpnDisconnected{}));
+        QCOMPARE(_plugin->stops, 1);
+    }
+
+    // The service's block while connected (its recovery of the tunnel failed) is shown at once;
+    // the record goes, and the window coming back asks again.
+    void blockedReportWhileConnected() {
+        connectFully();
+        _seen.clear();
+        _plugin->reportStage(QStringLiteral("blocked"));
+        QCOMPARE(_seen, (QList<VpnState>{VpnBlocked{}}));
+        QVERIFY(!_store->readText("active_connection"));
+        QVERIFY(_clock->activeIntervals().empty());
+        const QVariantMap shown = _bloc->projection();
+        QCOMPARE(shown["kind"].toString(), QStringLiteral("VpnBlocked"));
+        QVERIFY(!shown["connected"].toBool() && !shown["busy"].toBool());
+        QVERIFY(!shown["canChangeServer"].toBool());
+
+        resume(); // still blocked: nothing new
+        QTest::qWait(50);
+        QCOMPARE(_seen.size(), 1);
+        _plugin->stage = QStringLiteral("disconnected"); // lifted from elsewhere
+        resume();
+        QTRY_COMPARE(_bloc->state(), VpnState(VpnDisconnected{}));
+    }
+
     void connectWhileTunnelIsAlreadyUp_data() {
         QTest::addColumn<bool>("stored");
         QTest::newRow("stored record") << true;
@@ -496,6 +596,29 @@ private slots:
             QVERIFY(!_store->readText("active_connection"));
             QVERIFY(_clock->activeIntervals().empty());
         }
+    }
+
+    // A stop that leaves the tunnel on its way, or the block holding, says so and shows what is
+    // left instead of "not connected".
+    void disconnectThatLeavesSomething_data() {
+        QTest::addColumn<QString>("stageAfter");
+        QTest::addColumn<VpnState>("shown");
+        QTest::newRow("still reconnecting")
+            << "reconnect" << VpnState(VpnConnecting{server("de1"), VpnStage::reconnect});
+        QTest::newRow("still blocked") << "blocked" << VpnState(VpnBlocked{});
+    }
+    void disconnectThatLeavesSomething() {
+        QFETCH(QString, stageAfter);
+        QFETCH(VpnState, shown);
+        connectFully();
+        _plugin->failStop = QStringLiteral("busy");
+        _plugin->stage = stageAfter;
+        _seen.clear();
+        _bloc->add(VpnDisconnectRequested{});
+        QTRY_COMPARE(_seen.size(), 3);
+        QTest::qWait(50);
+        QCOMPARE(_seen, (QList<VpnState>{VpnDisconnecting{},
+                                         VpnError{"تعذّر قطع الاتصال، حاول مرة أخرى"}, shown}));
     }
 
     // --- reports while idle, resume -----------------------------------------------------
