@@ -1,5 +1,7 @@
 #include "config/desktop_window.h"
 
+#include "config/desktop_window_fit.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
@@ -11,16 +13,72 @@ Q_LOGGING_CATEGORY(lcDesktopWindow, "DesktopWindow")
 namespace {
 
 constexpr Qt::WindowStates refusedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+// Before the window manager has framed the window its frame is unknown: room for a title bar
+// and thin borders is kept, and the real frame is checked once the window shows.
+constexpr QMargins assumedFrame{4, 32, 4, 4};
+// Qt's "no limit" for a window's size.
+constexpr QSize unlimitedSize{(1 << 24) - 1, (1 << 24) - 1};
 
-void centreOnScreen(QWindow& window) {
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = window.size();
-    window.setPosition(area.x() + (area.width() - size.width()) / 2,
-                       area.y() + (area.height() - size.height()) / 2);
+// A Wayland compositor, not the client, decides the size of a maximized, full-screen or tiled
+// window, and ends the connection of a client that draws another size. There the window takes
+// any size, and the interface stays at its largest size in the middle.
+bool compositorSizesWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
+
+QScreen* screenOf(const QWindow& window) {
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+void fitIntoScreen(QWindow& window, const QMargins& frame, QSize wanted) {
+    QScreen* screen = screenOf(window);
+    if (!screen) {
+        window.resize(wanted);
+        return;
+    }
+    const QRect geometry =
+        fittedWindowGeometry(screen->availableGeometry(), frame, wanted,
+                             DesktopWindowSettings::minimumSize, window.maximumSize());
+    window.setGeometry(geometry);
+}
+
+// Once shown, a frame larger than assumed may still push the window past the free area's
+// edge (a tall title bar, a panel the size of a title bar): the window is fitted again with the
+// frame it really has.
+class FrameCheck : public QObject {
+public:
+    explicit FrameCheck(QWindow& window) : QObject(&window), _window(window) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &_window && event->type() == QEvent::Expose && _window.isExposed()) {
+            _window.removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                check();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void check() {
+        QScreen* screen = screenOf(_window);
+        const QMargins frame = _window.frameMargins();
+        if (!screen || frame.isNull() || _window.windowStates() != Qt::WindowNoState)
+            return;
+        const QRect area = screen->availableGeometry();
+        if (area.contains(_window.frameGeometry()))
+            return;
+        qCInfo(lcDesktopWindow) << "⚠️ window frame" << _window.frameGeometry()
+                                << "leaves the free area" << area << "; fitted again";
+        fitIntoScreen(_window, frame, _window.size());
+    }
+
+    QWindow& _window;
+};
 
 // Window managers may still maximize a window whose title bar has no maximize button (a
 // double-click on the title, a keyboard shortcut); such a request is turned back at once.
@@ -38,17 +96,22 @@ void refuseMaximizing(QWindow& window) {
 } // namespace
 
 void setupDesktopWindow(QWindow& window, bool show) {
+    const bool compositorSizes = compositorSizesWindows();
     window.setWindowStates(window.windowStates() & ~(refusedStates | Qt::WindowMinimized));
-    window.resize(DesktopWindowSettings::initialSize);
-    centreOnScreen(window);
     window.setMinimumSize(DesktopWindowSettings::minimumSize);
-    window.setMaximumSize(DesktopWindowSettings::maximumSize);
+    window.setMaximumSize(compositorSizes ? unlimitedSize : DesktopWindowSettings::maximumSize);
+    fitIntoScreen(window, assumedFrame, DesktopWindowSettings::initialSize);
     window.setTitle(DesktopWindowSettings::title);
 
-    window.setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                    Qt::WindowCloseButtonHint);
-    refuseMaximizing(window);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    if (compositorSizes)
+        flags |= Qt::WindowMaximizeButtonHint;
+    window.setFlags(flags);
+    if (!compositorSizes)
+        refuseMaximizing(window);
+    new FrameCheck(window);
     if (!show) {
         qCInfo(lcDesktopWindow) << "✅ window set up, starting in the tray";
         return;

@@ -19,8 +19,12 @@ ApplicationWindow {
     font.family: Theme.fontFamily
     font.pixelSize: 15
 
+    // Where the compositor makes the window larger (maximized, tiled, full screen under
+    // Wayland), the interface keeps its largest size in the middle.
     Loader {
-        anchors.fill: parent
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 520)
+        height: Math.min(parent.height, 1000)
         active: window.started
         focus: true
         sourceComponent: ZelmoraVpnApp {}

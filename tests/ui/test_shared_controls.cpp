@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
 Q_IMPORT_QML_PLUGIN(ZelmoraAppPlugin)
 
@@ -170,8 +172,10 @@ private slots:
         QCOMPARE(!(hints & Qt::ImhNoPredictiveText), suggestions);
     }
 
-    // Whatever state the window was left in, set-up brings it back to its start shape: 420 × 800,
-    // centred, titled, 380 × 680 to 520 × 1000, shown, and not maximizable.
+    // Whatever state the window was left in, set-up brings it back to its start shape: 420 wide,
+    // 800 tall or what the screen's free area leaves beside the room kept for a title bar and
+    // borders (36 px), but not below 680; centred across, titled, 380 × 680 to 520 × 1000,
+    // shown, and not maximizable.
     void desktopWindow_data() {
         QTest::addColumn<int>("before");
         QTest::newRow("normal") << int(Qt::WindowNoState);
@@ -187,16 +191,15 @@ private slots:
         setupDesktopWindow(window);
         QVERIFY(window.isVisible());
         QCOMPARE(window.windowStates(), Qt::WindowStates(Qt::WindowNoState));
-        QCOMPARE(window.size(), QSize(420, 800));
+        const QRect area = window.screen()->availableGeometry();
+        QCOMPARE(window.width(), 420);
+        QCOMPARE(window.height(), std::clamp(area.height() - 36, 680, 800));
         QCOMPARE(window.title(), QStringLiteral("Zelmora VPN"));
         QCOMPARE(window.minimumSize(), QSize(380, 680));
         QCOMPARE(window.maximumSize(), QSize(520, 1000));
         QVERIFY(!(window.flags() & Qt::WindowMaximizeButtonHint));
-        const QRect area = window.screen()->availableGeometry();
-        // Within the few pixels a window frame may add.
-        const QPoint centred(area.x() + (area.width() - 420) / 2,
-                             area.y() + (area.height() - 800) / 2);
-        QVERIFY((window.position() - centred).manhattanLength() <= 8);
+        QCOMPARE(window.x() - area.x(), area.right() - (window.x() + window.width() - 1));
+        QVERIFY(area.contains(window.position()));
 
         window.showMaximized();
         QTRY_COMPARE(window.windowStates(), Qt::WindowStates(Qt::WindowNoState));
