@@ -4,6 +4,7 @@
 #include "dns_check.h"
 #include "dns_setup.h"
 #include "kill_switch.h"
+#include "leftover_sweep.h"
 #include "local_addresses.h"
 #include "routing_setup.h"
 #include "running_config.h"
@@ -23,6 +24,12 @@ const QString stageConnecting = TunnelWire::Stage::connecting;
 const QString stageConnected = TunnelWire::Stage::connected;
 const QString stageReconnect = TunnelWire::Stage::reconnect;
 const QString stageDisconnecting = TunnelWire::Stage::disconnecting;
+const QString stageBlocked = TunnelWire::Stage::blocked;
+
+// As long as names may take to be looked up; past it the start fails.
+constexpr std::chrono::seconds lookupDeadline(5);
+// The wait the client gives an attempt for the server's first handshake.
+constexpr std::chrono::seconds handshakeWait(15);
 
 constexpr int firstRestartDelayMs = 500;
 constexpr int longestRestartDelayMs = 10000;
@@ -34,11 +41,25 @@ TunnelController::TunnelController(QString name, QString stateDir,
       _setup(name, _engine, _store), _sampler(name), _health(name, staleHandshake),
       _currentStage(stageDisconnected) {
     _restartTimer.setSingleShot(true);
+    _abandonedTimer.setSingleShot(true);
+    _abandonedTimer.setInterval(handshakeWait);
+    connect(&_abandonedTimer, &QTimer::timeout, this, &TunnelController::abandonedAttemptExpired);
     connect(&_restartTimer, &QTimer::timeout, this, &TunnelController::restartEngine);
     connect(&_engine, &WireGuardEngine::lost, this, &TunnelController::engineLost);
     connect(&_health, &TunnelHealth::interfaceGone, this, &TunnelController::engineLost);
     connect(&_health, &TunnelHealth::answered, this, [this] {
         _answeredOnce = true;
+        _abandonedTimer.stop();
+        // From the server's first answer on, a full tunnel protects traffic: whatever fails
+        // later keeps it blocked.
+        if (_record && _record->killSwitch && !_record->killSwitchHolds) {
+            _record->killSwitchHolds = true;
+            try {
+                _store.save(*_record);
+            } catch (const TunnelError& error) {
+                qCWarning(lcTunnelController).noquote() << "⚠️" << error.message();
+            }
+        }
         setStage(stageConnected);
     });
     connect(&_health, &TunnelHealth::silent, this,
@@ -66,23 +87,29 @@ void TunnelController::recover() {
             qCWarning(lcTunnelController) << "⚠️ dropping an unreadable tunnel record";
             _store.remove();
         }
-        // A firewall table without a tunnel (a crash while one tunnel handed over to the next)
-        // would keep the machine offline with nothing left to lift it.
-        if (KillSwitch::isInPlace()) {
-            qCWarning(lcTunnelController) << "🧹 lifting a kill switch that no tunnel owns";
-            KillSwitch::lift();
-        }
+        // Without a record nothing of ours may stay: an interface would refuse every start, a
+        // firewall table would keep the machine offline with nothing left to lift it.
+        LeftoverSweep::sweep(_engine, _interfaceName, _store, false);
+        return;
+    }
+    _tunnelOwner = _record->owner;
+    if (_record->phase == TunnelRecord::Phase::Blocked) {
+        holdBlock();
         return;
     }
     _engine.adopt(_record->engine, _record->enginePid);
     if (const QString missing = missingPart(*_record); !missing.isEmpty()) {
         qCInfo(lcTunnelController).noquote()
             << "🧹 removing a tunnel of an earlier run:" << missing;
-        _setup.tearDown(*_record);
-        _record.reset();
+        const std::optional<quint32> engineMark =
+            _record->rules.isEmpty() ? std::nullopt : std::optional(_record->rules.first().fwMark);
+        _record = _setup.tearDown(*_record, holdsBlock());
+        if (_record)
+            holdBlock(engineMark);
+        else
+            _tunnelOwner.reset();
         return;
     }
-    _tunnelOwner = _record->owner;
     qCInfo(lcTunnelController).noquote() << "✅ adopted the running tunnel" << _interfaceName;
     _config = RunningConfig::read(_interfaceName, _record->settings);
     if (!_config)
@@ -92,6 +119,38 @@ void TunnelController::recover() {
     _currentStage = stageReconnect;
     watch();
     _health.recheck();
+}
+
+bool TunnelController::holdsBlock() const {
+    return _record && _record->killSwitch && _record->killSwitchHolds;
+}
+
+void TunnelController::holdBlock(std::optional<quint32> engineMark) {
+    if (!holdsBlock()) {
+        // A block that protected nothing yet (a crash while a first attempt was replaced).
+        _setup.tearDown(*_record);
+        _record.reset();
+        setStage(stageDisconnected);
+        return;
+    }
+    LeftoverSweep::sweep(_engine, _interfaceName, _store, true);
+    if (!KillSwitch::isInPlace()) {
+        qCWarning(lcTunnelController) << "⚠️ the firewall table of the block is gone; blocking "
+                                         "everything again";
+        KillSwitch::Plan everything;
+        everything.interfaceName = _interfaceName;
+        everything.fullFamilies = {4, 6};
+        everything.engineMark = engineMark;
+        everything.allowLan = false;
+        try {
+            KillSwitch::apply(everything);
+        } catch (const TunnelError& error) {
+            qCWarning(lcTunnelController).noquote() << "❌" << error.message();
+        }
+    }
+    qCWarning(lcTunnelController)
+        << "🛑 no tunnel: traffic stays blocked until the user disconnects";
+    setStage(stageBlocked);
 }
 
 QString TunnelController::missingPart(const TunnelRecord& found) const {
@@ -122,7 +181,8 @@ void TunnelController::initialize(const QString& requestedInterface) {
             TunnelFailure::Engine);
 }
 
-void TunnelController::start(const QString& configText, uid_t owner, bool allowLan) {
+void TunnelController::start(const QString& configText, uid_t owner, bool allowLan,
+                             StartDone done) {
     const bool byRoot = owner == 0;
     WgQuickParseResult parsed =
         parseWgQuickConfig(configText, {.routingKeys = byRoot, .anyAddress = byRoot});
@@ -131,21 +191,78 @@ void TunnelController::start(const QString& configText, uid_t owner, bool allowL
                           TunnelFailure::ConfigRefused);
     // A member's tunnel taking an address another interface holds would receive what local
     // programs send to it.
-    if (const QString held =
-            LocalAddresses::heldElsewhere(parsed.config->addresses, _interfaceName);
+    if (const QString held = LocalAddresses::heldElsewhere(parsed.config->addresses, _interfaceName);
         !byRoot && !held.isEmpty())
         throw TunnelError(QStringLiteral("the configuration was refused: the address %1 belongs "
                                          "to another interface of this machine")
                               .arg(held),
                           TunnelFailure::ConfigRefused);
+    QStringList names;
+    for (const WgPeerConfig& peer : std::as_const(parsed.config->peers))
+        if (peer.endpoint && !NetValues::parseAddress(peer.endpoint->host) &&
+            !names.contains(peer.endpoint->host))
+            names.append(peer.endpoint->host);
+    if (names.size() > EndpointResolver::maxNames)
+        throw TunnelError(QStringLiteral("the configuration was refused: more than %1 servers "
+                                         "are given by name")
+                              .arg(EndpointResolver::maxNames),
+                          TunnelFailure::ConfigRefused);
+    cancelPending(QStringLiteral("a newer start replaced this one"));
+    _pending.emplace(
+        PendingStart{std::move(*parsed.config), owner, allowLan, std::move(done), nullptr});
+    if (names.isEmpty()) {
+        resolved({}, {});
+        return;
+    }
+    // Looked up while the tunnel before is still up: its DNS answers then, and nothing is
+    // blocked yet.
+    qCInfo(lcTunnelController).noquote()
+        << "🔎 looking up" << names.join(QStringLiteral(", ")).left(512) << "for uid" << owner;
+    _pending->resolver = std::make_unique<EndpointResolver>(names, lookupDeadline);
+    connect(_pending->resolver.get(), &EndpointResolver::finished, this,
+            &TunnelController::resolved);
+    _pending->resolver->start();
+}
+
+void TunnelController::resolved(const QHash<QString, QHostAddress>& addresses,
+                                const QString& failure) {
+    if (!_pending)
+        return;
+    PendingStart pending = std::move(*_pending);
+    _pending.reset();
+    if (pending.resolver)
+        pending.resolver.release()->deleteLater(); // it is still emitting
+    try {
+        if (!failure.isEmpty()) {
+            // The switch failed before it began: the tunnel it was to replace ends as the
+            // replacement would have failed.
+            if (_record)
+                takeDown(Ending::Failed);
+            throw TunnelError(failure);
+        }
+        _setup.setResolvedHosts(addresses);
+        bringUpReplacing(pending.config, pending.owner, pending.allowLan);
+    } catch (const TunnelError& error) {
+        qCWarning(lcTunnelController).noquote()
+            << "❌ the start for uid" << pending.owner << "failed:" << error.message();
+        pending.done(error);
+        return;
+    }
+    pending.done(std::nullopt);
+}
+
+void TunnelController::bringUpReplacing(const WgQuickConfig& config, uid_t owner,
+                                        bool allowLan) {
     // A tunnel replaced by another keeps its firewall until the new one's is in place: nothing
-    // leaves in the clear in between.
+    // leaves in the clear in between. One that protected traffic passes its hold on.
+    const bool holds = holdsBlock();
     const bool killSwitchKept = _record && _record->killSwitch;
     if (_record)
-        takeDown(killSwitchKept);
+        takeDown(Ending::Replaced);
     if (_engine.interfaceExists()) {
-        if (killSwitchKept)
-            KillSwitch::lift();
+        if (_record)
+            _record = _setup.tearDown(*_record, holds);
+        setStage(_record ? stageBlocked : stageDisconnected);
         throw TunnelError(QStringLiteral("the interface %1 exists but was not made by this "
                                          "service; remove it first")
                               .arg(_interfaceName));
@@ -154,42 +271,85 @@ void TunnelController::start(const QString& configText, uid_t owner, bool allowL
     _tunnelOwner = owner;
     setStage(stageConnecting);
     try {
-        _record = _setup.bringUp(*parsed.config, allowLan, killSwitchKept);
-        _record->owner = owner;
-        _store.save(*_record);
+        _record = _setup.bringUp(config, {.owner = owner,
+                                          .allowLan = allowLan,
+                                          .killSwitchInPlace = killSwitchKept,
+                                          .killSwitchHolds = holds});
     } catch (const TunnelError&) {
-        if (_record) {
-            _setup.tearDown(*_record);
-            _record.reset();
-        }
-        setStage(stageDisconnected);
+        // What a failure left is a block, or nothing.
+        _record = holds ? _store.load() : std::nullopt;
+        setStage(_record ? stageBlocked : stageDisconnected);
         throw;
     }
-    _config = std::move(parsed.config);
+    _config = config;
     _answeredOnce = false;
     watch();
+    clientLeft();
+}
+
+void TunnelController::cancelPending(const QString& why) {
+    if (!_pending)
+        return;
+    PendingStart pending = std::move(*_pending);
+    _pending.reset();
+    qCInfo(lcTunnelController).noquote() << "⏹️ gave up the start for uid" << pending.owner;
+    pending.done(TunnelError(why));
 }
 
 void TunnelController::stop() {
-    takeDown(false);
+    cancelPending(QStringLiteral("stopped before the tunnel came up"));
+    takeDown(Ending::Stopped);
 }
 
-void TunnelController::takeDown(bool keepKillSwitch) {
+void TunnelController::takeDown(Ending ending) {
     unwatch();
+    _abandonedTimer.stop();
     _config.reset();
     if (!_record) {
         setStage(stageDisconnected);
         return;
     }
+    const bool blocked = _record->phase == TunnelRecord::Phase::Blocked;
+    const bool keepTable = ending == Ending::Replaced ? _record->killSwitch
+                           : ending == Ending::Failed ? holdsBlock()
+                                                      : false;
+    if (blocked && keepTable)
+        return; // the block stays as it is
     qCInfo(lcTunnelController) << "⏹️ taking the tunnel down";
-    setStage(stageDisconnecting);
-    _setup.tearDown(*_record, keepKillSwitch);
-    _record.reset();
-    setStage(stageDisconnected);
+    if (!blocked)
+        setStage(stageDisconnecting);
+    _record = _setup.tearDown(*_record, keepTable);
+    // A replacement announces its own stage next.
+    if (ending != Ending::Replaced)
+        setStage(_record ? stageBlocked : stageDisconnected);
+}
+
+void TunnelController::clientLeft() {
+    if (!_record || _record->phase != TunnelRecord::Phase::Up || _answeredOnce ||
+        _abandonedTimer.isActive() || !_tunnelOwner)
+        return;
+    if (_userConnected && _userConnected(*_tunnelOwner))
+        return;
+    qCInfo(lcTunnelController) << "⏳ the attempt's client is gone; waiting for the server's "
+                                  "answer in its place";
+    _abandonedTimer.start();
+}
+
+// The client that quit would have stopped the attempt after its handshake wait, and no client
+// is left to do it. The service does it: an attempt whose server never answered would otherwise
+// stay up as a dead tunnel (or, as a full tunnel, block the machine) with nobody to show it. One
+// whose server answered stays up, and the user's next client finds it connected.
+void TunnelController::abandonedAttemptExpired() {
+    if (!_record || _record->phase != TunnelRecord::Phase::Up || _answeredOnce)
+        return;
+    qCWarning(lcTunnelController) << "⏱️ no answer from the server in"
+                                  << qint64(handshakeWait.count())
+                                  << "s and no client left; ending the attempt";
+    takeDown(Ending::Failed);
 }
 
 void TunnelController::recheck() {
-    if (_record)
+    if (_record && _record->phase != TunnelRecord::Phase::Blocked)
         _health.recheck();
 }
 
@@ -204,13 +364,15 @@ bool TunnelController::tearDownLeftovers() {
     _store.prepare();
     const bool recordFileExists = QFile::exists(_store.path());
     const std::optional<TunnelRecord> found = _store.load();
-    if (!found) {
+    if (found) {
+        _engine.adopt(found->engine, found->enginePid);
+        _setup.tearDown(*found);
+    } else {
         _store.remove();
-        return recordFileExists;
     }
-    _engine.adopt(found->engine, found->enginePid);
-    _setup.tearDown(*found);
-    return true;
+    // The package goes: whatever of ours is left goes too, listed in a record or not.
+    const bool swept = LeftoverSweep::sweep(_engine, _interfaceName, _store, false);
+    return recordFileExists || swept;
 }
 
 void TunnelController::watch() {
@@ -225,7 +387,7 @@ void TunnelController::unwatch() {
 }
 
 void TunnelController::engineLost() {
-    if (!_record || _restartTimer.isActive())
+    if (!_record || _record->phase == TunnelRecord::Phase::Blocked || _restartTimer.isActive())
         return;
     qCWarning(lcTunnelController) << "❌ the engine ended; starting a new one, traffic stays "
                                      "blocked meanwhile";
@@ -236,7 +398,7 @@ void TunnelController::engineLost() {
 }
 
 void TunnelController::restartEngine() {
-    if (!_record)
+    if (!_record || _record->phase == TunnelRecord::Phase::Blocked)
         return;
     if (!_config) {
         qCWarning(lcTunnelController) << "❌ the configuration of the adopted tunnel is not "

@@ -39,6 +39,70 @@ std::optional<quint32> readU32(const QJsonValue& value) {
     return quint32(qint64(number));
 }
 
+QJsonObject savedResolvConfJson(const TunnelRecord::SavedResolvConf& saved) {
+    using Kind = TunnelRecord::SavedResolvConf::Kind;
+    QJsonObject json{{"kind", saved.kind == Kind::File      ? "file"
+                              : saved.kind == Kind::Symlink ? "symlink"
+                                                            : "absent"}};
+    if (saved.kind == Kind::File)
+        json.insert("content", QString::fromLatin1(saved.content.toBase64()));
+    if (saved.kind == Kind::Symlink)
+        json.insert("target", saved.target);
+    return json;
+}
+
+std::optional<TunnelRecord::SavedResolvConf> savedResolvConfFromJson(const QJsonValue& value) {
+    using Kind = TunnelRecord::SavedResolvConf::Kind;
+    const QJsonObject saved = value.toObject();
+    const QString kind = saved.value("kind").toString();
+    TunnelRecord::SavedResolvConf before;
+    if (kind == u"file") {
+        const auto content = QByteArray::fromBase64Encoding(
+            saved.value("content").toString().toLatin1(),
+            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (!saved.value("content").isString() || !content)
+            return std::nullopt;
+        before.kind = Kind::File;
+        before.content = content.decoded;
+    } else if (kind == u"symlink") {
+        before.kind = Kind::Symlink;
+        before.target = saved.value("target").toString();
+        if (before.target.isEmpty() || before.target.contains(QChar(0)))
+            return std::nullopt;
+    } else if (kind != u"absent") {
+        return std::nullopt;
+    }
+    return before;
+}
+
+// Written aside and renamed over: a reader never sees half a file. No fsync: the state folder
+// lives in /run, which a reboot empties anyway.
+bool replaceFile(const QString& path, const QByteArray& content) {
+    const QString temporary = path + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    ::fchmod(file.handle(), 0600);
+    const bool written = file.write(content) == content.size();
+    file.close();
+    if (!written || ::rename(QFile::encodeName(temporary).constData(),
+                             QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+const QString resolvConfBackup = QStringLiteral("/resolv.conf.saved");
+const QString srcValidMarkBackup = QStringLiteral("/src_valid_mark.saved");
+
+std::optional<QByteArray> readSmallFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxRecordSize)
+        return std::nullopt;
+    return file.readAll();
+}
+
 } // namespace
 
 QString TunnelRecord::phaseName(Phase phase) {
@@ -49,8 +113,21 @@ QString TunnelRecord::phaseName(Phase phase) {
         return QStringLiteral("up");
     case Phase::TearingDown:
         return QStringLiteral("tearing-down");
+    case Phase::Blocked:
+        return QStringLiteral("blocked");
     }
     return {};
+}
+
+TunnelRecord TunnelRecord::blockedRemainder() const {
+    TunnelRecord blocked;
+    blocked.phase = Phase::Blocked;
+    blocked.interfaceName = interfaceName;
+    blocked.startedAtMs = startedAtMs;
+    blocked.killSwitch = true;
+    blocked.killSwitchHolds = killSwitchHolds;
+    blocked.owner = owner;
+    return blocked;
 }
 
 QJsonObject TunnelRecord::toJson() const {
@@ -69,22 +146,13 @@ QJsonObject TunnelRecord::toJson() const {
                      {"rules", ruleArray},
                      {"dns", dnsTool},
                      {"killSwitch", killSwitch},
+                     {"killSwitchHolds", killSwitchHolds},
                      {"owner", qint64(owner)}};
     if (srcValidMarkBefore)
         json.insert("srcValidMarkBefore", QString::fromLatin1(*srcValidMarkBefore));
     json.insert("settings", QJsonArray::fromStringList(settings));
-    if (resolvConfBefore) {
-        using Kind = SavedResolvConf::Kind;
-        const Kind kind = resolvConfBefore->kind;
-        QJsonObject saved{{"kind", kind == Kind::File      ? "file"
-                                   : kind == Kind::Symlink ? "symlink"
-                                                           : "absent"}};
-        if (kind == Kind::File)
-            saved.insert("content", QString::fromLatin1(resolvConfBefore->content.toBase64()));
-        if (kind == Kind::Symlink)
-            saved.insert("target", resolvConfBefore->target);
-        json.insert("resolvConfBefore", saved);
-    }
+    if (resolvConfBefore)
+        json.insert("resolvConfBefore", savedResolvConfJson(*resolvConfBefore));
     return json;
 }
 
@@ -96,7 +164,7 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
     TunnelRecord record;
     if (json.contains("phase")) {
         const QString phase = json.value("phase").toString();
-        const auto known = {Phase::BringingUp, Phase::Up, Phase::TearingDown};
+        const auto known = {Phase::BringingUp, Phase::Up, Phase::TearingDown, Phase::Blocked};
         const auto match = std::find_if(known.begin(), known.end(),
                                         [&phase](Phase p) { return phaseName(p) == phase; });
         if (match == known.end())
@@ -155,6 +223,10 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
     if (!killSwitch.isUndefined() && !killSwitch.isBool())
         return fail("bad kill switch");
     record.killSwitch = killSwitch.toBool();
+    const QJsonValue holds = json.value("killSwitchHolds");
+    if (!holds.isUndefined() && !holds.isBool())
+        return fail("bad kill switch hold");
+    record.killSwitchHolds = holds.toBool();
     if (json.contains("owner")) {
         const auto owner = readU32(json.value("owner"));
         if (!owner || *owner == quint32(-1))
@@ -166,27 +238,9 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
         record.dnsTool != u"resolvconf" && record.dnsTool != u"resolv.conf")
         return fail("bad dns tool");
     if (json.contains("resolvConfBefore")) {
-        using Kind = SavedResolvConf::Kind;
-        const QJsonObject saved = json.value("resolvConfBefore").toObject();
-        const QString kind = saved.value("kind").toString();
-        SavedResolvConf before;
-        if (kind == u"file") {
-            const auto content = QByteArray::fromBase64Encoding(
-                saved.value("content").toString().toLatin1(),
-                QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-            if (!saved.value("content").isString() || !content)
-                return fail("bad saved resolv.conf");
-            before.kind = Kind::File;
-            before.content = content.decoded;
-        } else if (kind == u"symlink") {
-            before.kind = Kind::Symlink;
-            before.target = saved.value("target").toString();
-            if (before.target.isEmpty() || before.target.contains(QChar(0)))
-                return fail("bad saved resolv.conf");
-        } else if (kind != u"absent") {
+        record.resolvConfBefore = savedResolvConfFromJson(json.value("resolvConfBefore"));
+        if (!record.resolvConfBefore)
             return fail("bad saved resolv.conf");
-        }
-        record.resolvConfBefore = before;
     }
     return record;
 }
@@ -237,13 +291,6 @@ std::optional<TunnelRecord> TunnelRecordStore::load() const {
 }
 
 void TunnelRecordStore::save(const TunnelRecord& record) const {
-    // Written aside and renamed over: a reader never sees half a record. No fsync: the record
-    // lives in /run, which a reboot empties anyway.
-    const QString temporary = path() + QStringLiteral(".new");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(temporary));
-    ::fchmod(file.handle(), 0600);
     const QByteArray json = QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact);
     // A record that load() would drop is never written: the tunnel it describes could not be
     // found again.
@@ -252,18 +299,40 @@ void TunnelRecordStore::save(const TunnelRecord& record) const {
         unreadable = QStringLiteral("it would be larger than %1 bytes").arg(maxRecordSize);
     else if (!TunnelRecord::fromJson(record.toJson(), &unreadable))
         unreadable = QStringLiteral("it could not be read back (%1)").arg(unreadable);
-    if (!unreadable.isEmpty()) {
-        file.close();
-        QFile::remove(temporary);
+    if (!unreadable.isEmpty())
         throw TunnelError(QStringLiteral("cannot write the tunnel record: ") + unreadable);
-    }
-    const bool written = file.write(json) == json.size();
-    file.close();
-    if (!written || ::rename(QFile::encodeName(temporary).constData(),
-                             QFile::encodeName(path()).constData()) != 0) {
-        QFile::remove(temporary);
+    if (!replaceFile(path(), json))
         throw TunnelError(QStringLiteral("cannot write the tunnel record %1").arg(path()));
-    }
+}
+
+void TunnelRecordStore::saveResolvConfBackup(const TunnelRecord::SavedResolvConf& original) const {
+    if (!replaceFile(_dir + resolvConfBackup,
+                     QJsonDocument(savedResolvConfJson(original)).toJson(QJsonDocument::Compact)))
+        throw TunnelError(QStringLiteral("cannot write %1").arg(_dir + resolvConfBackup));
+}
+
+std::optional<TunnelRecord::SavedResolvConf> TunnelRecordStore::loadResolvConfBackup() const {
+    const auto content = readSmallFile(_dir + resolvConfBackup);
+    if (!content)
+        return std::nullopt;
+    return savedResolvConfFromJson(QJsonDocument::fromJson(*content).object());
+}
+
+void TunnelRecordStore::saveSrcValidMarkBackup(const QByteArray& original) const {
+    if (!replaceFile(_dir + srcValidMarkBackup, original))
+        throw TunnelError(QStringLiteral("cannot write %1").arg(_dir + srcValidMarkBackup));
+}
+
+std::optional<QByteArray> TunnelRecordStore::loadSrcValidMarkBackup() const {
+    const auto content = readSmallFile(_dir + srcValidMarkBackup);
+    if (!content || (*content != "0" && *content != "1"))
+        return std::nullopt;
+    return content;
+}
+
+void TunnelRecordStore::removeBackups() const {
+    QFile::remove(_dir + resolvConfBackup);
+    QFile::remove(_dir + srcValidMarkBackup);
 }
 
 void TunnelRecordStore::remove() const {

@@ -15,7 +15,9 @@
 // a tear-down - also by a restarted service after a crash - removes exactly that. The phase is
 // saved before each step, so a restarted service knows whether the tunnel was complete.
 struct TunnelRecord {
-    enum class Phase { BringingUp, Up, TearingDown };
+    // Blocked: no tunnel, only the firewall table of a full tunnel that failed, holding every
+    // packet until the user's stop.
+    enum class Phase { BringingUp, Up, TearingDown, Blocked };
 
     struct Rule {
         enum class Kind { NotFwmark, SuppressMain };
@@ -48,6 +50,9 @@ struct TunnelRecord {
     std::optional<SavedResolvConf> resolvConfBefore; // with "resolv.conf"
     // The firewall table that blocks traffic outside the tunnel was (or was about to be) added.
     bool killSwitch = false;
+    // A failure keeps the firewall table (the Blocked phase) instead of lifting it: a full tunnel
+    // whose server had answered was protecting traffic, or this tunnel replaces one that was.
+    bool killSwitchHolds = false;
     // The configuration's [Interface] lines without secrets (addresses, MTU, table, DNS), so
     // that a later run of the service can start a new engine for an adopted tunnel.
     QStringList settings;
@@ -55,6 +60,9 @@ struct TunnelRecord {
     static QString phaseName(Phase phase);
     // The user whose tunnel this is; a record without one belongs to root.
     uid_t owner = 0;
+
+    // What stays of this record when its tunnel goes and its firewall table stays.
+    TunnelRecord blockedRemainder() const;
 
     QJsonObject toJson() const;
     // Refuses a record that does not have exactly the expected shape. A record without a phase
@@ -74,6 +82,15 @@ public:
     void save(const TunnelRecord& record) const;
     void remove() const;
     QString path() const;
+
+    // Copies of what bring-up changed in the system as it was before - /etc/resolv.conf, the
+    // src_valid_mark switch - beside the record, so that they can be put back even when the
+    // record is lost. Saving throws TunnelError.
+    void saveResolvConfBackup(const TunnelRecord::SavedResolvConf& original) const;
+    std::optional<TunnelRecord::SavedResolvConf> loadResolvConfBackup() const;
+    void saveSrcValidMarkBackup(const QByteArray& original) const;
+    std::optional<QByteArray> loadSrcValidMarkBackup() const;
+    void removeBackups() const;
 
 private:
     QString _dir;

@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +39,10 @@ TunnelServer::TunnelServer(TunnelController& tunnelController, QString path,
     : QObject(parent), _controller(tunnelController), _socketPath(std::move(path)),
       _allowedGroup(group), _limits(clientLimits) {
     connect(&_server, &QLocalServer::newConnection, this, &TunnelServer::accept);
+    _controller.setUserConnected([this](uid_t uid) {
+        return std::any_of(_clients.cbegin(), _clients.cend(),
+                           [uid](const Client* client) { return client->peer.uid == uid; });
+    });
     connect(&_controller, &TunnelController::stageChanged, this,
             [this](const QString& stage) { sendEvent(TunnelProtocol::stageEvent(stage)); });
     connect(
@@ -227,7 +233,8 @@ void TunnelServer::handle(Client* client, QByteArray& line) {
             << error.message();
         reply = TunnelProtocol::errorAnswer(parsed.id, error.message(), error.failure());
     }
-    if (_clients.contains(client))
+    // Empty: the answer comes once the work has finished.
+    if (!reply.isEmpty() && _clients.contains(client))
         send(client, reply);
 }
 
@@ -256,14 +263,24 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
             << request.body.value(Field::serverAddress).toString().left(256) << "by uid"
             << client->peer.uid;
         QString text = config.toString();
+        // Answered once the servers' names are looked up and the tunnel is up, or has failed;
+        // the other clients are served meanwhile.
+        const QPointer<Client> waiting(client);
+        auto done = [this, waiting, id = request.id](const std::optional<TunnelError>& failure) {
+            if (!waiting || !_clients.contains(waiting.data()))
+                return;
+            send(waiting, failure ? TunnelProtocol::errorAnswer(id, failure->message(),
+                                                                failure->failure())
+                                  : answer(id));
+        };
         try {
-            _controller.start(text, client->peer.uid, allowLan.toBool(true));
+            _controller.start(text, client->peer.uid, allowLan.toBool(true), std::move(done));
         } catch (...) {
             SecretWipe::wipe(text);
             throw;
         }
         SecretWipe::wipe(text);
-        return answer(request.id);
+        return {};
     }
     if (op == Op::stop) {
         checkOwner(client, op);
@@ -344,4 +361,5 @@ void TunnelServer::drop(Client* client, const char* why) {
     client->socket->abort();
     // Deleted once the work on hand, which may hold the client, is done.
     client->deleteLater();
+    _controller.clientLeft();
 }

@@ -9,7 +9,6 @@
 #include "tunnel_error.h"
 
 #include <QDateTime>
-#include <QHostInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcTunnelSetup, "TunnelSetup")
@@ -35,22 +34,18 @@ QList<KillSwitch::Endpoint> endpointsOf(const WgQuickConfig& config) {
 
 } // namespace
 
-// Endpoints given by name are looked up before the kill switch goes up, while the network is
-// still open: with it in place wg's own look-up could not get out. wg then reads the address, not
-// the name; a new engine later gets the same address.
+// Endpoints given by name were looked up before anything changed, while the network was still
+// open (or the tunnel before still carried the look-up): with the kill switch in place wg's own
+// look-up could not get out. wg then reads the address, not the name; a new engine later gets
+// the same address.
 WgQuickConfig TunnelSetup::withResolvedEndpoints(WgQuickConfig config) {
     for (WgPeerConfig& peer : config.peers) {
         if (!peer.endpoint || NetValues::parseAddress(peer.endpoint->host))
             continue;
-        QHostAddress address = _resolvedHosts.value(peer.endpoint->host);
-        if (address.isNull()) {
-            const QHostInfo found = QHostInfo::fromName(peer.endpoint->host);
-            if (found.addresses().isEmpty())
-                throw TunnelError(QStringLiteral("could not find the address of the server %1")
-                                      .arg(peer.endpoint->host.left(253)));
-            address = found.addresses().first();
-            _resolvedHosts.insert(peer.endpoint->host, address);
-        }
+        const QHostAddress address = _resolvedHosts.value(peer.endpoint->host);
+        if (address.isNull())
+            throw TunnelError(QStringLiteral("could not find the address of the server %1")
+                                  .arg(peer.endpoint->host.left(253)));
         peer.endpoint->host = address.toString();
         peer.endpoint->hostIsIpv6 = address.protocol() == QAbstractSocket::IPv6Protocol;
     }
@@ -61,11 +56,12 @@ TunnelSetup::TunnelSetup(QString name, WireGuardEngine& wireGuardEngine,
                          const TunnelRecordStore& recordStore)
     : _interfaceName(std::move(name)), _engine(wireGuardEngine), _store(recordStore) {}
 
-TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLan,
-                                  bool killSwitchInPlace) {
+TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringUp& options) {
     TunnelRecord record;
     // A table left by the tunnel before is this one's to replace or lift, also on failure.
-    record.killSwitch = killSwitchInPlace;
+    record.killSwitch = options.killSwitchInPlace;
+    record.killSwitchHolds = options.killSwitchHolds;
+    record.owner = options.owner;
     record.phase = TunnelRecord::Phase::BringingUp;
     record.interfaceName = _interfaceName;
     record.startedAtMs = QDateTime::currentMSecsSinceEpoch();
@@ -73,20 +69,30 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, bool allowLa
     try {
         // Written first, so that even an interface created right before a crash is found again.
         _store.save(record);
-        _resolvedHosts.clear();
         const WgQuickConfig config = withResolvedEndpoints(givenConfig);
         const RoutingPlan plan = planRouting(config);
-        startKillSwitch(config, plan, allowLan, record);
+        const bool fullTunnel = startKillSwitch(config, plan, options.allowLan, record);
         _engine.start();
         recordEngine(record);
         waitForEngine(record);
         applyConfiguration(config, plan, record);
         record.phase = TunnelRecord::Phase::Up;
+        if (!fullTunnel) {
+            // A split tunnel that replaced a full one: the old table held until this one was up.
+            if (record.killSwitch)
+                KillSwitch::lift();
+            _killSwitchPlan.reset();
+            record.killSwitch = false;
+            record.killSwitchHolds = false;
+            qCInfo(lcTunnelSetup)
+                << "ℹ️ the configuration routes only part of the traffic: no kill "
+                   "switch, traffic outside the tunnel stays open";
+        }
         _store.save(record);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();
         _killSwitchUnderWay.reset(); // nft has ended before the table is lifted
-        tearDown(record);
+        tearDown(record, options.killSwitchHolds);
         throw;
     }
     qCInfo(lcTunnelSetup).noquote() << "✅" << _interfaceName << "is up";
@@ -150,27 +156,19 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
     return plan;
 }
 
-void TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
+bool TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
                                   bool allowLan, TunnelRecord& record) {
     const std::optional<quint32> engineMark = plan.policyTable ? plan.policyTable : config.fwMark;
     const auto killSwitch = KillSwitch::planFor(config, _interfaceName, plan.prefixes,
                                                 endpointsOf(config), engineMark, allowLan);
+    if (!killSwitch)
+        return false;
     _killSwitchPlan = killSwitch;
-    if (!killSwitch) {
-        if (record.killSwitch) {
-            KillSwitch::lift();
-            record.killSwitch = false;
-            _store.save(record);
-        }
-        qCInfo(lcTunnelSetup)
-            << "ℹ️ the configuration routes only part of the traffic: no kill "
-               "switch, traffic outside the tunnel stays open";
-        return;
-    }
     // Recorded before it is applied: a crash right after still finds and lifts it.
     record.killSwitch = true;
     _store.save(record);
     _killSwitchUnderWay = std::make_unique<KillSwitch::Application>(*killSwitch);
+    return true;
 }
 
 void TunnelSetup::finishKillSwitch() {
@@ -191,6 +189,7 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
         const auto before = RoutingSetup::srcValidMark();
         if (before && *before != "1") {
             record.srcValidMarkBefore = *before;
+            _store.saveSrcValidMarkBackup(*before);
             _store.save(record);
             RoutingSetup::setSrcValidMark("1");
         }
@@ -202,9 +201,11 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
         // Recorded before it is applied, with the original file when it is written directly, so
         // a crash in between still leaves enough to put everything back.
         record.dnsTool = DnsSetup::chooseMethod();
-        if (record.dnsTool == DnsSetup::file)
+        if (record.dnsTool == DnsSetup::file) {
             record.resolvConfBefore =
                 ResolvConfFile::read(QString::fromLatin1(ResolvConfFile::systemPath));
+            _store.saveResolvConfBackup(*record.resolvConfBefore);
+        }
         _store.save(record);
         DnsSetup::apply(record.dnsTool, _interfaceName, config.dnsServers, config.dnsSearch);
         qCInfo(lcTunnelSetup).noquote() << "✅ DNS through" << record.dnsTool;
@@ -275,7 +276,11 @@ void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const Routi
     }
 }
 
-void TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
+std::optional<TunnelRecord> TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
+    const bool keepTable = keepKillSwitch && record.killSwitch;
+    // The user's stop: should the service die from here on, the next run lifts the table too.
+    if (!keepTable)
+        record.killSwitchHolds = false;
     record.phase = TunnelRecord::Phase::TearingDown;
     try {
         _store.save(record);
@@ -288,13 +293,24 @@ void TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
     if (record.srcValidMarkBefore)
         RoutingSetup::setSrcValidMark(*record.srcValidMarkBefore);
     DnsSetup::revert(record);
+    _store.removeBackups();
     // Addresses and routes go with the interface.
     _engine.destroy();
-    // Last: until everything else is gone, nothing leaves outside the tunnel.
-    if (record.killSwitch && !keepKillSwitch)
-        KillSwitch::lift();
-    if (!keepKillSwitch)
-        _killSwitchPlan.reset();
-    _store.remove();
     qCInfo(lcTunnelSetup).noquote() << "⏹️" << record.interfaceName << "is down";
+    if (keepTable) {
+        // Recorded, so that a restarted service still knows the table is meant to block.
+        const TunnelRecord blocked = record.blockedRemainder();
+        try {
+            _store.save(blocked);
+        } catch (const TunnelError& error) {
+            qCWarning(lcTunnelSetup).noquote() << "⚠️" << error.message();
+        }
+        return blocked;
+    }
+    // Last: until everything else is gone, nothing leaves outside the tunnel.
+    if (record.killSwitch)
+        KillSwitch::lift();
+    _killSwitchPlan.reset();
+    _store.remove();
+    return std::nullopt;
 }

@@ -12,20 +12,36 @@
 // of every addition up to date as it goes.
 class TunnelSetup {
 public:
+    struct BringUp {
+        uid_t owner = 0;
+        // Keeps the local network reachable beside a full tunnel.
+        bool allowLan = true;
+        // The tunnel before left its firewall table up for this one to replace.
+        bool killSwitchInPlace = false;
+        // A failure keeps the firewall table (TunnelRecord::killSwitchHolds).
+        bool killSwitchHolds = false;
+    };
+
     TunnelSetup(QString interfaceName, WireGuardEngine& engine, const TunnelRecordStore& store);
 
-    // On failure removes what it had added and throws TunnelError. A full tunnel blocks traffic
-    // outside it from the first step on; allowLan keeps the local network reachable meanwhile.
-    // killSwitchInPlace: the tunnel before left its table up for this one to replace.
-    TunnelRecord bringUp(const WgQuickConfig& config, bool allowLan = true,
-                         bool killSwitchInPlace = false);
+    // The addresses of the endpoints given by name, looked up beforehand: bring-up and a new
+    // engine only ever use these.
+    void setResolvedHosts(QHash<QString, QHostAddress> addresses) {
+        _resolvedHosts = std::move(addresses);
+    }
+    // On failure removes what it had added - all of it, or all but the firewall table when
+    // killSwitchHolds (a record in the Blocked phase then remains) - and throws TunnelError. A
+    // full tunnel blocks traffic outside it from the first step on; a kept table of the tunnel
+    // before is replaced by this one's, or lifted once a tunnel without one is up.
+    TunnelRecord bringUp(const WgQuickConfig& config, const BringUp& options);
     // Starts a new engine for a tunnel whose engine ended and gives the interface its keys,
     // addresses and routes again; rules, firewall and DNS stay as they are. Throws TunnelError
     // with the new engine removed again.
     void restartEngine(const WgQuickConfig& config, TunnelRecord& record);
     // Removes exactly what the record lists, then the record. Never throws. keepKillSwitch leaves
-    // the firewall table for the tunnel that follows at once.
-    void tearDown(TunnelRecord record, bool keepKillSwitch = false);
+    // the firewall table, for the tunnel that follows or to keep blocking: the record of the
+    // Blocked phase that then remains is returned.
+    std::optional<TunnelRecord> tearDown(TunnelRecord record, bool keepKillSwitch = false);
     // The firewall planned for the tunnel in place (or kept for the next); none when it has none.
     const std::optional<KillSwitch::Plan>& killSwitchPlan() const { return _killSwitchPlan; }
 
@@ -42,7 +58,8 @@ private:
                                    std::optional<quint32> knownPolicyTable = std::nullopt);
     // Starts blocking traffic outside the tunnel when the configuration routes a family's
     // default there; the engine starts meanwhile, and nothing is routed before it is in place.
-    void startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan, bool allowLan,
+    // False for a split tunnel.
+    bool startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan, bool allowLan,
                          TunnelRecord& record);
     void finishKillSwitch();
     WgQuickConfig withResolvedEndpoints(WgQuickConfig config);

@@ -2,6 +2,8 @@
 // the tunnel's owner, peers that never read, floods of connections. Runs as root through
 // tests/support/netns/with_topology; the two members are real users made for the run and
 // removed after it.
+#include "netns/dns_responder.h"
+#include "netns/leak_probe.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
 #include "netns/tunnel_processes.h"
@@ -43,6 +45,54 @@ QString worldIpv4() {
 QString clientVethInterface() {
     return NetnsTopology::clientNamespace().chopped(1) + u'a';
 }
+
+// /etc/resolv.conf of the test's namespace names the test's own name server while this lives.
+class ResolverOnLoopback {
+public:
+    ResolverOnLoopback() {
+        QFile file("/etc/resolv.conf");
+        if (file.open(QIODevice::ReadWrite)) {
+            original = file.readAll();
+            file.resize(0);
+            file.write("nameserver 127.0.0.1\noptions timeout:5 attempts:2\n");
+        }
+    }
+    ~ResolverOnLoopback() {
+        QFile file("/etc/resolv.conf");
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(original);
+    }
+    ResolverOnLoopback(const ResolverOnLoopback&) = delete;
+    ResolverOnLoopback& operator=(const ResolverOnLoopback&) = delete;
+
+private:
+    QByteArray original;
+};
+
+// The mark on the engine's own packets, 0 when none.
+quint32 engineMark() {
+    const ToolResult result = runTool("wg", {"show", interfaceName, "fwmark"});
+    bool ok = false;
+    const quint32 mark = QString::fromLatin1(result.output.trimmed()).toUInt(&ok, 0);
+    return ok ? mark : 0;
+}
+
+// Gives the tunnel something to carry, every 300 ms while it lives, so that WireGuard shakes
+// hands: TCP to the host behind the server.
+struct Traffic {
+    QTimer timer;
+    Traffic() {
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            auto* socket = new QTcpSocket;
+            QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+                             &QObject::deleteLater);
+            QObject::connect(socket, &QAbstractSocket::connected, socket, &QObject::deleteLater);
+            socket->connectToHost(NetnsTopology::hostBehind(), 443);
+            QTimer::singleShot(3000, socket, &QObject::deleteLater);
+        });
+        timer.start(300);
+    }
+};
 
 struct Identity {
     uid_t uid = 0;
@@ -91,11 +141,17 @@ public:
         return socket.state() == QLocalSocket::ConnectedState || socket.waitForConnected(5000);
     }
     // The answer to one request, or an empty object when none came.
-    QJsonObject request(QJsonObject body) {
+    QJsonObject request(QJsonObject body) { return answerTo(send(std::move(body))); }
+    // Sends a request without waiting for its answer; its id.
+    int send(QJsonObject body) {
         const int id = ++lastId;
         body.insert("id", id);
         socket.write(QJsonDocument(body).toJson(QJsonDocument::Compact) + '\n');
         socket.flush();
+        return id;
+    }
+    // The answer to the request with this id once it came, or an empty object.
+    QJsonObject answerTo(int id, int timeoutMs = 30000) {
         QJsonObject answer;
         [[maybe_unused]] const bool done = QTest::qWaitFor(
             [&] {
@@ -107,13 +163,21 @@ public:
                     }
                 return socket.state() != QLocalSocket::ConnectedState;
             },
-            30000);
+            timeoutMs);
         return answer;
+    }
+    // Whether the answer to this request has come, without waiting.
+    bool answered(int id) {
+        readLines();
+        return std::any_of(answers.begin(), answers.end(),
+                           [id](const QJsonObject& a) { return a.value("id").toInt() == id; });
     }
     QJsonObject op(const QString& name, QJsonObject body = {}) {
         body.insert("op", name);
         return request(body);
     }
+    // As a client that quits does.
+    void close() { socket.abort(); }
     QStringList stages() {
         readLines();
         QStringList result;
@@ -218,6 +282,10 @@ private slots:
     void reservedRoutingIsRefused();
     void membersKeepToPrivateAddresses_data();
     void membersKeepToPrivateAddresses();
+    void slowLookupsKeepNobodyWaiting_data();
+    void slowLookupsKeepNobodyWaiting();
+    void abandonedAttemptIsSettledByTheService_data();
+    void abandonedAttemptIsSettledByTheService();
     void peerThatNeverReadsIsDropped();
     void oneUserHoldsAFewConnections();
     void turnedAwayFloodsStayBounded();
@@ -447,6 +515,125 @@ void TestTunnelAbuseE2e::membersKeepToPrivateAddresses() {
         QVERIFY(tunnelInterfaceExists());
         QVERIFY(client.op("stop").value("ok").toBool());
     }
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestTunnelAbuseE2e::slowLookupsKeepNobodyWaiting_data() {
+    QTest::addColumn<bool>("ownerStops");
+    QTest::newRow("the owner stops while the name is looked up") << true;
+    QTest::newRow("the look-up is given up") << false;
+}
+
+// A member's start whose server name never gets an answer: the service goes on serving the
+// others meanwhile, and the start ends without leaving anything.
+void TestTunnelAbuseE2e::slowLookupsKeepNobodyWaiting() {
+    QFETCH(bool, ownerStops);
+    const QString baseline = networkSnapshot();
+    {
+        DnsResponder names;
+        QVERIFY(names.listening());
+        names.stayQuietAbout("silent.zelmora.test");
+        ResolverOnLoopback resolver;
+        Client mine(tunneld->socketPath(), owner);
+        Client theirs(tunneld->socketPath(), other);
+        QVERIFY(mine.connected() && theirs.connected());
+        QVERIFY(mine.op("initialize", {{"interfaceName", interfaceName}}).value("ok").toBool());
+        QJsonObject body = startBody();
+        body.insert("config", body.value("config").toString().replace(
+                                  NetnsTopology::serverEndpoint(), "silent.zelmora.test:51820"));
+        body.insert("op", "start");
+        const int start = mine.send(body);
+        QVERIFY(QTest::qWaitFor([&] { return names.queriesFor("silent.zelmora.test") > 0; }));
+
+        // Another member is answered while the look-up goes on: the start is not theirs to stop.
+        const QJsonObject refused = theirs.op("stop");
+        QCOMPARE(refused.value("code").toString(), QString("not-owner"));
+        QVERIFY2(!mine.answered(start), "the other member waited for the look-up");
+        QCOMPARE(theirs.op("stage").value("stage").toString(), QString("disconnected"));
+        QVERIFY(!mine.answered(start));
+
+        if (ownerStops) {
+            QVERIFY(mine.op("stop").value("ok").toBool());
+            const QJsonObject started = mine.answerTo(start, 1000);
+            QCOMPARE(started.value("ok").toBool(true), false);
+            QVERIFY2(
+                started.value("error").toString().contains("stopped before the tunnel came up"),
+                qPrintable(started.value("error").toString()));
+        } else {
+            const QJsonObject started = mine.answerTo(start);
+            QCOMPARE(started.value("ok").toBool(true), false);
+            QVERIFY2(started.value("error").toString().contains(
+                         "no answer to the look-up of the server silent.zelmora.test"),
+                     qPrintable(started.value("error").toString()));
+        }
+        QCOMPARE(mine.op("stage").value("stage").toString(), QString("disconnected"));
+        QVERIFY(!tunnelInterfaceExists());
+        QVERIFY2(!mine.stages().contains("connecting"), qPrintable(mine.stages().join(',')));
+    }
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestTunnelAbuseE2e::abandonedAttemptIsSettledByTheService_data() {
+    QTest::addColumn<bool>("serverAnswers");
+    QTest::addColumn<bool>("afterAFullTunnel"); // a switch away from one whose server answered
+    QTest::addColumn<QString>("settled");       // the stage the service settles the attempt in
+    QTest::newRow("first connect, no answer") << false << false << "disconnected";
+    QTest::newRow("first connect, the server answers") << true << false << "connected";
+    QTest::newRow("switch, no answer") << false << true << "blocked";
+}
+
+// The owner's client quits while its attempt is still waiting for the server's first answer.
+void TestTunnelAbuseE2e::abandonedAttemptIsSettledByTheService() {
+    QFETCH(bool, serverAnswers);
+    QFETCH(bool, afterAFullTunnel);
+    QFETCH(QString, settled);
+    const QString baseline = networkSnapshot();
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    Client root(tunneld->socketPath(), {});
+    QVERIFY(root.op("initialize", {{"interfaceName", interfaceName}}).value("ok").toBool());
+    const WireGuardKeyPair unknown = WireGuardKeyPair::generate();
+    const auto fullTunnel = [&](const WireGuardKeyPair& pair) {
+        return QJsonObject{{"config", NetnsTopology::clientConfig(pair, "0.0.0.0/0, ::/0")}};
+    };
+    quint32 mark = 0;
+    {
+        Client mine(tunneld->socketPath(), owner);
+        QVERIFY(mine.op("initialize", {{"interfaceName", interfaceName}}).value("ok").toBool());
+        if (afterAFullTunnel) {
+            QVERIFY(mine.op("start", fullTunnel(keys)).value("ok").toBool());
+            Traffic traffic;
+            QVERIFY(QTest::qWaitFor([&] { return root.stages().contains("connected"); }, 15000));
+            mark = engineMark();
+        }
+        const QJsonObject started = mine.op("start", fullTunnel(serverAnswers ? keys : unknown));
+        QVERIFY2(started.value("ok").toBool(), qPrintable(started.value("error").toString()));
+        mine.close();
+    }
+    const qsizetype seen = root.stages().size();
+    const auto settledStage = [&] {
+        const QStringList stages = root.stages().mid(seen);
+        return stages.isEmpty() ? QString() : stages.last();
+    };
+    {
+        Traffic traffic;
+        QVERIFY2(QTest::qWaitFor([&] { return settledStage() == settled; }, 40000),
+                 qPrintable(root.stages().join(',')));
+        if (serverAnswers) // and stays up once the wait is over
+            QTest::qWait(17000);
+    }
+    QCOMPARE(root.op("stage").value("stage").toString(), settled);
+    QCOMPARE(tunnelInterfaceExists(), serverAnswers);
+    if (settled == u"blocked") {
+        probe.reset();
+        QVERIFY(probe.sendAll(mark));
+        const QMap<QString, qint64> counts = probe.counts();
+        QVERIFY2(LeakProbe::directLeaks(counts) == 0, qPrintable(LeakProbe::describe(counts)));
+    }
+    QVERIFY(root.op("stop").value("ok").toBool());
+    QVERIFY(!tunnelInterfaceExists());
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }

@@ -2,6 +2,7 @@
 // engine ends, a silent server, the service itself stopped or killed, and the service killed in
 // the middle of each step of bring-up and tear-down. Runs through
 // tests/support/netns/with_topology, talking to the service over its socket.
+#include "netns/dns_responder.h"
 #include "netns/leak_probe.h"
 #include "netns/netns_topology.h"
 #include "netns/network_snapshot.h"
@@ -165,6 +166,14 @@ private:
     QString folder;
 };
 
+// The lines of one section ("$ resolv.conf" and what follows) of a network snapshot.
+QByteArray fileOf(const QString& snapshot, const QString& section) {
+    const QString start = "$ " + section + '\n';
+    const qsizetype from = snapshot.indexOf(start) + start.size();
+    const qsizetype to = snapshot.indexOf("\n$ ", from);
+    return snapshot.mid(from, to < 0 ? -1 : to - from + 1).toUtf8();
+}
+
 // The longest line of settings (addresses, MTU, table, DNS) the service keeps in its record.
 constexpr int longestSettingLine = 1024;
 
@@ -207,6 +216,10 @@ private slots:
     void tearDownRemovesWhatAStopLeft();
     void longestSettingsSurviveARestart_data();
     void longestSettingsSurviveARestart();
+    void failedSwitchKeepsTrafficBlocked_data();
+    void failedSwitchKeepsTrafficBlocked();
+    void leftoversWithoutARecordAreRemoved_data();
+    void leftoversWithoutARecordAreRemoved();
     void refusesABadStaleTime_data();
     void refusesABadStaleTime();
 
@@ -436,20 +449,33 @@ void TestRecoveryE2e::incompleteTunnelIsNeverAdopted_data() {
 void TestRecoveryE2e::incompleteTunnelIsNeverAdopted() {
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    quint32 mark = 0;
     {
         ServiceClient client(tunneld->socketPath());
         QVERIFY(connectThroughTheTunnel(client));
+        mark = engineMark();
     }
     tunneld->kill();
     const ToolResult broken = runTool(program, arguments);
     QVERIFY2(broken.ok(), broken.error.constData());
 
-    // The rest is removed completely, and the file the tunnel replaced comes back as it was.
+    // The rest is removed, the file the tunnel replaced comes back as it was, and the firewall
+    // table of the tunnel that protected traffic stays (or comes back): blocked, not open.
     QVERIFY(startService());
     ServiceClient client(tunneld->socketPath());
-    QCOMPARE(client.stage(), QString("disconnected"));
+    QCOMPARE(client.stage(), QString("blocked"));
     QVERIFY(!tunnelInterfaceExists());
     QCOMPARE(localEngines().size(), 0);
+    QVERIFY(runTool("nft", {"list", "table", "inet", "zelmora"}).ok());
+    QCOMPARE(runTool("cat", {"/etc/resolv.conf"}).output, fileOf(baseline, "resolv.conf"));
+    const QString leaks = leaksOutsideTheTunnel(probe, mark);
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
+
+    // Only the user's stop opens the network again.
+    QVERIFY(client.request("stop").value("ok").toBool());
+    QCOMPARE(client.stage(), QString("disconnected"));
     QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
@@ -557,6 +583,131 @@ void TestRecoveryE2e::longestSettingsSurviveARestart() {
     QVERIFY2(ping.ok(), ping.output.constData());
     QVERIFY(next.request("stop").value("ok").toBool());
     QVERIFY(!tunnelInterfaceExists());
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::failedSwitchKeepsTrafficBlocked_data() {
+    QTest::addColumn<QString>("serverName");
+    QTest::addColumn<bool>("resolves");
+    // The name is looked up through the tunnel that is up, before anything of it changes.
+    QTest::newRow("the new server's name is known") << "vpn.zelmora.test" << true;
+    QTest::newRow("the new server's name is unknown") << "nowhere.zelmora.test" << false;
+}
+
+// A switch to a server given by name, from a full tunnel that carries the look-up to its own DNS
+// server (here one on this machine's loopback, which the firewall lets through).
+void TestRecoveryE2e::failedSwitchKeepsTrafficBlocked() {
+    QFETCH(QString, serverName);
+    QFETCH(bool, resolves);
+    DnsResponder names;
+    QVERIFY(names.listening());
+    names.answer("vpn.zelmora.test",
+                 QHostAddress(NetnsTopology::serverEndpoint().section(':', 0, 0)));
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    const QString withOwnDns = "Address = " + tunnelAddress6 + "/128\nDNS = 127.0.0.1\n";
+    ServiceClient client(tunneld->socketPath());
+    QVERIFY(client
+                .request("start", {{"config", NetnsTopology::clientConfig(
+                                                  keys, "0.0.0.0/0, ::/0",
+                                                  NetnsTopology::serverPublicKey(), withOwnDns)}})
+                .value("ok")
+                .toBool());
+    {
+        Traffic traffic;
+        QVERIFY(client.waitForStage("connected"));
+    }
+    const quint32 mark = engineMark();
+
+    QString switched = NetnsTopology::clientConfig(keys, "0.0.0.0/0, ::/0",
+                                                   NetnsTopology::serverPublicKey(), withOwnDns);
+    switched.replace(NetnsTopology::serverEndpoint(),
+                     serverName + ':' + NetnsTopology::serverEndpoint().section(':', 1));
+    client.stages.clear();
+    const QJsonObject answer = client.request("start", {{"config", switched}});
+    QVERIFY(names.queriesFor(serverName) > 0);
+    if (resolves) {
+        QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+        Traffic traffic;
+        QVERIFY(client.waitForStage("connected"));
+    } else {
+        QCOMPARE(answer.value("ok").toBool(true), false);
+        QVERIFY2(answer.value("error").toString().contains(serverName),
+                 qPrintable(answer.value("error").toString()));
+        QVERIFY(client.waitForStage("blocked"));
+        QVERIFY(!client.stages.contains("disconnected"));
+        QCOMPARE(client.stage(), QString("blocked"));
+        QVERIFY(!tunnelInterfaceExists());
+        QCOMPARE(localEngines().size(), 0);
+        QString leaks = leaksOutsideTheTunnel(probe, mark);
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
+        // A restarted service comes back blocked, not open.
+        QVERIFY(tunneld->terminate());
+        QVERIFY(startService());
+        ServiceClient next(tunneld->socketPath());
+        QCOMPARE(next.stage(), QString("blocked"));
+        leaks = leaksOutsideTheTunnel(probe, mark);
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks));
+        QVERIFY(next.request("stop").value("ok").toBool());
+        QCOMPARE(next.stage(), QString("disconnected"));
+        QVERIFY2(networkSnapshot() == baseline,
+                 qPrintable(snapshotDifference(baseline, networkSnapshot())));
+        return;
+    }
+    QVERIFY(client.request("stop").value("ok").toBool());
+    QCOMPARE(client.stage(), QString("disconnected"));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+}
+
+void TestRecoveryE2e::leftoversWithoutARecordAreRemoved_data() {
+    QTest::addColumn<QByteArray>("record"); // what the record file holds; empty: it is gone
+    QTest::addColumn<bool>("byTearDown");
+    QTest::newRow("lost record, service start") << QByteArray() << false;
+    QTest::newRow("unreadable record, service start") << QByteArray("{\"phase\":") << false;
+    QTest::newRow("lost record, --tear-down") << QByteArray() << true;
+    QTest::newRow("unreadable record, --tear-down") << QByteArray("{\"phase\":") << true;
+}
+
+void TestRecoveryE2e::leftoversWithoutARecordAreRemoved() {
+    QFETCH(QByteArray, record);
+    QFETCH(bool, byTearDown);
+    {
+        ServiceClient client(tunneld->socketPath());
+        QVERIFY(connectThroughTheTunnel(client));
+    }
+    tunneld->kill();
+    const QString recordPath = runDir + "/state/tunnel.json";
+    QVERIFY(QFile::remove(recordPath));
+    if (!record.isEmpty()) {
+        QFile file(recordPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(record);
+    }
+    // Interface, engine, rules, firewall and resolv.conf of the tunnel are all still there.
+    QVERIFY(tunnelInterfaceExists());
+    QVERIFY(runTool("ip", {"-4", "rule", "show"}).output.contains("suppress_prefixlength 0"));
+
+    if (byTearDown) {
+        const ToolResult result =
+            runTool(ZELMORA_TUNNELD_PATH, {"--tear-down", "--state-dir", runDir + "/state"});
+        QVERIFY2(result.ok(), result.error.constData());
+    } else {
+        QVERIFY(startService());
+    }
+    QVERIFY(!tunnelInterfaceExists());
+    QVERIFY(QTest::qWaitFor([] { return localEngines().isEmpty(); }, 10000));
+    QVERIFY(!QFile::exists(recordPath));
+    QVERIFY2(networkSnapshot() == baseline,
+             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    if (byTearDown)
+        return;
+    // Nothing is in the way of the next tunnel.
+    ServiceClient client(tunneld->socketPath());
+    QCOMPARE(client.stage(), QString("disconnected"));
+    QVERIFY(connectThroughTheTunnel(client));
+    QVERIFY(client.request("stop").value("ok").toBool());
     QVERIFY2(networkSnapshot() == baseline,
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
