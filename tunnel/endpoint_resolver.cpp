@@ -29,8 +29,8 @@ void EndpointResolver::start() {
     _deadline.start();
     for (const QString& name : std::as_const(_names))
         _lookups.append(QHostInfo::lookupHost(name, this, [this, name](const QHostInfo& info) {
-            found(name, info.error() == QHostInfo::NoError ? info.addresses()
-                                                           : QList<QHostAddress>{});
+            found(name,
+                  info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>{});
         }));
 }
 

@@ -28,11 +28,10 @@ QString familyFlag(int family) {
 
 // The routing tables other than main that hold routes through the interface.
 QSet<quint32> tablesRoutedThrough(const QString& interfaceName, int family) {
-    const CommandResult result =
-        CommandRunner::run(QStringLiteral("ip"), {familyFlag(family), QStringLiteral("route"),
-                                                  QStringLiteral("show"), QStringLiteral("table"),
-                                                  QStringLiteral("all"), QStringLiteral("dev"),
-                                                  interfaceName});
+    const CommandResult result = CommandRunner::run(
+        QStringLiteral("ip"),
+        {familyFlag(family), QStringLiteral("route"), QStringLiteral("show"),
+         QStringLiteral("table"), QStringLiteral("all"), QStringLiteral("dev"), interfaceName});
     QSet<quint32> tables;
     static const QRegularExpression table(QStringLiteral("\\btable (\\d+)\\b"));
     for (auto match = table.globalMatch(QString::fromLatin1(result.standardOutput));

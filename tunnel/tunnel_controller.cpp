@@ -191,7 +191,8 @@ void TunnelController::start(const QString& configText, uid_t owner, bool allowL
                           TunnelFailure::ConfigRefused);
     // A member's tunnel taking an address another interface holds would receive what local
     // programs send to it.
-    if (const QString held = LocalAddresses::heldElsewhere(parsed.config->addresses, _interfaceName);
+    if (const QString held =
+            LocalAddresses::heldElsewhere(parsed.config->addresses, _interfaceName);
         !byRoot && !held.isEmpty())
         throw TunnelError(QStringLiteral("the configuration was refused: the address %1 belongs "
                                          "to another interface of this machine")
@@ -251,8 +252,7 @@ void TunnelController::resolved(const QHash<QString, QHostAddress>& addresses,
     pending.done(std::nullopt);
 }
 
-void TunnelController::bringUpReplacing(const WgQuickConfig& config, uid_t owner,
-                                        bool allowLan) {
+void TunnelController::bringUpReplacing(const WgQuickConfig& config, uid_t owner, bool allowLan) {
     // A tunnel replaced by another keeps its firewall until the new one's is in place: nothing
     // leaves in the clear in between. One that protected traffic passes its hold on.
     const bool holds = holdsBlock();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protection_facts.h"
 #include "endpoint_resolver.h"
+#include "protection_facts.h"
 #include "traffic_sampler.h"
 #include "tunnel_error.h"
 #include "tunnel_health.h"
@@ -57,7 +57,9 @@ public:
     // Also gives up a start still looking names up, and lifts a block.
     void stop();
     // Consulted when an attempt may have lost its last client.
-    void setUserConnected(UserConnected userConnected) { _userConnected = std::move(userConnected); }
+    void setUserConnected(UserConnected userConnected) {
+        _userConnected = std::move(userConnected);
+    }
     // A client went away: an attempt whose owner has no connection left gets the handshake wait
     // its client would have given it.
     void clientLeft();

@@ -269,9 +269,9 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
         auto done = [this, waiting, id = request.id](const std::optional<TunnelError>& failure) {
             if (!waiting || !_clients.contains(waiting.data()))
                 return;
-            send(waiting, failure ? TunnelProtocol::errorAnswer(id, failure->message(),
-                                                                failure->failure())
-                                  : answer(id));
+            send(waiting,
+                 failure ? TunnelProtocol::errorAnswer(id, failure->message(), failure->failure())
+                         : answer(id));
         };
         try {
             _controller.start(text, client->peer.uid, allowLan.toBool(true), std::move(done));
