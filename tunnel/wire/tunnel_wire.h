@@ -158,8 +158,9 @@ inline constexpr QLatin1StringView connected("connected");
 // The engine restarts or the handshake went stale.
 inline constexpr QLatin1StringView reconnect("reconnect");
 inline constexpr QLatin1StringView disconnecting("disconnecting");
-// No tunnel, but the kill switch of a full tunnel still holds every packet: a start, a switch or
-// a recovery failed after a full tunnel had been asked for. Only the user's stop lifts it.
+// No tunnel, but the kill switch of a full tunnel still holds every packet: a switch, a start,
+// a recovery or an attempt nobody waited for failed after a full tunnel had protected traffic
+// (its server had answered). Only the user's stop lifts it.
 inline constexpr QLatin1StringView blocked("blocked");
 } // namespace Stage
 
