@@ -14,6 +14,7 @@
 #include "desktop/network_watcher.h"
 #include "desktop/sleep_watcher.h"
 #include "desktop/tray_icon.h"
+#include "desktop/tray_watcher.h"
 #include "desktop/window_keeper.h"
 #include "platform/app_lifecycle.h"
 #include "platform/linux_tunnel_plugin.h"
@@ -30,6 +31,13 @@
 Q_LOGGING_CATEGORY(lcDesktopShell, "DesktopShell")
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long a hidden start waits for a panel that starts after the client, and how long a tray
+// may be gone (a panel restarting) before a hidden window is shown again.
+constexpr auto hiddenStartWait = 5s;
+constexpr auto trayLossGrace = 3s;
 
 QCoro::Task<void> askForRecheck(QPointer<TunnelPlugin> plugin) {
     if (!plugin)
@@ -54,7 +62,8 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
       _trayPresenter(std::make_unique<TrayPresenter>()),
       _keeper(std::make_unique<WindowKeeper>(window, *_settings)),
       _sleep(std::make_unique<SleepWatcher>(buses.system)),
-      _network(std::make_unique<NetworkWatcher>()) {
+      _network(std::make_unique<NetworkWatcher>()),
+      _trayWatcher(std::make_unique<TrayWatcher>(buses.session)) {
     SettingsPresenter::install(_settings.get(), _autostart.get());
 
     if (auto* linuxPlugin = qobject_cast<LinuxTunnelPlugin*>(TunnelPlugin::defaultInstance())) {
@@ -65,22 +74,20 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
     _notifier->setWindowInFront(
         [this] { return _window && _window->isVisible() && _window->isActive(); });
 
-    if (TrayIcon::available()) {
-        _tray = std::make_unique<TrayIcon>();
-        _keeper->setTrayPresent(true);
-        connect(_tray.get(), &TrayIcon::toggleWindowRequested, _keeper.get(),
-                &WindowKeeper::toggle);
-        connect(_tray.get(), &TrayIcon::showWindowRequested, _keeper.get(),
-                &WindowKeeper::bringBack);
-        connect(_tray.get(), &TrayIcon::quitRequested, _keeper.get(), &WindowKeeper::quit);
-        connect(_tray.get(), &TrayIcon::connectionRequested, _trayPresenter.get(),
-                &TrayPresenter::useConnectionEntry);
-        connect(_trayPresenter.get(), &TrayPresenter::changed, _tray.get(),
-                [this] { _tray->show(_trayPresenter->view()); });
-        _tray->show(_trayPresenter->view());
-    } else {
-        qCInfo(lcDesktopShell) << "⚠️ no tray on this desktop: closing the window quits";
-    }
+    // The tray is looked for for as long as the client runs: the session may start the client
+    // before its panel, and a panel may restart.
+    connect(_trayWatcher.get(), &TrayWatcher::availableChanged, this,
+            &DesktopShell::onTrayAvailable);
+    _trayLossGrace.setSingleShot(true);
+    _trayLossGrace.setInterval(trayLossGrace);
+    connect(&_trayLossGrace, &QTimer::timeout, this, &DesktopShell::showIfUnreachable);
+    _hiddenStartWait.setSingleShot(true);
+    _hiddenStartWait.setInterval(hiddenStartWait);
+    connect(&_hiddenStartWait, &QTimer::timeout, this, &DesktopShell::showIfUnreachable);
+    if (_trayWatcher->available())
+        onTrayAvailable(true);
+    else
+        qCInfo(lcDesktopShell) << "⚠️ no tray yet: closing the window quits until one appears";
     connect(_keeper.get(), &WindowKeeper::hiddenToTray, this, [this](bool firstTime) {
         if (firstTime)
             _notifier->send({QStringLiteral("kept-in-tray"), DesktopTexts::keptInTrayTitle(),
@@ -111,8 +118,44 @@ DesktopShell::~DesktopShell() {
     SettingsPresenter::install(nullptr, nullptr);
 }
 
-bool DesktopShell::startsHidden(bool hidden) const {
-    return hidden && _tray;
+bool DesktopShell::startsHidden(bool hidden) {
+    if (!hidden)
+        return false;
+    // Started with the session, perhaps before the panel: a tray that comes within the wait
+    // keeps the window hidden; without one the window shows.
+    if (!_trayWatcher->available())
+        _hiddenStartWait.start();
+    return true;
+}
+
+void DesktopShell::onTrayAvailable(bool available) {
+    _keeper->setTrayPresent(available);
+    if (!available) {
+        _trayLossGrace.start();
+        return;
+    }
+    _trayLossGrace.stop();
+    _hiddenStartWait.stop();
+    if (_tray) {
+        _tray->reattach();
+        return;
+    }
+    _tray = std::make_unique<TrayIcon>();
+    connect(_tray.get(), &TrayIcon::toggleWindowRequested, _keeper.get(), &WindowKeeper::toggle);
+    connect(_tray.get(), &TrayIcon::showWindowRequested, _keeper.get(), &WindowKeeper::bringBack);
+    connect(_tray.get(), &TrayIcon::quitRequested, _keeper.get(), &WindowKeeper::quit);
+    connect(_tray.get(), &TrayIcon::connectionRequested, _trayPresenter.get(),
+            &TrayPresenter::useConnectionEntry);
+    connect(_trayPresenter.get(), &TrayPresenter::changed, _tray.get(),
+            [this] { _tray->show(_trayPresenter->view()); });
+    _tray->show(_trayPresenter->view());
+}
+
+void DesktopShell::showIfUnreachable() {
+    if (_trayWatcher->available() || !_window || _window->isVisible())
+        return;
+    qCInfo(lcDesktopShell) << "⚠️ no tray to bring the window back from: shown";
+    _keeper->bringBack();
 }
 
 void DesktopShell::onHolder(const QString& type, StateHolder* holder) {

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class StartConnector;
 class StateHolder;
 class TrayIcon;
 class TrayPresenter;
+class TrayWatcher;
 class WindowKeeper;
 
 // The buses the desktop side talks over; tests give their own.
@@ -38,14 +40,16 @@ public:
                  QString program, DesktopBuses buses = {}, QObject* parent = nullptr);
     ~DesktopShell() override;
 
-    // Shows the window unless `hidden` was asked for and a tray can bring it back.
-    bool startsHidden(bool hidden) const;
+    // Whether the window starts hidden: when `hidden` was asked for. Without a tray yet the
+    // window is shown after a short wait unless one appears.
+    bool startsHidden(bool hidden);
 
     DesktopSettings& settings() const { return *_settings; }
     const AutostartEntry& autostart() const { return *_autostart; }
     DesktopNotifier& notifier() const { return *_notifier; }
-    // Null where the desktop has no tray.
+    // Null until the desktop has had a tray.
     TrayIcon* tray() const { return _tray.get(); }
+    TrayWatcher& trayWatcher() const { return *_trayWatcher; }
     TrayPresenter& trayPresenter() const { return *_trayPresenter; }
     WindowKeeper& windowKeeper() const { return *_keeper; }
     SleepWatcher& sleepWatcher() const { return *_sleep; }
@@ -57,6 +61,9 @@ signals:
 
 private:
     void onHolder(const QString& type, StateHolder* holder);
+    void onTrayAvailable(bool available);
+    // A hidden window that no tray can bring back is shown.
+    void showIfUnreachable();
     void recheckTunnel();
 
     QPointer<QWindow> _window;
@@ -69,4 +76,7 @@ private:
     std::unique_ptr<SleepWatcher> _sleep;
     std::unique_ptr<NetworkWatcher> _network;
     std::unique_ptr<StartConnector> _startConnector;
+    std::unique_ptr<TrayWatcher> _trayWatcher;
+    QTimer _hiddenStartWait;
+    QTimer _trayLossGrace;
 };

@@ -52,8 +52,14 @@ TrayIcon::~TrayIcon() {
     delete _icon;
 }
 
-bool TrayIcon::available() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+void TrayIcon::reattach() {
+    if (!_shown)
+        return;
+    // Showing again registers the item anew with a StatusNotifierWatcher, or docks it into
+    // the XEmbed tray that took the selection.
+    _icon->hide();
+    _icon->show();
+    qCInfo(lcTrayIcon) << "✅ tray icon shown in the new tray";
 }
 
 QIcon TrayIcon::iconFor(const QString& state) {

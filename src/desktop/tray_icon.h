@@ -20,12 +20,12 @@ public:
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    // Whether the desktop has a tray at all; without one the client behaves as a plain window.
-    static bool available();
     // The state's icon, drawn from our SVGs at the sizes panels use.
     static QIcon iconFor(const QString& state);
 
     void show(const TrayView& view);
+    // A tray appeared again after the last one went: the icon docks into it.
+    void reattach();
     const TrayView& view() const { return _view; }
     QMenu* menu() const { return _menu.get(); }
 

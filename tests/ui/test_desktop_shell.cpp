@@ -8,6 +8,7 @@
 #include "desktop/network_watcher.h"
 #include "desktop/sleep_watcher.h"
 #include "desktop/tray_icon.h"
+#include "desktop/tray_watcher.h"
 #include "desktop/window_keeper.h"
 #include "fake_clock.h"
 #include "fake_desktop_services.h"
@@ -117,7 +118,7 @@ private slots:
         _system = std::make_unique<PrivateSystemBus>();
         QVERIFY(_system->isReady());
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(TrayIcon::available());
+        QVERIFY(TrayWatcher(QDBusConnection::sessionBus()).available());
     }
     void init() {
         QFile::remove(prefsPath());
