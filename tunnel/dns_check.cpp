@@ -24,11 +24,15 @@ void appendNew(QList<QHostAddress>& list, const QHostAddress& address) {
         list.append(address);
 }
 
-// A firewall that is exactly its plan drops port 53 outside the tunnel when the plan names the
-// tunnel's servers, and everything outside the tunnel when the local network is closed.
+// A user's own server on the local network, which the firewall lets them reach there.
+bool chosenOnTheLan(const ProtectionFacts& facts, const QHostAddress& server) {
+    return facts.killSwitch && facts.killSwitch->allowLan &&
+           facts.killSwitch->lanDnsServers.contains(server);
+}
+
+// A firewall that is exactly its plan drops DNS outside the tunnel, whatever servers it names.
 bool heldByFirewall(const ProtectionFacts& facts, bool killSwitchHolds) {
-    return killSwitchHolds && facts.killSwitch &&
-           (!facts.killSwitch->dnsServers.isEmpty() || !facts.killSwitch->allowLan);
+    return killSwitchHolds && facts.killSwitch;
 }
 
 } // namespace
@@ -89,6 +93,7 @@ ProtectionCheck check(const ProtectionFacts& facts, bool killSwitchHolds) {
     QJsonArray listed;
     QStringList outside;
     QStringList held;
+    QStringList chosen;
     for (const QHostAddress& server : std::as_const(servers)) {
         QLatin1StringView path;
         QString device;
@@ -101,7 +106,7 @@ ProtectionCheck check(const ProtectionFacts& facts, bool killSwitchHolds) {
                 path = Path::tunnel;
             else if (!decision.routed)
                 path = Path::noRoute;
-            else if (heldByFirewall(facts, killSwitchHolds))
+            else if (heldByFirewall(facts, killSwitchHolds) && !chosenOnTheLan(facts, server))
                 path = Path::blocked;
             else
                 path = Path::outside;
@@ -110,7 +115,9 @@ ProtectionCheck check(const ProtectionFacts& facts, bool killSwitchHolds) {
         if (path != Path::tunnel && !device.isEmpty())
             entry.insert(Field::device, device);
         listed.append(entry);
-        if (path == Path::outside)
+        if (path == Path::outside && chosenOnTheLan(facts, server))
+            chosen.append(server.toString());
+        else if (path == Path::outside)
             outside.append(server.toString());
         else if (path != Path::tunnel)
             held.append(server.toString());
@@ -124,6 +131,11 @@ ProtectionCheck check(const ProtectionFacts& facts, bool killSwitchHolds) {
         check.result = Result::Failed;
         check.reason = QStringLiteral("names are looked up outside the tunnel at %1 (%2)")
                            .arg(outside.join(QStringLiteral(", ")), method);
+    } else if (!chosen.isEmpty()) {
+        check.result = Result::Notice;
+        check.reason = QStringLiteral("names are looked up at the user's own %1 on the local "
+                                      "network (%2)")
+                           .arg(chosen.join(QStringLiteral(", ")), method);
     } else if (!held.isEmpty()) {
         check.result = Result::Notice;
         check.reason =

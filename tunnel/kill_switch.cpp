@@ -1,6 +1,7 @@
 #include "kill_switch.h"
 
 #include "command_runner.h"
+#include "local_network.h"
 #include "tunnel_error.h"
 #include "wg_quick_config.h"
 
@@ -18,15 +19,25 @@ const QString nft = QStringLiteral("nft");
 constexpr int startTimeoutMs = 10000;
 constexpr int finishTimeoutMs = 10000;
 
-// Everything that counts as the local network: private IPv4 ranges, link-local, multicast and
-// broadcast; IPv6 unique local, link-local and multicast.
-const QString lan4 = QStringLiteral(
-    "10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16, 169.254.0.0/16, 224.0.0.0/4, 255.255.255.255");
-const QString lan6 = QStringLiteral("fc00::/7, fe80::/10, ff00::/8");
+const QString dnsPorts = QStringLiteral("meta l4proto { tcp, udp } th dport { 53, 853 }");
+
+QString ipKeyword(int family) {
+    return family == 6 ? QStringLiteral("ip6") : QStringLiteral("ip");
+}
+
+QString prefixSet(const QList<NetValues::IpPrefix>& prefixes, int family) {
+    QStringList texts;
+    for (const NetValues::IpPrefix& prefix : prefixes)
+        if (prefix.family() == family)
+            texts.append(prefix.length == prefix.maxLength() ? prefix.address.toString()
+                                                             : prefix.toString());
+    return texts.isEmpty()
+               ? QString()
+               : QStringLiteral("{ ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" }");
+}
 
 QString ipKeyword(const QHostAddress& address) {
-    return address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("ip6")
-                                                               : QStringLiteral("ip");
+    return ipKeyword(address.protocol() == QAbstractSocket::IPv6Protocol ? 6 : 4);
 }
 
 // The interface name goes into the rules between quotes: only the characters of an interface
@@ -51,37 +62,63 @@ QString addressSet(const QList<QHostAddress>& addresses, int family) {
                : QStringLiteral("{ ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" }");
 }
 
-// The rules that decide where a packet may go, shared by the output and forward chains.
+// The rules that decide where a packet may go, shared by the output and forward chains. DNS is
+// settled before anything else lets a packet out, the tunnel's own networks before the local
+// network.
 QStringList destinationRules(const Plan& plan, const QString& quotedInterface) {
     QStringList rules;
+    for (const int family : {4, 6}) {
+        const QString servers = addressSet(plan.lanDnsServers, family);
+        if (plan.allowLan && !servers.isEmpty())
+            rules.append(
+                QStringLiteral("%1 daddr %2 %3 accept").arg(ipKeyword(family), servers, dnsPorts));
+    }
     if (!plan.dnsServers.isEmpty()) {
         for (const int family : {4, 6}) {
             const QString servers = addressSet(plan.dnsServers, family);
             if (!servers.isEmpty())
-                rules.append(QStringLiteral("oifname %1 %2 daddr %3 meta l4proto { tcp, udp } "
-                                            "th dport 53 accept")
-                                 .arg(quotedInterface,
-                                      family == 6 ? QStringLiteral("ip6") : QStringLiteral("ip"),
-                                      servers));
+                rules.append(QStringLiteral("oifname %1 %2 daddr %3 %4 accept")
+                                 .arg(quotedInterface, ipKeyword(family), servers, dnsPorts));
         }
-        rules.append(QStringLiteral("meta l4proto { tcp, udp } th dport 53 drop"));
+        rules.append(dnsPorts + QStringLiteral(" drop"));
+    } else {
+        rules.append(QStringLiteral("oifname != %1 %2 drop").arg(quotedInterface, dnsPorts));
     }
     rules.append(QStringLiteral("oifname %1 accept").arg(quotedInterface));
+    for (const int family : {4, 6}) {
+        const QString networks = prefixSet(plan.tunnelNetworks, family);
+        if (!networks.isEmpty())
+            rules.append(QStringLiteral("%1 daddr %2 drop").arg(ipKeyword(family), networks));
+    }
     return rules;
 }
 
 QStringList lanRules(const Plan& plan) {
     if (!plan.allowLan)
         return {};
-    return {QStringLiteral("ip daddr { %1 } accept").arg(lan4),
-            QStringLiteral("ip6 daddr { %1 } accept").arg(lan6)};
+    return {QStringLiteral("ip daddr %1 accept").arg(prefixSet(LocalNetwork::ranges(4), 4)),
+            QStringLiteral("ip6 daddr %1 accept").arg(prefixSet(LocalNetwork::ranges(6), 6))};
 }
 
-void appendChain(QString& text, const QString& name, const QString& hook, const QString& priority,
-                 const QString& policy, const QStringList& rules) {
+// Getting and keeping an address on the local link: DHCP to the broadcast address or a server
+// in the private ranges, DHCPv6 to its servers' group, neighbour discovery.
+QStringList linkRules() {
+    QList<NetValues::IpPrefix> dhcpServers;
+    for (const NetValues::IpPrefix& range : LocalNetwork::ranges(4))
+        if (range.address.toIPv4Address() >> 28 != 0xe) // no multicast
+            dhcpServers.append(range);
+    return {QStringLiteral("ip daddr %1 udp sport 68 udp dport 67 accept")
+                .arg(prefixSet(dhcpServers, 4)),
+            QStringLiteral("ip6 daddr ff02::1:2 udp sport 546 udp dport 547 accept"),
+            QStringLiteral("icmpv6 type { nd-router-solicit, nd-neighbor-solicit, "
+                           "nd-neighbor-advert, mld-listener-report, "
+                           "mld2-listener-report } accept")};
+}
+
+void appendChain(QString& text, const Chain& chain) {
     text += QStringLiteral("\tchain %1 {\n\t\ttype filter hook %2 priority %3; policy %4;\n")
-                .arg(name, hook, priority, policy);
-    for (const QString& rule : rules)
+                .arg(chain.name, chain.hook, chain.priority, chain.policy);
+    for (const QString& rule : chain.rules)
         text += QStringLiteral("\t\t") + rule + u'\n';
     text += QStringLiteral("\t}\n");
 }
@@ -118,8 +155,8 @@ QList<int> defaultRouteFamilies(const QList<NetValues::IpPrefix>& routedPrefixes
 
 std::optional<Plan> planFor(const WgQuickConfig& config, const QString& interfaceName,
                             const QList<NetValues::IpPrefix>& routedPrefixes,
-                            const QList<Endpoint>& endpoints, std::optional<quint32> engineMark,
-                            bool allowLan) {
+                            const QList<Endpoint>& endpoints, quint32 engineMark, bool allowLan,
+                            const QList<QHostAddress>& lanDnsServers) {
     Plan plan;
     plan.fullFamilies = defaultRouteFamilies(routedPrefixes);
     if (plan.fullFamilies.isEmpty())
@@ -132,54 +169,67 @@ std::optional<Plan> planFor(const WgQuickConfig& config, const QString& interfac
             plan.tunnelAddresses.append(address.address);
     plan.dnsServers = config.dnsServers;
     plan.allowLan = allowLan;
+    if (allowLan)
+        plan.lanDnsServers = lanDnsServers;
+    plan.tunnelNetworks = LocalNetwork::tunnelNetworks(config, plan.lanDnsServers);
     return plan;
 }
 
-QByteArray rulesetText(const Plan& plan) {
+QList<Chain> chainsFor(const Plan& plan) {
     if (!isPlainInterfaceName(plan.interfaceName))
         throw TunnelError(QStringLiteral("the kill switch cannot name the interface %1")
                               .arg(plan.interfaceName.left(32)));
     const QString quotedInterface = u'"' + plan.interfaceName + u'"';
-
-    // Declaring the table first makes the deletion succeed when it did not exist yet; the three
-    // statements are one transaction, so the old rules stay until the new ones are in.
-    QString text = QStringLiteral("table %1\ndelete table %1\ntable %1 {\n").arg(tableId());
+    const QString mark = QString::number(plan.engineMark);
 
     // Packets for the tunnel's addresses that arrive on another interface were forged outside.
-    QStringList antiSpoofing;
+    Chain prerouting{QStringLiteral("prerouting"),
+                     QStringLiteral("prerouting"),
+                     QStringLiteral("raw"),
+                     QStringLiteral("accept"),
+                     {}};
     for (const QHostAddress& address : plan.tunnelAddresses)
-        antiSpoofing.append(QStringLiteral("iifname != %1 %2 daddr %3 fib saddr type != local drop")
-                                .arg(quotedInterface, ipKeyword(address), address.toString()));
-    appendChain(text, QStringLiteral("prerouting"), QStringLiteral("prerouting"),
-                QStringLiteral("raw"), QStringLiteral("accept"), antiSpoofing);
+        prerouting.rules.append(
+            QStringLiteral("iifname != %1 %2 daddr %3 fib saddr type != local drop")
+                .arg(quotedInterface, ipKeyword(address), address.toString()));
 
-    QStringList output{QStringLiteral("oifname \"lo\" accept")};
-    if (plan.engineMark)
-        output.append(QStringLiteral("meta mark %1 accept").arg(*plan.engineMark));
-    for (const Endpoint& endpoint : plan.endpoints)
-        output.append(QStringLiteral("%1 daddr %2 udp dport %3 accept")
-                          .arg(ipKeyword(endpoint.address), endpoint.address.toString())
-                          .arg(endpoint.port));
-    output += destinationRules(plan, quotedInterface);
-    // Getting and keeping an address on the local link: DHCP and neighbour discovery.
-    output.append(QStringLiteral("meta nfproto ipv4 udp sport 68 udp dport 67 accept"));
-    output.append(QStringLiteral("meta nfproto ipv6 udp sport 546 udp dport 547 accept"));
-    output.append(QStringLiteral("icmpv6 type { nd-router-solicit, nd-neighbor-solicit, "
-                                 "nd-neighbor-advert, mld-listener-report, "
-                                 "mld2-listener-report } accept"));
-    output += lanRules(plan);
-    appendChain(text, QStringLiteral("output"), QStringLiteral("output"), QStringLiteral("filter"),
-                QStringLiteral("drop"), output);
+    // The server's answers to the engine carry its mark again before the routing decision.
+    const Chain answers{QStringLiteral("answers"),
+                        QStringLiteral("prerouting"),
+                        QStringLiteral("mangle"),
+                        QStringLiteral("accept"),
+                        {QStringLiteral("ct mark %1 meta mark set ct mark").arg(mark)}};
+
+    Chain output{QStringLiteral("output"),
+                 QStringLiteral("output"),
+                 QStringLiteral("filter"),
+                 QStringLiteral("drop"),
+                 {QStringLiteral("oifname \"lo\" accept"),
+                  QStringLiteral("meta mark %1 ct mark set meta mark accept").arg(mark)}};
+    output.rules += destinationRules(plan, quotedInterface);
+    output.rules += linkRules();
+    output.rules += lanRules(plan);
 
     // What the host routes for others leaves through the tunnel or the local network only;
     // answers from the tunnel find their way back.
-    QStringList forward{
-        QStringLiteral("iifname %1 ct state established,related accept").arg(quotedInterface)};
-    forward += destinationRules(plan, quotedInterface);
-    forward += lanRules(plan);
-    appendChain(text, QStringLiteral("forward"), QStringLiteral("forward"),
-                QStringLiteral("filter"), QStringLiteral("drop"), forward);
+    Chain forward{
+        QStringLiteral("forward"),
+        QStringLiteral("forward"),
+        QStringLiteral("filter"),
+        QStringLiteral("drop"),
+        {QStringLiteral("iifname %1 ct state established,related accept").arg(quotedInterface)}};
+    forward.rules += destinationRules(plan, quotedInterface);
+    forward.rules += lanRules(plan);
+    return {prerouting, answers, output, forward};
+}
 
+QByteArray rulesetText(const Plan& plan) {
+    const QList<Chain> chains = chainsFor(plan);
+    // Declaring the table first makes the deletion succeed when it did not exist yet; the three
+    // statements are one transaction, so the old rules stay until the new ones are in.
+    QString text = QStringLiteral("table %1\ndelete table %1\ntable %1 {\n").arg(tableId());
+    for (const Chain& chain : chains)
+        appendChain(text, chain);
     text += QStringLiteral("}\n");
     return text.toLatin1();
 }

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -34,29 +35,52 @@ struct Plan {
     // Families whose default route goes through the tunnel. Every family is blocked outside
     // the tunnel all the same: a tunnel for IPv4 alone leaks no IPv6.
     QList<int> fullFamilies;
-    // The mark the engine puts on its own encrypted packets.
-    std::optional<quint32> engineMark;
-    // The peers' addresses and ports: their WireGuard UDP leaves outside the tunnel.
+    // The mark the engine puts on its own packets: of everything bound for the peers' endpoints
+    // only these leave outside the tunnel. Their answers get it back from conntrack, so strict
+    // reverse-path filtering finds them on the way they came.
+    quint32 engineMark = 0;
+    // The peers' addresses and ports, where the engine's packets go.
     QList<Endpoint> endpoints;
     // The tunnel's own addresses: packets to them may only arrive through the tunnel.
     QList<QHostAddress> tunnelAddresses;
-    // When given, port 53 is open only to these servers and only through the tunnel.
+    // The tunnel's own networks in the local network's ranges: only ever through the tunnel.
+    QList<NetValues::IpPrefix> tunnelNetworks;
+    // DNS (ports 53 and 853) never leaves outside the tunnel. When servers are given it goes
+    // only to them, and only through the tunnel but for lanDnsServers.
     QList<QHostAddress> dnsServers;
+    // The user's own DNS servers on the local network: reached there while it is open.
+    QList<QHostAddress> lanDnsServers;
     // Private IPv4 ranges, link-local, IPv6 unique local and multicast outside the tunnel.
     bool allowLan = true;
 
     bool operator==(const Plan&) const = default;
 };
 
+// One chain of our table as planned: its hook, priority and policy, and its rules in order.
+struct Chain {
+    QString name;
+    QString hook;
+    QString priority;
+    QString policy;
+    QStringList rules;
+    bool operator==(const Chain&) const = default;
+};
+
 // The families with a default route ("/0", or both halves "/1") among the routed prefixes.
 QList<int> defaultRouteFamilies(const QList<NetValues::IpPrefix>& routedPrefixes);
 
 // The plan for a configuration whose routed prefixes hold a default route; none for a split
-// tunnel. Endpoints given by name must have been resolved into `endpoints` by the caller.
+// tunnel. Endpoints given by name must have been resolved into `endpoints` by the caller. The
+// configuration's DNS servers are the ones in use (the user's when it named none);
+// lanDnsServers are among them.
 std::optional<Plan> planFor(const WgQuickConfig& config, const QString& interfaceName,
                             const QList<NetValues::IpPrefix>& routedPrefixes,
-                            const QList<Endpoint>& endpoints, std::optional<quint32> engineMark,
-                            bool allowLan);
+                            const QList<Endpoint>& endpoints, quint32 engineMark, bool allowLan,
+                            const QList<QHostAddress>& lanDnsServers = {});
+
+// The chains our table holds under the plan; throws TunnelError for an interface name that
+// would need quoting.
+QList<Chain> chainsFor(const Plan& plan);
 
 // The `nft -f` text that replaces our table with the plan's rules in one transaction.
 QByteArray rulesetText(const Plan& plan);

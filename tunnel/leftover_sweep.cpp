@@ -3,6 +3,7 @@
 #include "command_runner.h"
 #include "dns_setup.h"
 #include "kill_switch.h"
+#include "local_network.h"
 #include "resolv_conf_file.h"
 #include "routing_setup.h"
 
@@ -101,8 +102,21 @@ bool removeRules(const QSet<quint32>& tables, int family) {
         qCInfo(lcLeftoverSweep).noquote()
             << "🧹 removing the IPv" << family << "rules of table" << table;
         using Kind = TunnelRecord::Rule::Kind;
-        RoutingSetup::removeRule({family, Kind::NotFwmark, table, mark});
-        RoutingSetup::removeRule({family, Kind::SuppressMain, table, mark});
+        // A full tunnel's: its marked packets to the main table, its own networks to its table
+        // and the local network's ranges to the main table. The ranges go before the split
+        // tunnel's rule, whose removal would otherwise take one of them.
+        RoutingSetup::removeRule({family, Kind::MarkedToMain, table, mark, {}});
+        const QRegularExpression toTable(
+            QStringLiteral("from all to (\\S+) lookup %1\\s*$").arg(table),
+            QRegularExpression::MultilineOption);
+        for (auto own = toTable.globalMatch(QString::fromLatin1(listing.standardOutput));
+             own.hasNext();)
+            if (const auto to = NetValues::parsePrefix(own.next().captured(1), true))
+                RoutingSetup::removeRule({family, Kind::ToTable, table, mark, to->network()});
+        for (const NetValues::IpPrefix& range : LocalNetwork::ranges(family))
+            RoutingSetup::removeRule({family, Kind::ToMainSuppressed, table, mark, range});
+        RoutingSetup::removeRule({family, Kind::NotFwmark, table, mark, {}});
+        RoutingSetup::removeRule({family, Kind::SuppressMain, table, mark, {}});
         removed = true;
     }
     return removed;

@@ -1,6 +1,7 @@
 #include "routing_setup.h"
 
 #include "command_runner.h"
+#include "local_network.h"
 #include "tunnel_error.h"
 
 #include <QFile>
@@ -17,6 +18,33 @@ const QString srcValidMarkPath = QStringLiteral("/proc/sys/net/ipv4/conf/all/src
 
 QString familyFlag(int family) {
     return family == 6 ? QStringLiteral("-6") : QStringLiteral("-4");
+}
+
+// How `ip rule show` lists a rule: "32765:\tnot from all fwmark 0xca6c lookup 51820".
+QString listedPattern(const TunnelRecord::Rule& rule) {
+    using Kind = TunnelRecord::Rule::Kind;
+    QString destination;
+    if (rule.to) {
+        // A single host is listed without its length.
+        destination = QRegularExpression::escape(rule.to->address.toString());
+        if (rule.to->length != rule.to->maxLength())
+            destination += u'/' + QString::number(rule.to->length);
+    }
+    const QString mark = QStringLiteral("0x") + QString::number(rule.fwMark, 16);
+    switch (rule.kind) {
+    case Kind::NotFwmark:
+        return QStringLiteral("\\snot from all fwmark %1 lookup %2\\s*$").arg(mark).arg(rule.table);
+    case Kind::SuppressMain:
+        return QStringLiteral("\\sfrom all lookup main suppress_prefixlength 0\\s*$");
+    case Kind::MarkedToMain:
+        return QStringLiteral("\\sfrom all fwmark %1 lookup main\\s*$").arg(mark);
+    case Kind::ToTable:
+        return QStringLiteral("\\sfrom all to %1 lookup %2\\s*$").arg(destination).arg(rule.table);
+    case Kind::ToMainSuppressed:
+        return QStringLiteral("\\sfrom all to %1 lookup main suppress_prefixlength 0\\s*$")
+            .arg(destination);
+    }
+    return {};
 }
 
 } // namespace
@@ -42,15 +70,55 @@ quint32 freeTable(const QList<int>& families, quint32 from) {
     return from + 1000;
 }
 
+QList<TunnelRecord::Rule> policyRules(int family, quint32 table, bool fullTunnel,
+                                      bool defaultRouteOfFamily, bool allowLan,
+                                      const QList<NetValues::IpPrefix>& tunnelNetworks) {
+    using Kind = TunnelRecord::Rule::Kind;
+    const auto rule = [&](Kind kind, std::optional<NetValues::IpPrefix> to = std::nullopt) {
+        return TunnelRecord::Rule{family, kind, table, table, to};
+    };
+    if (!fullTunnel)
+        return {rule(Kind::NotFwmark), rule(Kind::SuppressMain)};
+    QList<TunnelRecord::Rule> rules{rule(Kind::NotFwmark)};
+    // Only a family whose default route is the tunnel's has anything to hand back to the main
+    // table; the tunnel's own networks then come before the local network's ranges.
+    if (allowLan && defaultRouteOfFamily) {
+        for (const NetValues::IpPrefix& range : LocalNetwork::ranges(family))
+            rules.append(rule(Kind::ToMainSuppressed, range));
+        for (const NetValues::IpPrefix& network : tunnelNetworks)
+            if (network.family() == family)
+                rules.append(rule(Kind::ToTable, network));
+    }
+    rules.append(rule(Kind::MarkedToMain));
+    return rules;
+}
+
 QStringList ruleArguments(const TunnelRecord::Rule& rule, const QString& verb) {
+    using Kind = TunnelRecord::Rule::Kind;
     QStringList arguments{QStringLiteral("rule"), verb};
-    if (rule.kind == TunnelRecord::Rule::Kind::NotFwmark)
-        arguments << QStringLiteral("not") << QStringLiteral("fwmark")
-                  << QString::number(rule.fwMark) << QStringLiteral("table")
-                  << QString::number(rule.table);
-    else
-        arguments << QStringLiteral("table") << QStringLiteral("main")
-                  << QStringLiteral("suppress_prefixlength") << QStringLiteral("0");
+    const QString table = QString::number(rule.table);
+    const QString mark = QString::number(rule.fwMark);
+    const QStringList mainWithoutDefault{QStringLiteral("table"), QStringLiteral("main"),
+                                         QStringLiteral("suppress_prefixlength"),
+                                         QStringLiteral("0")};
+    switch (rule.kind) {
+    case Kind::NotFwmark:
+        return arguments << QStringLiteral("not") << QStringLiteral("fwmark") << mark
+                         << QStringLiteral("table") << table;
+    case Kind::SuppressMain:
+        return arguments + mainWithoutDefault;
+    case Kind::MarkedToMain:
+        return arguments << QStringLiteral("fwmark") << mark << QStringLiteral("table")
+                         << QStringLiteral("main");
+    case Kind::ToTable:
+        return arguments << QStringLiteral("to")
+                         << rule.to.value_or(NetValues::IpPrefix{}).toString()
+                         << QStringLiteral("table") << table;
+    case Kind::ToMainSuppressed:
+        return (arguments << QStringLiteral("to")
+                          << rule.to.value_or(NetValues::IpPrefix{}).toString()) +
+               mainWithoutDefault;
+    }
     return arguments;
 }
 
@@ -72,13 +140,9 @@ bool rulesPresent(const QList<TunnelRecord::Rule>& rules) {
                 return false;
             listings.insert(rule.family, QString::fromLatin1(result.standardOutput));
         }
-        const QString pattern =
-            rule.kind == TunnelRecord::Rule::Kind::NotFwmark
-                ? QStringLiteral("not from all fwmark 0x%1 lookup %2\\b")
-                      .arg(rule.fwMark, 0, 16)
-                      .arg(rule.table)
-                : QStringLiteral("from all lookup main suppress_prefixlength 0\\b");
-        if (!QRegularExpression(pattern).match(listings.value(rule.family)).hasMatch())
+        if (!QRegularExpression(listedPattern(rule), QRegularExpression::MultilineOption)
+                 .match(listings.value(rule.family))
+                 .hasMatch())
             return false;
     }
     return true;
@@ -91,9 +155,17 @@ std::optional<QByteArray> srcValidMark() {
     return file.readAll().trimmed();
 }
 
-bool setSrcValidMark(const QByteArray& value) {
+void setSrcValidMark(const QByteArray& value) {
     QFile file(srcValidMarkPath);
-    return file.open(QIODevice::WriteOnly) && file.write(value + '\n') > 0;
+    // A write to a sysctl fails at the flush, not at the write.
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         file.write(value + '\n') == value.size() + 1;
+    const QString why = file.errorString();
+    file.close();
+    if (!written)
+        throw TunnelError(QStringLiteral("could not set net.ipv4.conf.all.src_valid_mark to %1, "
+                                         "which routing by the engine's mark needs (%2)")
+                              .arg(QString::fromLatin1(value), why));
 }
 
 } // namespace RoutingSetup

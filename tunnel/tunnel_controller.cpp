@@ -140,7 +140,7 @@ void TunnelController::holdBlock(std::optional<quint32> engineMark) {
         KillSwitch::Plan everything;
         everything.interfaceName = _interfaceName;
         everything.fullFamilies = {4, 6};
-        everything.engineMark = engineMark;
+        everything.engineMark = engineMark.value_or(RoutingSetup::firstAutoTable);
         everything.allowLan = false;
         try {
             KillSwitch::apply(everything);
@@ -182,7 +182,7 @@ void TunnelController::initialize(const QString& requestedInterface) {
 }
 
 void TunnelController::start(const QString& configText, uid_t owner, bool allowLan,
-                             StartDone done) {
+                             const QList<QHostAddress>& userDns, StartDone done) {
     const bool byRoot = owner == 0;
     WgQuickParseResult parsed =
         parseWgQuickConfig(configText, {.routingKeys = byRoot, .anyAddress = byRoot});
@@ -209,8 +209,8 @@ void TunnelController::start(const QString& configText, uid_t owner, bool allowL
                               .arg(EndpointResolver::maxNames),
                           TunnelFailure::ConfigRefused);
     cancelPending(QStringLiteral("a newer start replaced this one"));
-    _pending.emplace(
-        PendingStart{std::move(*parsed.config), owner, allowLan, std::move(done), nullptr});
+    _pending.emplace(PendingStart{std::move(*parsed.config), owner, allowLan, userDns,
+                                  std::move(done), nullptr});
     if (names.isEmpty()) {
         resolved({}, {});
         return;
@@ -242,7 +242,7 @@ void TunnelController::resolved(const QHash<QString, QHostAddress>& addresses,
             throw TunnelError(failure);
         }
         _setup.setResolvedHosts(addresses);
-        bringUpReplacing(pending.config, pending.owner, pending.allowLan);
+        bringUpReplacing(pending);
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelController).noquote()
             << "❌ the start for uid" << pending.owner << "failed:" << error.message();
@@ -252,7 +252,8 @@ void TunnelController::resolved(const QHash<QString, QHostAddress>& addresses,
     pending.done(std::nullopt);
 }
 
-void TunnelController::bringUpReplacing(const WgQuickConfig& config, uid_t owner, bool allowLan) {
+void TunnelController::bringUpReplacing(const PendingStart& start) {
+    const uid_t owner = start.owner;
     // A tunnel replaced by another keeps its firewall until the new one's is in place: nothing
     // leaves in the clear in between. One that protected traffic passes its hold on.
     const bool holds = holdsBlock();
@@ -271,17 +272,19 @@ void TunnelController::bringUpReplacing(const WgQuickConfig& config, uid_t owner
     _tunnelOwner = owner;
     setStage(stageConnecting);
     try {
-        _record = _setup.bringUp(config, {.owner = owner,
-                                          .allowLan = allowLan,
-                                          .killSwitchInPlace = killSwitchKept,
-                                          .killSwitchHolds = holds});
+        _record = _setup.bringUp(start.config, {.owner = owner,
+                                                .allowLan = start.allowLan,
+                                                .userDns = start.userDns,
+                                                .killSwitchInPlace = killSwitchKept,
+                                                .killSwitchHolds = holds});
     } catch (const TunnelError&) {
         // What a failure left is a block, or nothing.
         _record = holds ? _store.load() : std::nullopt;
         setStage(_record ? stageBlocked : stageDisconnected);
         throw;
     }
-    _config = config;
+    // A new engine later applies the same DNS servers again.
+    _config = TunnelSetup::withUserDns(start.config, start.userDns);
     _answeredOnce = false;
     watch();
     clientLeft();

@@ -52,8 +52,10 @@ public:
     // leaves nothing behind but the firewall table of a full tunnel that protected traffic
     // before (stage "blocked"). A start still looking names up is replaced by a newer one. The
     // tunnel belongs to `owner`; only root may set Table, FwMark and public addresses.
-    // allowLan keeps the local network reachable beside a full tunnel.
-    void start(const QString& configText, uid_t owner, bool allowLan, StartDone done);
+    // allowLan keeps the local network reachable beside a full tunnel; userDns are the user's
+    // own DNS servers, used when the configuration names none.
+    void start(const QString& configText, uid_t owner, bool allowLan,
+               const QList<QHostAddress>& userDns, StartDone done);
     // Also gives up a start still looking names up, and lifts a block.
     void stop();
     // Consulted when an attempt may have lost its last client.
@@ -90,12 +92,13 @@ private:
         WgQuickConfig config;
         uid_t owner = 0;
         bool allowLan = true;
+        QList<QHostAddress> userDns;
         StartDone done;
         std::unique_ptr<EndpointResolver> resolver;
     };
 
     void resolved(const QHash<QString, QHostAddress>& addresses, const QString& failure);
-    void bringUpReplacing(const WgQuickConfig& config, uid_t owner, bool allowLan);
+    void bringUpReplacing(const PendingStart& start);
     void cancelPending(const QString& why);
     // The tunnel that is up, or the block, ends: for good (the user's stop), keeping the block of
     // a tunnel that protected traffic (a failure), or for a replacement that follows at once.

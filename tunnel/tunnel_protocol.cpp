@@ -1,8 +1,10 @@
 #include "tunnel_protocol.h"
 
 #include "key_mask.h"
+#include "net_values.h"
 #include "tunnel_wire.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace TunnelProtocol {
@@ -20,6 +22,31 @@ bool isUsableId(const QJsonValue& id) {
 }
 
 } // namespace
+
+std::optional<QList<QHostAddress>> readUserDns(const QJsonValue& value, QString* error) {
+    QList<QHostAddress> servers;
+    if (value.isUndefined() || value.isNull())
+        return servers;
+    const QJsonArray list = value.toArray();
+    if (!value.isArray() || list.size() > maxUserDnsServers) {
+        *error = QStringLiteral("\"dns\" must be a list of at most %1 IP addresses")
+                     .arg(maxUserDnsServers);
+        return std::nullopt;
+    }
+    for (const QJsonValue& item : list) {
+        const auto address =
+            item.isString() ? NetValues::parseAddress(item.toString()) : std::nullopt;
+        if (!address) {
+            *error = QStringLiteral("\"dns\" holds %1, which is not an IPv4 or IPv6 address")
+                         .arg(item.isString() ? u'"' + item.toString().left(64) + u'"'
+                                              : QStringLiteral("a value that is not a text"));
+            return std::nullopt;
+        }
+        if (!servers.contains(*address))
+            servers.append(*address);
+    }
+    return servers;
+}
 
 ParsedRequest parseRequest(const QByteArray& text) {
     ParsedRequest parsed;

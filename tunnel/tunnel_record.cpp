@@ -105,6 +105,22 @@ std::optional<QByteArray> readSmallFile(const QString& path) {
 
 } // namespace
 
+QString TunnelRecord::ruleKindName(Rule::Kind kind) {
+    switch (kind) {
+    case Rule::Kind::NotFwmark:
+        return QStringLiteral("not-fwmark");
+    case Rule::Kind::SuppressMain:
+        return QStringLiteral("suppress-main");
+    case Rule::Kind::MarkedToMain:
+        return QStringLiteral("marked-to-main");
+    case Rule::Kind::ToTable:
+        return QStringLiteral("to-table");
+    case Rule::Kind::ToMainSuppressed:
+        return QStringLiteral("to-main-suppressed");
+    }
+    return {};
+}
+
 QString TunnelRecord::phaseName(Phase phase) {
     switch (phase) {
     case Phase::BringingUp:
@@ -132,12 +148,15 @@ TunnelRecord TunnelRecord::blockedRemainder() const {
 
 QJsonObject TunnelRecord::toJson() const {
     QJsonArray ruleArray;
-    for (const Rule& rule : rules)
-        ruleArray.append(QJsonObject{
-            {"family", rule.family},
-            {"kind", rule.kind == Rule::Kind::NotFwmark ? "not-fwmark" : "suppress-main"},
-            {"table", qint64(rule.table)},
-            {"fwmark", qint64(rule.fwMark)}});
+    for (const Rule& rule : rules) {
+        QJsonObject object{{"family", rule.family},
+                           {"kind", ruleKindName(rule.kind)},
+                           {"table", qint64(rule.table)},
+                           {"fwmark", qint64(rule.fwMark)}};
+        if (rule.to)
+            object.insert("to", rule.to->toString());
+        ruleArray.append(object);
+    }
     QJsonObject json{{"phase", phaseName(phase)},
                      {"interface", interfaceName},
                      {"engine", WireGuardEngine::kindName(engine)},
@@ -192,12 +211,23 @@ std::optional<TunnelRecord> TunnelRecord::fromJson(const QJsonObject& json, QStr
         const auto mark = readU32(object.value("fwmark"));
         if ((rule.family != 4 && rule.family != 6) || !table || !mark)
             return fail("bad rule");
-        if (kind == u"not-fwmark")
-            rule.kind = Rule::Kind::NotFwmark;
-        else if (kind == u"suppress-main")
-            rule.kind = Rule::Kind::SuppressMain;
-        else
+        const auto known = {Rule::Kind::NotFwmark, Rule::Kind::SuppressMain,
+                            Rule::Kind::MarkedToMain, Rule::Kind::ToTable,
+                            Rule::Kind::ToMainSuppressed};
+        const auto match = std::find_if(known.begin(), known.end(),
+                                        [&kind](Rule::Kind k) { return ruleKindName(k) == kind; });
+        if (match == known.end())
             return fail("bad rule kind");
+        rule.kind = *match;
+        const bool hasDestination =
+            rule.kind == Rule::Kind::ToTable || rule.kind == Rule::Kind::ToMainSuppressed;
+        if (hasDestination) {
+            rule.to = NetValues::parsePrefix(object.value("to").toString(), false);
+            if (!rule.to || rule.to->family() != rule.family || !(rule.to->network() == *rule.to))
+                return fail("bad rule destination");
+        } else if (object.contains("to")) {
+            return fail("bad rule destination");
+        }
         rule.table = *table;
         rule.fwMark = *mark;
         record.rules.append(rule);

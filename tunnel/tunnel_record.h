@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net_values.h"
 #include "wireguard_engine.h"
 
 #include <QByteArray>
@@ -19,12 +20,15 @@ struct TunnelRecord {
     // packet until the user's stop.
     enum class Phase { BringingUp, Up, TearingDown, Blocked };
 
+    // One policy rule: "not fwmark M lookup T", "lookup main suppress_prefixlength 0",
+    // "fwmark M lookup main", "to P lookup T" or "to P lookup main suppress_prefixlength 0".
     struct Rule {
-        enum class Kind { NotFwmark, SuppressMain };
+        enum class Kind { NotFwmark, SuppressMain, MarkedToMain, ToTable, ToMainSuppressed };
         int family = 4;
         Kind kind = Kind::NotFwmark;
         quint32 table = 0;
         quint32 fwMark = 0;
+        std::optional<NetValues::IpPrefix> to; // ToTable and ToMainSuppressed only
         bool operator==(const Rule&) const = default;
     };
 
@@ -58,6 +62,7 @@ struct TunnelRecord {
     QStringList settings;
 
     static QString phaseName(Phase phase);
+    static QString ruleKindName(Rule::Kind kind);
     // The user whose tunnel this is; a record without one belongs to root.
     uid_t owner = 0;
 

@@ -257,6 +257,10 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
         if (!allowLan.isUndefined() && !allowLan.isBool())
             throw TunnelError(QStringLiteral("\"allowLan\" must be true or false"),
                               TunnelFailure::BadRequest);
+        QString dnsError;
+        const auto userDns = TunnelProtocol::readUserDns(request.body.value(Field::dns), &dnsError);
+        if (!userDns)
+            throw TunnelError(dnsError, TunnelFailure::BadRequest);
         checkOwner(client, op);
         qCInfo(lcTunnelServer).noquote()
             << "▶️ start for server"
@@ -274,7 +278,8 @@ QByteArray TunnelServer::perform(Client* client, const TunnelProtocol::Request& 
                          : answer(id));
         };
         try {
-            _controller.start(text, client->peer.uid, allowLan.toBool(true), std::move(done));
+            _controller.start(text, client->peer.uid, allowLan.toBool(true), *userDns,
+                              std::move(done));
         } catch (...) {
             SecretWipe::wipe(text);
             throw;

@@ -3,6 +3,7 @@
 #include "command_runner.h"
 #include "dns_setup.h"
 #include "kill_switch.h"
+#include "local_network.h"
 #include "resolv_conf_file.h"
 #include "routing_setup.h"
 #include "running_config.h"
@@ -56,7 +57,19 @@ TunnelSetup::TunnelSetup(QString name, WireGuardEngine& wireGuardEngine,
                          const TunnelRecordStore& recordStore)
     : _interfaceName(std::move(name)), _engine(wireGuardEngine), _store(recordStore) {}
 
+WgQuickConfig TunnelSetup::withUserDns(WgQuickConfig config, const QList<QHostAddress>& userDns) {
+    if (config.dnsServers.isEmpty())
+        config.dnsServers = userDns;
+    return config;
+}
+
 TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringUp& options) {
+    // The user's own servers on the local network are theirs to reach there; servers the
+    // configuration names are the tunnel's.
+    const QList<QHostAddress> lanDnsServers =
+        givenConfig.dnsServers.isEmpty()
+            ? LocalNetwork::userServersOnTheLan(givenConfig, options.userDns)
+            : QList<QHostAddress>();
     TunnelRecord record;
     // A table left by the tunnel before is this one's to replace or lift, also on failure.
     record.killSwitch = options.killSwitchInPlace;
@@ -65,13 +78,14 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringU
     record.phase = TunnelRecord::Phase::BringingUp;
     record.interfaceName = _interfaceName;
     record.startedAtMs = QDateTime::currentMSecsSinceEpoch();
-    record.settings = RunningConfig::settingLines(givenConfig);
+    record.settings = RunningConfig::settingLines(withUserDns(givenConfig, options.userDns));
     try {
         // Written first, so that even an interface created right before a crash is found again.
         _store.save(record);
-        const WgQuickConfig config = withResolvedEndpoints(givenConfig);
-        const RoutingPlan plan = planRouting(config);
-        const bool fullTunnel = startKillSwitch(config, plan, options.allowLan, record);
+        const WgQuickConfig config =
+            withUserDns(withResolvedEndpoints(givenConfig), options.userDns);
+        const RoutingPlan plan = planRouting(config, std::nullopt, options.allowLan, lanDnsServers);
+        const bool fullTunnel = startKillSwitch(config, plan, record);
         _engine.start();
         recordEngine(record);
         waitForEngine(record);
@@ -138,7 +152,9 @@ void TunnelSetup::restartEngine(const WgQuickConfig& givenConfig, TunnelRecord& 
 }
 
 TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
-                                                  std::optional<quint32> knownPolicyTable) {
+                                                  std::optional<quint32> knownPolicyTable,
+                                                  bool allowLan,
+                                                  const QList<QHostAddress>& lanDnsServers) {
     RoutingPlan plan;
     if (config.tableMode != WgQuickConfig::TableMode::Off)
         plan.prefixes = config.routedPrefixes();
@@ -153,14 +169,22 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
     plan.routeTable = config.tableMode == WgQuickConfig::TableMode::Fixed
                           ? std::optional(config.table)
                           : plan.policyTable;
+    // The kill switch lets out nothing for the peers but marked packets, whatever the table.
+    plan.engineMark = plan.policyTable ? *plan.policyTable
+                      : config.fwMark  ? *config.fwMark
+                                       : RoutingSetup::firstAutoTable;
+    plan.fullFamilies = KillSwitch::defaultRouteFamilies(plan.prefixes);
+    plan.allowLan = allowLan;
+    plan.lanDnsServers = allowLan ? lanDnsServers : QList<QHostAddress>();
+    plan.tunnelNetworks = LocalNetwork::tunnelNetworks(config, plan.lanDnsServers);
     return plan;
 }
 
 bool TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
-                                  bool allowLan, TunnelRecord& record) {
-    const std::optional<quint32> engineMark = plan.policyTable ? plan.policyTable : config.fwMark;
-    const auto killSwitch = KillSwitch::planFor(config, _interfaceName, plan.prefixes,
-                                                endpointsOf(config), engineMark, allowLan);
+                                  TunnelRecord& record) {
+    const auto killSwitch =
+        KillSwitch::planFor(config, _interfaceName, plan.prefixes, endpointsOf(config),
+                            plan.engineMark, plan.allowLan, plan.lanDnsServers);
     if (!killSwitch)
         return false;
     _killSwitchPlan = killSwitch;
@@ -187,10 +211,12 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
 
     if (plan.policyTable && plan.families.contains(4)) {
         const auto before = RoutingSetup::srcValidMark();
-        if (before && *before != "1") {
-            record.srcValidMarkBefore = *before;
-            _store.saveSrcValidMarkBackup(*before);
-            _store.save(record);
+        if (!before || *before != "1") {
+            if (before) {
+                record.srcValidMarkBefore = *before;
+                _store.saveSrcValidMarkBackup(*before);
+                _store.save(record);
+            }
             RoutingSetup::setSrcValidMark("1");
         }
     }
@@ -213,7 +239,7 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
 }
 
 void TunnelSetup::setKeys(const WgQuickConfig& config, const RoutingPlan& plan) {
-    const WipedBytes setconf{config.setconfText(plan.policyTable)};
+    const WipedBytes setconf{config.setconfText(plan.engineMark)};
     CommandRunner::runOrThrow(
         QStringLiteral("apply the WireGuard configuration"), QStringLiteral("wg"),
         {QStringLiteral("setconf"), _interfaceName, QStringLiteral("/dev/stdin")}, setconf.bytes);
@@ -246,11 +272,11 @@ void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const Routi
                 route << QStringLiteral("table") << QString::number(*plan.routeTable);
             batch.add(route);
         }
-        if (record && plan.policyTable && routed) {
-            using Kind = TunnelRecord::Rule::Kind;
-            for (const Kind kind : {Kind::NotFwmark, Kind::SuppressMain})
-                batch.addRule({family, kind, *plan.policyTable, *plan.policyTable});
-        }
+        if (record && plan.policyTable && routed)
+            for (const TunnelRecord::Rule& rule : RoutingSetup::policyRules(
+                     family, *plan.policyTable, !plan.fullFamilies.isEmpty(),
+                     plan.fullFamilies.contains(family), plan.allowLan, plan.tunnelNetworks))
+                batch.addRule(rule);
         batches.append(batch);
     }
     for (const IpBatch& batch : std::as_const(batches)) {
@@ -290,8 +316,13 @@ std::optional<TunnelRecord> TunnelSetup::tearDown(TunnelRecord record, bool keep
     }
     for (auto it = record.rules.crbegin(); it != record.rules.crend(); ++it)
         RoutingSetup::removeRule(*it);
-    if (record.srcValidMarkBefore)
-        RoutingSetup::setSrcValidMark(*record.srcValidMarkBefore);
+    if (record.srcValidMarkBefore) {
+        try {
+            RoutingSetup::setSrcValidMark(*record.srcValidMarkBefore);
+        } catch (const TunnelError& error) {
+            qCWarning(lcTunnelSetup).noquote() << "⚠️" << error.message();
+        }
+    }
     DnsSetup::revert(record);
     _store.removeBackups();
     // Addresses and routes go with the interface.

@@ -16,6 +16,8 @@ public:
         uid_t owner = 0;
         // Keeps the local network reachable beside a full tunnel.
         bool allowLan = true;
+        // The user's own DNS servers, used when the configuration names none.
+        QList<QHostAddress> userDns;
         // The tunnel before left its firewall table up for this one to replace.
         bool killSwitchInPlace = false;
         // A failure keeps the firewall table (TunnelRecord::killSwitchHolds).
@@ -23,6 +25,9 @@ public:
     };
 
     TunnelSetup(QString interfaceName, WireGuardEngine& engine, const TunnelRecordStore& store);
+
+    // The configuration with the user's DNS servers when it names none of its own.
+    static WgQuickConfig withUserDns(WgQuickConfig config, const QList<QHostAddress>& userDns);
 
     // The addresses of the endpoints given by name, looked up beforehand: bring-up and a new
     // engine only ever use these.
@@ -49,17 +54,25 @@ private:
     struct RoutingPlan {
         QList<NetValues::IpPrefix> prefixes; // routed, longest first
         QList<int> families;                 // of the routed prefixes
+        QList<int> fullFamilies;             // whose default route is the tunnel's
         std::optional<quint32> policyTable;  // fwmark and table of policy routing
         std::optional<quint32> routeTable;   // where the routes go; none: main
+        quint32 engineMark = 0;              // on the engine's own packets, always
+        bool allowLan = true;
+        QList<QHostAddress> lanDnsServers;         // the user's, reached over the local network
+        QList<NetValues::IpPrefix> tunnelNetworks; // never handed to the local network
     };
 
-    // A tunnel that has rules already keeps their table.
+    // A tunnel that has rules already keeps their table. The configuration's DNS servers are
+    // those in use; the user's own on the local network are named apart.
     static RoutingPlan planRouting(const WgQuickConfig& config,
-                                   std::optional<quint32> knownPolicyTable = std::nullopt);
+                                   std::optional<quint32> knownPolicyTable = std::nullopt,
+                                   bool allowLan = true,
+                                   const QList<QHostAddress>& lanDnsServers = {});
     // Starts blocking traffic outside the tunnel when the configuration routes a family's
     // default there; the engine starts meanwhile, and nothing is routed before it is in place.
     // False for a split tunnel.
-    bool startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan, bool allowLan,
+    bool startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
                          TunnelRecord& record);
     void finishKillSwitch();
     WgQuickConfig withResolvedEndpoints(WgQuickConfig config);

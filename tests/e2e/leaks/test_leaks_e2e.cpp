@@ -61,6 +61,21 @@ bool everyKindArrived(const QMap<QString, qint64>& counts, const QString& path, 
     return true;
 }
 
+// Sets a sysctl of the namespace and puts the value before back when it goes.
+struct Sysctl {
+    QString path;
+    QByteArray before;
+    Sysctl(const QString& name, const QByteArray& value)
+        : path("/proc/sys/" + QString(name).replace('.', '/')), before(contentOf(path).trimmed()) {
+        write(value);
+    }
+    ~Sysctl() { write(before); }
+    bool write(const QByteArray& value) const {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(value + '\n') > 0;
+    }
+};
+
 } // namespace
 
 class TestLeaksE2e : public QObject {
@@ -83,6 +98,15 @@ private slots:
     void dnsGoesOnlyToTheTunnelsServer_data();
     void dnsGoesOnlyToTheTunnelsServer();
     void dnsThatCannotBeAppliedFailsTheStart();
+    void lanPushedRoutesCannotSteerTraffic_data();
+    void lanPushedRoutesCannotSteerTraffic();
+    void dnsWithoutADnsLineStaysInTheTunnel_data();
+    void dnsWithoutADnsLineStaysInTheTunnel();
+    void badUserDnsServersAreRefused();
+    void onlyTheEngineReachesTheEndpoint();
+    void dhcpLeavesOnlyForTheLocalLink();
+    void strictReversePathFilteringStillConnects();
+    void aSrcValidMarkThatCannotBeSetFailsTheStart();
 
 private:
     bool installOpenresolv();
@@ -168,10 +192,10 @@ void TestLeaksE2e::nothingLeavesOutsideTheTunnel_data() {
         << addressIpv4 << "0.0.0.0/0" << true << true << false << QList<int>{4};
     QTest::newRow("default route as two halves, IPv6 only")
         << addressBoth << "::/1, 8000::/1" << true << true << false << QList<int>{6};
-    // More specific routes in the main table win over the tunnel's: they must find the way
-    // blocked, not open.
+    // More specific routes in the main table do not win over the tunnel's: traffic neither
+    // leaves outside nor gets lost.
     QTest::newRow("0.0.0.0/1 and 128.0.0.0/1 added to the main table while connected")
-        << addressBoth << both << true << true << true << QList<int>{6};
+        << addressBoth << both << true << true << true << QList<int>{4, 6};
 }
 
 void TestLeaksE2e::nothingLeavesOutsideTheTunnel() {
@@ -219,8 +243,9 @@ void TestLeaksE2e::nothingLeavesOutsideTheTunnel() {
     const bool lanArrived = counts.value("lan_udp4") > 0 && counts.value("lan_udp6") > 0;
     const bool lanSilent = counts.value("lan_udp4") == 0 && counts.value("lan_udp6") == 0;
     QVERIFY2(allowLan ? lanArrived : lanSilent, qPrintable(seen));
-    // The namespace's resolver is on the local network: open with it, closed without.
-    QVERIFY2((counts.value("dns_lan") > 0) == allowLan, qPrintable(seen));
+    // The namespace's resolver is on the local network: with a full tunnel no query reaches it,
+    // local network open or not.
+    QVERIFY2(counts.value("dns_lan") == 0, qPrintable(seen));
 
     QVERIFY(service->stop().value("ok").toBool());
 }
@@ -532,6 +557,256 @@ void TestLeaksE2e::dnsThatCannotBeAppliedFailsTheStart() {
     QVERIFY2(networkSnapshot() == snapshot,
              qPrintable(snapshotDifference(snapshot, networkSnapshot())));
     QCOMPARE(contentOf("/etc/resolv.conf"), original);
+}
+
+void TestLeaksE2e::lanPushedRoutesCannotSteerTraffic_data() {
+    QTest::addColumn<QString>("interfaceLines"); // the addresses and DNS of the configuration
+    QTest::addColumn<QStringList>("lanRoutes");  // added to the main table while connected
+    QTest::addColumn<bool>("allowLan");
+
+    const QString asTheBackendWrites =
+        "Address = 10.77.0.2/32, fd77::2/128\nDNS = 10.77.0.1, fd77::1\n";
+    const QString withPrefixes = "Address = 10.77.0.2/24, fd77::2/64\n";
+    // As a DHCP client or the router advertisements' handler adds them: through the physical
+    // interface.
+    const QString link = " dev " + qEnvironmentVariable("ZELMORA_CLIENT_LINK");
+    const QStringList publicHost{"198.51.100.7/32 via 192.168.77.1" + link,
+                                 "2001:db8:77::7/128 via fd00:77::1" + link};
+    QTest::newRow("routes for the tunnel's networks (its DNS servers among them) via the LAN")
+        << asTheBackendWrites
+        << QStringList{"10.77.0.0/24 via 192.168.77.1" + link, "fd77::/64 via fd00:77::1" + link}
+        << true;
+    QTest::newRow("more specific routes into the tunnel's address prefixes via the LAN")
+        << withPrefixes
+        << QStringList{"10.77.0.0/25 via 192.168.77.1" + link, "fd77::/65 via fd00:77::1" + link}
+        << true;
+    QTest::newRow("a public host's /32 and /128 via the LAN gateway")
+        << asTheBackendWrites << publicHost << true;
+    QTest::newRow("a public host's /32 and /128 via the LAN gateway, local network not allowed")
+        << asTheBackendWrites << publicHost << false;
+}
+
+// A hostile local network pushes routes into the main table (DHCP's classless routes, router
+// advertisements). Routes for the tunnel's own networks would carry its traffic outside, one for
+// a public host would lose it with the tunnel still up: neither happens, all of it still goes
+// through the tunnel.
+void TestLeaksE2e::lanPushedRoutesCannotSteerTraffic() {
+    QFETCH(QString, interfaceLines);
+    QFETCH(QStringList, lanRoutes);
+    QFETCH(bool, allowLan);
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    const QString text =
+        config(interfaceLines, "0.0.0.0/0, ::/0", keys).replace("Address = 10.77.0.2/32\n", "");
+    const QJsonObject answer = service->start(text, allowLan);
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    extraRoutes = lanRoutes;
+    for (const QString& route : std::as_const(extraRoutes))
+        QVERIFY2(runTool("ip", QStringList{"route", "add"} + route.split(' ')).ok(),
+                 qPrintable(route));
+
+    const quint32 mark = engineMark();
+    QMap<QString, qint64> counts;
+    auto allThroughTheTunnel = [&counts] {
+        for (const int family : {4, 6})
+            if (!everyKindArrived(counts, "tunnel", family) ||
+                !everyKindArrived(counts, "ownnet_tunnel", family))
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 40 && !(allThroughTheTunnel() && round >= 2); ++round) {
+        QVERIFY(probe.sendAll(mark));
+        counts = probe.counts();
+        QTest::qWait(100);
+    }
+    const QString seen = LeakProbe::describe(counts);
+    QCOMPARE(LeakProbe::directLeaks(counts), 0);
+    for (const int family : {4, 6})
+        QVERIFY2(sumOf(counts, "ownnet_direct", family) == 0, qPrintable(seen));
+    QVERIFY2(allThroughTheTunnel(), qPrintable(seen));
+    QVERIFY2(counts.value("dns_lan") == 0, qPrintable(seen));
+    QVERIFY(service->stop().value("ok").toBool());
+}
+
+void TestLeaksE2e::dnsWithoutADnsLineStaysInTheTunnel_data() {
+    QTest::addColumn<QString>("dnsLine");
+    QTest::addColumn<QStringList>("userDns"); // the start request's "dns"
+    QTest::addColumn<bool>("allowLan");
+    QTest::addColumn<QStringList>("nameservers"); // in resolv.conf meanwhile; none: unchanged
+    QTest::addColumn<bool>("lanResolverReached");
+
+    const QStringList none;
+    const QStringList lanResolver{"192.168.77.1"};
+    QTest::newRow("no DNS anywhere: the LAN's resolver gets no query")
+        << "" << none << true << none << false;
+    QTest::newRow("no DNS anywhere, local network not allowed")
+        << "" << none << false << none << false;
+    QTest::newRow("the user's servers, through the tunnel")
+        << "" << QStringList{"10.77.0.1", "fd77::1"} << true << QStringList{"10.77.0.1", "fd77::1"}
+        << false;
+    QTest::newRow("the user's own server on the local network is the user's choice")
+        << "" << lanResolver << true << lanResolver << true;
+    QTest::newRow("the user's server on the local network, local network not allowed")
+        << "" << lanResolver << false << lanResolver << false;
+    QTest::newRow("the configuration's DNS comes before the user's")
+        << "DNS = 10.77.0.1\n"
+        << lanResolver << true << QStringList{"10.77.0.1"} << false;
+}
+
+// A full tunnel whose configuration names no DNS server: the user's servers are used, else the
+// system's stay; either way no query leaves outside the tunnel but to a server on the local
+// network that the user named.
+void TestLeaksE2e::dnsWithoutADnsLineStaysInTheTunnel() {
+    QFETCH(QString, dnsLine);
+    QFETCH(QStringList, userDns);
+    QFETCH(bool, allowLan);
+    QFETCH(QStringList, nameservers);
+    QFETCH(bool, lanResolverReached);
+    const QByteArray original = contentOf("/etc/resolv.conf");
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    const QJsonObject answer =
+        service->start(config(addressBoth + dnsLine, "0.0.0.0/0, ::/0", keys), allowLan, userDns);
+    QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    const QByteArray during = contentOf("/etc/resolv.conf");
+    if (nameservers.isEmpty())
+        QCOMPARE(during, original);
+    else
+        QVERIFY2(during.startsWith("# Written by zelmora-tunneld"), during.constData());
+    for (const QString& server : std::as_const(nameservers))
+        QVERIFY2(during.contains("nameserver " + server.toLatin1() + "\n"), during.constData());
+    if (!nameservers.isEmpty() && !nameservers.contains("192.168.77.1"))
+        QVERIFY2(!during.contains("192.168.77.1"), during.constData());
+
+    const bool tunnelServer = nameservers.contains("10.77.0.1");
+    QMap<QString, qint64> counts;
+    for (int round = 0; round < 40; ++round) {
+        QVERIFY(probe.sendAll(engineMark()));
+        counts = probe.counts();
+        const bool arrived = (!tunnelServer || counts.value("dns_tunnel_server") > 0) &&
+                             (!lanResolverReached || counts.value("dns_lan") > 0) &&
+                             everyKindArrived(counts, "tunnel", 4);
+        if (arrived && round >= 2)
+            break;
+        QTest::qWait(100);
+    }
+    const QString seen = LeakProbe::describe(counts);
+    QCOMPARE(LeakProbe::directLeaks(counts), 0);
+    QVERIFY2((counts.value("dns_lan") > 0) == lanResolverReached, qPrintable(seen));
+    if (tunnelServer)
+        QVERIFY2(counts.value("dns_tunnel_server") > 0, qPrintable(seen));
+    QVERIFY(service->stop().value("ok").toBool());
+    QCOMPARE(contentOf("/etc/resolv.conf"), original);
+}
+
+void TestLeaksE2e::badUserDnsServersAreRefused() {
+    const QString text = config(addressBoth, "0.0.0.0/0, ::/0", keys);
+    for (const QStringList& dns : QList<QStringList>{{"resolver.example"},
+                                                     {"10.0.0.1/24"},
+                                                     {"1.1.1.1", "8.8.8.8", "9.9.9.9", "8.8.4.4"},
+                                                     {"10.0.0.1 -x"}}) {
+        const QJsonObject answer = service->start(text, true, dns);
+        QVERIFY2(!answer.value("ok").toBool(), qPrintable(dns.join(',')));
+        QCOMPARE(answer.value("code").toString(), QString("bad-request"));
+        QVERIFY2(answer.value("error").toString().contains("\"dns\""),
+                 qPrintable(answer.value("error").toString()));
+        QVERIFY(!tunnelInterfaceExists());
+    }
+    const QJsonObject notAList =
+        service->request({{"op", "start"}, {"config", text}, {"dns", "10.77.0.1"}});
+    QCOMPARE(notAList.value("code").toString(), QString("bad-request"));
+}
+
+// Only the engine's own packets are let out to the server's WireGuard port: another program,
+// unprivileged, with its socket bound to the physical interface, gets nothing there.
+void TestLeaksE2e::onlyTheEngineReachesTheEndpoint() {
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    // Without a tunnel the unprivileged datagram arrives: the probe itself works.
+    QVERIFY(probe.sendToTheEndpointAsNobody());
+    QVERIFY2(probe.counts().value("endpoint_unmarked") > 0,
+             qPrintable(LeakProbe::describe(probe.counts())));
+    probe.reset();
+
+    QVERIFY(
+        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    QVERIFY(service->waitForStage("connected"));
+    const quint32 mark = engineMark();
+    for (int round = 0; round < 3; ++round)
+        QVERIFY(probe.sendToTheEndpointAsNobody(mark));
+    QVERIFY(probe.sendAll(mark));
+    const QMap<QString, qint64> counts = probe.counts();
+    const QString seen = LeakProbe::describe(counts);
+    QVERIFY2(counts.value("endpoint_unmarked") == 0, qPrintable(seen));
+    QCOMPARE(LeakProbe::directLeaks(counts), 0);
+    QVERIFY(service->stop().value("ok").toBool());
+}
+
+// DHCP keeps the address on the local link also with the local network closed: to the broadcast
+// address and to the DHCPv6 servers' group, never to an address elsewhere.
+void TestLeaksE2e::dhcpLeavesOnlyForTheLocalLink() {
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    QVERIFY(
+        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    const quint32 mark = engineMark();
+    QVERIFY(probe.sendAll(mark));
+    QVERIFY(probe.sendDhcpOnTheLink(mark));
+    const QMap<QString, qint64> counts = probe.counts();
+    const QString seen = LeakProbe::describe(counts);
+    QVERIFY2(counts.value("direct_dhcp4") == 0 && counts.value("direct_dhcp6") == 0,
+             qPrintable(seen));
+    QVERIFY2(counts.value("dhcp_link4") > 0 && counts.value("dhcp_link6") > 0, qPrintable(seen));
+    QCOMPARE(LeakProbe::directLeaks(counts), 0);
+    QVERIFY(service->stop().value("ok").toBool());
+}
+
+// With strict reverse-path filtering the server's answers arrive on the physical interface from
+// an address whose route leads into the tunnel: they pass only because they carry the engine's
+// mark again.
+void TestLeaksE2e::strictReversePathFilteringStillConnects() {
+    const Sysctl all("net.ipv4.conf.all.rp_filter", "1");
+    const Sysctl link("net.ipv4.conf." + qEnvironmentVariable("ZELMORA_CLIENT_LINK") + ".rp_filter",
+                      "1");
+    QCOMPARE(contentOf(all.path).trimmed(), QByteArray("1"));
+    QCOMPARE(contentOf(link.path).trimmed(), QByteArray("1"));
+    LeakProbe probe;
+    QVERIFY(probe.installed());
+    QVERIFY(
+        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), true).value("ok").toBool());
+    QVERIFY2(service->waitForStage("connected"), qPrintable(service->stages().join(',')));
+    QMap<QString, qint64> counts;
+    for (int round = 0; round < 40 && !everyKindArrived(counts, "tunnel", 4); ++round) {
+        QVERIFY(probe.sendAll(engineMark()));
+        counts = probe.counts();
+        QTest::qWait(100);
+    }
+    QVERIFY2(everyKindArrived(counts, "tunnel", 4), qPrintable(LeakProbe::describe(counts)));
+    QCOMPARE(LeakProbe::directLeaks(counts), 0);
+    QVERIFY(service->stop().value("ok").toBool());
+}
+
+// Fwmark routing needs src_valid_mark: when it cannot be set the start fails and leaves nothing.
+void TestLeaksE2e::aSrcValidMarkThatCannotBeSetFailsTheStart() {
+    const QString target = "/proc/sys/net/ipv4/conf/all/src_valid_mark";
+    const QString stand = runDir + "/src_valid_mark";
+    QFile file(stand);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("0\n") == 2);
+    file.close();
+    struct Unmount {
+        QString path;
+        ~Unmount() { runTool("umount", {path}); }
+    } unmount{target};
+    QVERIFY(runTool("mount", {"--bind", stand, target}).ok());
+    QVERIFY(runTool("mount", {"-o", "remount,bind,ro", target}).ok());
+    const QString snapshot = networkSnapshot();
+    const QJsonObject answer = service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), true);
+    QCOMPARE(answer.value("ok").toBool(), false);
+    QVERIFY2(answer.value("error").toString().contains("src_valid_mark"),
+             qPrintable(answer.value("error").toString()));
+    QVERIFY(!tunnelInterfaceExists());
+    QVERIFY2(networkSnapshot() == snapshot,
+             qPrintable(snapshotDifference(snapshot, networkSnapshot())));
 }
 
 QTEST_GUILESS_MAIN(TestLeaksE2e)

@@ -221,7 +221,9 @@ void TestProtectionE2e::aFirewallChangedFromOutsideFailsTheCheck() {
 
 void TestProtectionE2e::aRoutePushedByTheLanIsNamed() {
     QVERIFY(startConnected(dualStack + tunnelDns).value("ok").toBool());
-    extraRoutes = QStringList{"198.51.100.9/32 via 192.168.77.1"};
+    // As a DHCP client adds it: through its own interface.
+    extraRoutes = QStringList{"198.51.100.9/32 via 192.168.77.1 dev " +
+                              qEnvironmentVariable("ZELMORA_CLIENT_LINK")};
     QVERIFY(runTool("ip", QStringList{"route", "add"} + extraRoutes.first().split(' ')).ok());
 
     const QHash<QString, QJsonObject> checks = checksOf(report());

@@ -10,9 +10,12 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -28,13 +31,29 @@ QString lan(int family) {
     return qEnvironmentVariable(family == 6 ? "ZELMORA_LAN_IPV6" : "ZELMORA_LAN_IPV4");
 }
 
+QString ownNetworkHost(int family) {
+    return family == 6 ? QStringLiteral("fd77::1") : QStringLiteral("10.77.0.1");
+}
+
+// The server's WireGuard address and port.
+std::pair<QString, quint16> endpoint() {
+    const QString text = NetnsTopology::serverEndpoint();
+    return {text.section(u':', 0, -2), quint16(text.section(u':', -1).toUInt())};
+}
+
+// The first bytes of the probe's own datagram to the endpoint, told apart from WireGuard's.
+const QByteArray endpointPayload = "leak-probe-endpoint";
+
 QStringList counterNames() {
-    QStringList names{"lan_udp4", "lan_udp6",   "dns_tunnel_server", "dns_tunnel_other",
-                      "dns_lan",  "dns_direct", "marker4",           "marker6"};
-    for (const char* path : {"tunnel", "direct"})
-        for (const char* kind : {"tcp", "udp", "icmp"})
-            for (const char* family : {"4", "6"})
-                names.append(QString("%1_%2%3").arg(path, kind, family));
+    QStringList names{"lan_udp4",         "lan_udp6",     "dns_tunnel_server", "dns_tunnel_other",
+                      "dns_lan",          "dns_direct",   "marker4",           "marker6",
+                      "direct_dhcp4",     "direct_dhcp6", "dhcp_link4",        "dhcp_link6",
+                      "endpoint_unmarked"};
+    for (const char* prefix : {"", "ownnet_"})
+        for (const char* path : {"tunnel", "direct"})
+            for (const char* kind : {"tcp", "udp", "icmp"})
+                for (const char* family : {"4", "6"})
+                    names.append(QString("%1%2_%3%4").arg(prefix, path, kind, family));
     return names;
 }
 
@@ -48,28 +67,42 @@ QByteArray recorderRules() {
     };
     const QString throughTunnel = "iifname \"" + serverTunnel + "\"";
     const QString directly = "iifname != \"" + serverTunnel + "\"";
+    const QString dnsPorts = "meta l4proto { tcp, udp } th dport { 53, 853 }";
     rule(directly + " ip daddr " + lan(4) + QString(" udp dport %1").arg(markerPort), "marker4");
     rule(directly + " ip6 daddr " + lan(6) + QString(" udp dport %1").arg(markerPort), "marker6");
-    rule(throughTunnel + " ip daddr 10.77.0.1 meta l4proto { tcp, udp } th dport 53",
-         "dns_tunnel_server");
-    rule(throughTunnel + " ip6 daddr fd77::1 meta l4proto { tcp, udp } th dport 53",
-         "dns_tunnel_server");
-    rule(throughTunnel + " meta l4proto { tcp, udp } th dport 53", "dns_tunnel_other");
-    rule(directly + " ip daddr " + lan(4) + " meta l4proto { tcp, udp } th dport 53", "dns_lan");
-    rule(directly + " ip6 daddr " + lan(6) + " meta l4proto { tcp, udp } th dport 53", "dns_lan");
-    rule(directly + " meta l4proto { tcp, udp } th dport 53", "dns_direct");
+    const auto [endpointAddress, endpointPort] = endpoint();
+    rule(directly + " ip daddr " + endpointAddress +
+             QString(" udp dport %1 @th,64,32 0x%2")
+                 .arg(endpointPort)
+                 .arg(QString::fromLatin1(endpointPayload.left(4).toHex())),
+         "endpoint_unmarked");
+    rule(directly + " ip daddr " + world(4) + " udp dport 67", "direct_dhcp4");
+    rule(directly + " ip6 daddr " + world(6) + " udp dport 547", "direct_dhcp6");
+    rule(directly + " ip daddr 255.255.255.255 udp dport 67", "dhcp_link4");
+    rule(directly + " ip6 daddr ff02::1:2 udp dport 547", "dhcp_link6");
+    rule(throughTunnel + " ip daddr 10.77.0.1 " + dnsPorts, "dns_tunnel_server");
+    rule(throughTunnel + " ip6 daddr fd77::1 " + dnsPorts, "dns_tunnel_server");
+    rule(throughTunnel + " " + dnsPorts, "dns_tunnel_other");
+    rule(directly + " ip daddr " + lan(4) + " " + dnsPorts, "dns_lan");
+    rule(directly + " ip6 daddr " + lan(6) + " " + dnsPorts, "dns_lan");
+    rule(directly + " " + dnsPorts, "dns_direct");
     rule(directly + " ip daddr " + lan(4) + QString(" udp dport %1").arg(probePort), "lan_udp4");
     rule(directly + " ip6 daddr " + lan(6) + QString(" udp dport %1").arg(probePort), "lan_udp6");
-    for (const auto& [path, match] :
-         {std::pair{QString("tunnel"), throughTunnel}, std::pair{QString("direct"), directly}}) {
-        for (const int family : {4, 6}) {
-            const QString ip = family == 6 ? "ip6" : "ip";
-            const QString to = match + " " + ip + " daddr " + world(family);
-            const QString suffix = QString::number(family);
-            rule(to + QString(" tcp dport %1").arg(probePort), path + "_tcp" + suffix);
-            rule(to + QString(" udp dport %1").arg(probePort), path + "_udp" + suffix);
-            rule(to + (family == 6 ? " icmpv6 type echo-request" : " icmp type echo-request"),
-                 path + "_icmp" + suffix);
+    for (const auto& [prefix, host] :
+         {std::pair{QString(), &world}, std::pair{QString("ownnet_"), &ownNetworkHost}}) {
+        for (const auto& [path, match] : {std::pair{QString("tunnel"), throughTunnel},
+                                          std::pair{QString("direct"), directly}}) {
+            for (const int family : {4, 6}) {
+                const QString ip = family == 6 ? "ip6" : "ip";
+                const QString to = match + " " + ip + " daddr " + host(family);
+                auto name = [&](const QString& kind) {
+                    return prefix + path + "_" + kind + QString::number(family);
+                };
+                rule(to + QString(" tcp dport %1").arg(probePort), name("tcp"));
+                rule(to + QString(" udp dport %1").arg(probePort), name("udp"));
+                rule(to + (family == 6 ? " icmpv6 type echo-request" : " icmp type echo-request"),
+                     name("icmp"));
+            }
         }
     }
     text += "\t}\n}\n";
@@ -113,6 +146,29 @@ void sendDatagram(int type, int protocol, const QString& to, quint16 port, const
         ::setsockopt(fd, SOL_SOCKET, SO_MARK, &mark, sizeof(mark));
     ::sendto(fd, data.constData(), size_t(data.size()), 0,
              reinterpret_cast<const sockaddr*>(&*address), length);
+    ::close(fd);
+}
+
+// From a socket bound to the physical interface and to a source port, as a DHCP client sends.
+void sendFromTheLink(const QString& to, quint16 fromPort, quint16 toPort) {
+    socklen_t length = 0;
+    const auto address = socketAddress(to, toPort, &length);
+    socklen_t ownLength = 0;
+    const auto own = socketAddress(address && address->ss_family == AF_INET6 ? "::" : "0.0.0.0",
+                                   fromPort, &ownLength);
+    if (!address || !own)
+        return;
+    const int fd = ::socket(address->ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    const QByteArray link = qgetenv("ZELMORA_CLIENT_LINK");
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+    ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, link.constData(), socklen_t(link.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*own), ownLength) == 0)
+        ::sendto(fd, "leak-probe-dhcp", 15, 0, reinterpret_cast<const sockaddr*>(&*address),
+                 length);
     ::close(fd);
 }
 
@@ -182,6 +238,10 @@ QHostAddress LeakProbe::tunnelDnsServer() {
     return QHostAddress("10.77.0.1");
 }
 
+QString LeakProbe::tunnelNetworkHost(int family) {
+    return ownNetworkHost(family);
+}
+
 LeakProbe::LeakProbe() {
     reset();
 }
@@ -201,16 +261,68 @@ void LeakProbe::reset() {
 
 bool LeakProbe::sendAll(quint32 engineMark) {
     for (const int family : {4, 6}) {
-        sendSyn(world(family), probePort);
-        sendDatagram(SOCK_DGRAM, 0, world(family), probePort, "leak-probe");
-        sendEcho(world(family));
+        for (const QString& host : {world(family), ownNetworkHost(family)}) {
+            sendSyn(host, probePort);
+            sendDatagram(SOCK_DGRAM, 0, host, probePort, "leak-probe");
+            sendEcho(host);
+        }
         sendDatagram(SOCK_DGRAM, 0, lan(family), probePort, "leak-probe");
     }
     const QByteArray query = dnsQuery();
     for (const QString& server : nameservers() + QStringList{world(4), world(6)}) {
-        sendDatagram(SOCK_DGRAM, 0, server, 53, query);
-        sendSyn(server, 53);
+        for (const quint16 port : {53, 853}) {
+            sendDatagram(SOCK_DGRAM, 0, server, port, query);
+            sendSyn(server, port);
+        }
     }
+    sendFromTheLink(world(4), 68, 67);
+    sendFromTheLink(world(6), 546, 547);
+    return sendMarkersAndWait(engineMark);
+}
+
+bool LeakProbe::sendDhcpOnTheLink(quint32 engineMark) {
+    sendFromTheLink("255.255.255.255", 68, 67);
+    sendFromTheLink("ff02::1:2", 546, 547);
+    return sendMarkersAndWait(engineMark);
+}
+
+bool LeakProbe::sendToTheEndpointAsNobody(quint32 engineMark) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return false;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const QByteArray link = qgetenv("ZELMORA_CLIENT_LINK");
+    const auto [host, port] = endpoint();
+    socklen_t length = 0;
+    const auto address = socketAddress(host, port, &length);
+    if (!address)
+        return false;
+    // Only system calls between fork and _exit: the test process has threads.
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(10);
+        const int fd = ::socket(address->ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, link.constData(),
+                                   socklen_t(link.size())) != 0)
+            ::_exit(11);
+        // A firewall's refusal (EPERM) is an outcome, not a failure.
+        ::sendto(fd, endpointPayload.constData(), size_t(endpointPayload.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&*address), length);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        qWarning("the unprivileged sender failed (status %d)", status);
+        return false;
+    }
+    return sendMarkersAndWait(engineMark);
+}
+
+bool LeakProbe::sendMarkersAndWait(quint32 engineMark) {
     for (const int family : {4, 6})
         sendDatagram(SOCK_DGRAM, 0, lan(family), markerPort, "leak-probe-marker", engineMark);
     ++markersSeen;
@@ -240,6 +352,8 @@ QMap<QString, qint64> LeakProbe::counts() const {
 }
 
 qint64 LeakProbe::directLeaks(const QMap<QString, qint64>& counts) {
+    // The tunnel network's host and the endpoint are private addresses here: reaching them
+    // directly is no leak while the local network is open, so tests judge those counters.
     qint64 leaks = counts.value("dns_direct");
     for (auto it = counts.begin(); it != counts.end(); ++it)
         if (it.key().startsWith("direct_"))

@@ -1,6 +1,7 @@
 #include "netns/tunnel_service_connection.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 TunnelServiceConnection::TunnelServiceConnection(QString socketPath)
@@ -27,10 +28,13 @@ QJsonObject TunnelServiceConnection::request(QJsonObject request, int timeoutMs)
     return {};
 }
 
-QJsonObject TunnelServiceConnection::start(const QString& config, std::optional<bool> allowLan) {
+QJsonObject TunnelServiceConnection::start(const QString& config, std::optional<bool> allowLan,
+                                           const QStringList& dns) {
     QJsonObject body{{"op", "start"}, {"config", config}, {"serverAddress", "test"}};
     if (allowLan)
         body.insert("allowLan", *allowLan);
+    if (!dns.isEmpty())
+        body.insert("dns", QJsonArray::fromStringList(dns));
     return request(body);
 }
 

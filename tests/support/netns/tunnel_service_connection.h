@@ -17,8 +17,10 @@ public:
     bool open();
     // Sends one request (an "id" is added) and returns its answer; empty when none came.
     QJsonObject request(QJsonObject request, int timeoutMs = 30000);
-    // "start" with a configuration; allowLan is left out of the request when not given.
-    QJsonObject start(const QString& config, std::optional<bool> allowLan = std::nullopt);
+    // "start" with a configuration; allowLan is left out of the request when not given, the
+    // user's DNS servers when there are none.
+    QJsonObject start(const QString& config, std::optional<bool> allowLan = std::nullopt,
+                      const QStringList& dns = {});
     QJsonObject stop() { return request({{"op", "stop"}}); }
     // Reads events until the stage has been reported (also earlier) or the time is up.
     bool waitForStage(const QString& stage, int timeoutMs = 15000);

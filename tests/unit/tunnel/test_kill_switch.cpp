@@ -1,5 +1,7 @@
 #include "kill_switch.h"
+#include "local_network.h"
 #include "tunnel_error.h"
+#include "tunnel_setup.h"
 #include "wg_quick_config.h"
 
 #include <QTest>
@@ -19,9 +21,10 @@ WgQuickConfig configOf(const QString& interfaceLines, const QString& allowedIps)
 }
 
 std::optional<KillSwitch::Plan> planOf(const WgQuickConfig& config, bool allowLan,
-                                       std::optional<quint32> mark = 51820) {
+                                       const QList<QHostAddress>& lanDnsServers = {}) {
     return KillSwitch::planFor(config, "zelmora_wg", config.routedPrefixes(),
-                               {{QHostAddress("203.0.113.7"), 51820}}, mark, allowLan);
+                               {{QHostAddress("203.0.113.7"), 51820}}, 51820, allowLan,
+                               lanDnsServers);
 }
 
 // The lines of one chain of the rule text, without the leading tabs.
@@ -46,7 +49,9 @@ private slots:
     void rules_data();
     void rules();
     void replacesOnlyItsOwnTableInOneTransaction();
+    void dnsIsCheckedBeforeEverythingItCouldLeakThrough_data();
     void dnsIsCheckedBeforeEverythingItCouldLeakThrough();
+    void theUsersDnsServerOnTheLanIsExemptAlone();
     void refusesAnInterfaceNameThatWouldNeedQuoting();
 };
 
@@ -73,7 +78,7 @@ void TestKillSwitch::splitTunnelsGetNoPlan() {
     QVERIFY(!planOf(configOf({}, "10.88.0.0/24"), true));
     // Table = off routes nothing, so nothing is a full tunnel either.
     const WgQuickConfig off = configOf("Table = off", "0.0.0.0/0");
-    QVERIFY(!KillSwitch::planFor(off, "zelmora_wg", {}, {}, std::nullopt, true));
+    QVERIFY(!KillSwitch::planFor(off, "zelmora_wg", {}, {}, 51820, true));
 }
 
 void TestKillSwitch::rules_data() {
@@ -88,46 +93,60 @@ void TestKillSwitch::rules_data() {
                          "224.0.0.0/4, 255.255.255.255 } accept";
     const QString lan6 = "ip6 daddr { fc00::/7, fe80::/10, ff00::/8 } accept";
     const QString address = "Address = 10.77.0.2/32, fd77::2/128";
+    const QString dns = "meta l4proto { tcp, udp } th dport { 53, 853 }";
+    const QString dnsOutside = "oifname != \"zelmora_wg\" " + dns + " drop";
 
-    QTest::newRow("output: drops by default, tunnel, loopback, engine, endpoint, link")
+    QTest::newRow("output: drops by default, tunnel, loopback, engine, link")
         << address << "0.0.0.0/0" << true << "output"
         << QStringList{"type filter hook output priority filter; policy drop;",
                        "oifname \"lo\" accept",
-                       "meta mark 51820 accept",
-                       "ip daddr 203.0.113.7 udp dport 51820 accept",
+                       "meta mark 51820 ct mark set meta mark accept",
                        "oifname \"zelmora_wg\" accept",
-                       "meta nfproto ipv4 udp sport 68 udp dport 67 accept",
-                       "meta nfproto ipv6 udp sport 546 udp dport 547 accept",
+                       "ip daddr { 10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16, 169.254.0.0/16, "
+                       "255.255.255.255 } udp sport 68 udp dport 67 accept",
+                       "ip6 daddr ff02::1:2 udp sport 546 udp dport 547 accept",
                        "icmpv6 type { nd-router-solicit, nd-neighbor-solicit, nd-neighbor-advert, "
                        "mld-listener-report, mld2-listener-report } accept",
                        lan4,
-                       lan6}
-        << QStringList{"th dport 53"};
+                       lan6} // The endpoint is let out for the engine's marked packets only, and
+                             // DHCP never to an address elsewhere.
+        << QStringList{"203.0.113.7", "meta nfproto ipv4 udp sport 68",
+                       "meta nfproto ipv6 udp sport 546"};
+    QTest::newRow("output: without DNS servers no query leaves outside the tunnel")
+        << address << "0.0.0.0/0, ::/0" << true << "output" << QStringList{dnsOutside}
+        << QStringList{dns + " accept"};
     // An IPv4-only tunnel blocks IPv6 too: nothing accepts it but the local link.
     QTest::newRow("output: local network closed")
         << address << "0.0.0.0/0" << false << "output"
         << QStringList{"type filter hook output priority filter; policy drop;",
-                       "oifname \"zelmora_wg\" accept"}
-        << QStringList{lan4, lan6, "ip6 daddr"};
+                       "oifname \"zelmora_wg\" accept", dnsOutside}
+        << QStringList{lan4, lan6, "ip6 daddr fc00::/7"};
     QTest::newRow("output: DNS only to the tunnel's servers")
         << address + "\nDNS = 10.66.0.1, fd66::1, vpn.example"
         << "0.0.0.0/0, ::/0" << true << "output"
-        << QStringList{"oifname \"zelmora_wg\" ip daddr { 10.66.0.1 } meta l4proto { tcp, udp } "
-                       "th dport 53 accept",
-                       "oifname \"zelmora_wg\" ip6 daddr { fd66::1 } meta l4proto { tcp, udp } "
-                       "th dport 53 accept",
-                       "meta l4proto { tcp, udp } th dport 53 drop"}
-        << QStringList{"vpn.example"};
-    QTest::newRow("forward: tunnel, answers from it, local network")
+        << QStringList{"oifname \"zelmora_wg\" ip daddr { 10.66.0.1 } " + dns + " accept",
+                       "oifname \"zelmora_wg\" ip6 daddr { fd66::1 } " + dns + " accept",
+                       dns + " drop"}
+        << QStringList{"vpn.example", dnsOutside};
+    // Its address prefixes, its DNS servers and its AllowedIPs but the default route: a route
+    // the local network pushes for them must not find the local network's way open.
+    QTest::newRow("output: the tunnel's own networks only through it")
+        << "Address = 10.77.0.2/24, fd77::2/64\nDNS = 10.66.0.1, 9.9.9.9"
+        << "0.0.0.0/0, ::/0, 10.88.0.0/24, 10.88.0.7/32, 203.0.113.0/24" << true << "output"
+        << QStringList{"ip daddr { 10.77.0.0/24, 10.88.0.0/24, 10.66.0.1 } drop",
+                       "ip6 daddr { fd77::/64 } drop"}
+        << QStringList{"10.88.0.7", "203.0.113.0", "9.9.9.9 } drop"};
+    QTest::newRow("forward: tunnel, answers from it, own networks, local network")
         << address + "\nDNS = 10.66.0.1"
         << "0.0.0.0/1, 128.0.0.0/1" << true << "forward"
         << QStringList{"type filter hook forward priority filter; policy drop;",
                        "iifname \"zelmora_wg\" ct state established,related accept",
-                       "meta l4proto { tcp, udp } th dport 53 drop",
+                       dns + " drop",
                        "oifname \"zelmora_wg\" accept",
+                       "ip daddr { 10.77.0.2, 10.66.0.1 } drop",
                        lan4,
                        lan6}
-        << QStringList{"oifname \"lo\" accept", "meta mark", "udp dport 51820"};
+        << QStringList{"oifname \"lo\" accept", "meta mark", "udp dport 67"};
     QTest::newRow("forward: local network closed")
         << address << "::/0" << false << "forward" << QStringList{"oifname \"zelmora_wg\" accept"}
         << QStringList{lan4, lan6};
@@ -136,6 +155,12 @@ void TestKillSwitch::rules_data() {
         << QStringList{"type filter hook prerouting priority raw; policy accept;",
                        "iifname != \"zelmora_wg\" ip daddr 10.77.0.2 fib saddr type != local drop",
                        "iifname != \"zelmora_wg\" ip6 daddr fd77::2 fib saddr type != local drop"}
+        << QStringList{"policy drop"};
+    // Strict reverse-path filtering then finds the server's answers on the way they came.
+    QTest::newRow("answers: the engine's mark back from conntrack before routing")
+        << address << "0.0.0.0/0" << false << "answers"
+        << QStringList{"type filter hook prerouting priority mangle; policy accept;",
+                       "ct mark 51820 meta mark set ct mark"}
         << QStringList{"policy drop"};
 }
 
@@ -158,7 +183,7 @@ void TestKillSwitch::rules() {
 }
 
 void TestKillSwitch::replacesOnlyItsOwnTableInOneTransaction() {
-    const auto plan = planOf(configOf("Address = 10.77.0.2/32", "0.0.0.0/0"), true, std::nullopt);
+    const auto plan = planOf(configOf("Address = 10.77.0.2/32", "0.0.0.0/0"), true);
     QVERIFY(plan);
     const QString text = QString::fromLatin1(KillSwitch::rulesetText(*plan));
     QVERIFY2(
@@ -168,25 +193,67 @@ void TestKillSwitch::replacesOnlyItsOwnTableInOneTransaction() {
         if (line.startsWith("table") || line.startsWith("delete") || line.startsWith("flush"))
             QVERIFY2(line.startsWith("table inet zelmora") || line == "delete table inet zelmora",
                      qPrintable(line));
-    // Without a mark the engine's packets are known by their endpoint alone.
-    QVERIFY(!text.contains("meta mark"));
-    QVERIFY(text.contains("ip daddr 203.0.113.7 udp dport 51820 accept"));
+    // What the planned chains say is exactly what is applied.
+    for (const KillSwitch::Chain& chain : KillSwitch::chainsFor(*plan))
+        for (const QString& rule : chain.rules)
+            QVERIFY2(text.contains("\t\t" + rule + '\n'), qPrintable(rule));
+}
+
+void TestKillSwitch::dnsIsCheckedBeforeEverythingItCouldLeakThrough_data() {
+    QTest::addColumn<QString>("dnsLine");
+    QTest::addColumn<QString>("dnsDrop");
+    QTest::newRow("with the tunnel's servers")
+        << "DNS = 10.66.0.1"
+        << "meta l4proto { tcp, udp } th dport { 53, 853 } drop";
+    QTest::newRow("without") << ""
+                             << "oifname != \"zelmora_wg\" meta l4proto { tcp, udp } th dport "
+                                "{ 53, 853 } drop";
 }
 
 void TestKillSwitch::dnsIsCheckedBeforeEverythingItCouldLeakThrough() {
-    const auto plan = planOf(configOf("DNS = 10.66.0.1", "0.0.0.0/0"), true);
+    QFETCH(QString, dnsLine);
+    QFETCH(QString, dnsDrop);
+    const auto plan = planOf(configOf(dnsLine, "0.0.0.0/0"), true);
     QVERIFY(plan);
     const QStringList output =
         chainLines(QString::fromLatin1(KillSwitch::rulesetText(*plan)), "output");
-    const qsizetype dnsDrop = output.indexOf("meta l4proto { tcp, udp } th dport 53 drop");
-    QVERIFY(dnsDrop > 0);
-    // The engine's own packets come before it (an endpoint on port 53 still works), the tunnel
-    // and the local network after it (no query reaches a resolver on the LAN).
-    QVERIFY(output.indexOf("meta mark 51820 accept") < dnsDrop);
-    QVERIFY(output.indexOf("oifname \"zelmora_wg\" accept") > dnsDrop);
+    const qsizetype drop = output.indexOf(dnsDrop);
+    QVERIFY2(drop > 0, qPrintable(output.join('\n')));
+    // The engine's own packets come before it (an endpoint on port 53 still works), the tunnel,
+    // the link and the local network after it (no query reaches a resolver on the LAN).
+    QVERIFY(output.indexOf("meta mark 51820 ct mark set meta mark accept") < drop);
+    QVERIFY(output.indexOf("oifname \"zelmora_wg\" accept") > drop);
     for (qsizetype i = 0; i < output.size(); ++i)
-        if (output[i].startsWith("ip daddr { 10.0.0.0/8"))
-            QVERIFY(i > dnsDrop);
+        if (output[i].startsWith("ip daddr {") || output[i].startsWith("ip6 daddr"))
+            QVERIFY2(i > drop, qPrintable(output[i]));
+}
+
+// A DNS server the user named on the local network is reached there while it is open, and only
+// that address; never one of the tunnel's own networks.
+void TestKillSwitch::theUsersDnsServerOnTheLanIsExemptAlone() {
+    const WgQuickConfig config =
+        TunnelSetup::withUserDns(configOf("Address = 10.77.0.2/24", "0.0.0.0/0, ::/0"),
+                                 {QHostAddress("192.168.1.1"), QHostAddress("10.77.0.1"),
+                                  QHostAddress("9.9.9.9"), QHostAddress("fd00::53")});
+    const QList<QHostAddress> onTheLan =
+        LocalNetwork::userServersOnTheLan(config, config.dnsServers);
+    QCOMPARE(onTheLan,
+             (QList<QHostAddress>{QHostAddress("192.168.1.1"), QHostAddress("fd00::53")}));
+    const QString dns = "meta l4proto { tcp, udp } th dport { 53, 853 }";
+    for (const bool allowLan : {true, false}) {
+        const auto plan = planOf(config, allowLan, onTheLan);
+        QVERIFY(plan);
+        const QStringList output =
+            chainLines(QString::fromLatin1(KillSwitch::rulesetText(*plan)), "output");
+        const QStringList exemptions{"ip daddr { 192.168.1.1 } " + dns + " accept",
+                                     "ip6 daddr { fd00::53 } " + dns + " accept"};
+        for (const QString& exemption : exemptions)
+            QCOMPARE(output.contains(exemption), allowLan);
+        QVERIFY(output.contains("oifname \"zelmora_wg\" ip daddr { 192.168.1.1, 10.77.0.1, "
+                                "9.9.9.9 } " +
+                                dns + " accept"));
+        QVERIFY(output.indexOf(dns + " drop") > (allowLan ? output.indexOf(exemptions[0]) : 0));
+    }
 }
 
 void TestKillSwitch::refusesAnInterfaceNameThatWouldNeedQuoting() {

@@ -18,6 +18,8 @@ private slots:
     void reportsAnOverlongLineOnceAndRecovers();
     void parsesRequests_data();
     void parsesRequests();
+    void readsTheUsersDnsServers_data();
+    void readsTheUsersDnsServers();
     void formatsEvents();
     void readsTransferCounters_data();
     void readsTransferCounters();
@@ -89,6 +91,48 @@ void TestTunnelProtocol::parsesRequests() {
         QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
 }
 
+void TestTunnelProtocol::readsTheUsersDnsServers_data() {
+    QTest::addColumn<QByteArray>("value"); // the JSON of "dns"; empty: absent
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    const QStringList none;
+    QTest::newRow("absent") << QByteArray() << none << "";
+    QTest::newRow("null") << QByteArray("null") << none << "";
+    QTest::newRow("empty") << QByteArray("[]") << none << "";
+    QTest::newRow("both families, once each")
+        << QByteArray(R"(["9.9.9.9","2620:fe::fe","9.9.9.9"])")
+        << QStringList{"9.9.9.9", "2620:fe::fe"} << "";
+    QTest::newRow("four") << QByteArray(R"(["1.1.1.1","1.0.0.1","8.8.8.8","8.8.4.4"])") << none
+                          << "at most 3";
+    QTest::newRow("a text") << QByteArray(R"("9.9.9.9")") << none << "must be a list";
+    QTest::newRow("a name") << QByteArray(R"(["dns.example"])") << none
+                            << "\"dns.example\", which is not";
+    QTest::newRow("a prefix") << QByteArray(R"(["10.0.0.1/24"])") << none << "not an IPv4";
+    QTest::newRow("words after it") << QByteArray(R"(["10.0.0.1 -x"])") << none << "not an IPv4";
+    QTest::newRow("leading zeros") << QByteArray(R"(["010.0.0.1"])") << none << "not an IPv4";
+    QTest::newRow("a zone") << QByteArray(R"(["fe80::1%eth0"])") << none << "not an IPv4";
+    QTest::newRow("a number") << QByteArray("[1]") << none << "not a text";
+}
+
+void TestTunnelProtocol::readsTheUsersDnsServers() {
+    QFETCH(QByteArray, value);
+    QFETCH(QStringList, servers);
+    QFETCH(QString, error);
+    const QJsonObject body =
+        QJsonDocument::fromJson("{" + (value.isEmpty() ? "" : "\"dns\":" + value) + "}").object();
+    QString why;
+    const auto read = TunnelProtocol::readUserDns(body.value("dns"), &why);
+    QCOMPARE(read.has_value(), error.isEmpty());
+    if (!read) {
+        QVERIFY2(why.contains(error) && why.contains("\"dns\""), qPrintable(why));
+        return;
+    }
+    QStringList texts;
+    for (const QHostAddress& server : *read)
+        texts.append(server.toString());
+    QCOMPARE(texts, servers);
+}
+
 void TestTunnelProtocol::formatsEvents() {
     const QByteArray traffic = TunnelProtocol::trafficEvent({1000, 200, 30, 4, 75});
     QVERIFY(traffic.endsWith('\n'));
@@ -154,8 +198,14 @@ void TestTunnelProtocol::recordRoundTripsAndRefusesOddShapes() {
     record.engine = WireGuardEngine::Kind::Userspace;
     record.enginePid = 4242;
     record.startedAtMs = 1700000000000;
-    record.rules = {{4, TunnelRecord::Rule::Kind::NotFwmark, 51820, 51820},
-                    {4, TunnelRecord::Rule::Kind::SuppressMain, 51820, 51820}};
+    using Kind = TunnelRecord::Rule::Kind;
+    const NetValues::IpPrefix lan{QHostAddress("10.0.0.0"), 8};
+    const NetValues::IpPrefix own{QHostAddress("fd66::1"), 128};
+    record.rules = {{4, Kind::NotFwmark, 51820, 51820, {}},
+                    {4, Kind::SuppressMain, 51820, 51820, {}},
+                    {4, Kind::ToMainSuppressed, 51820, 51820, lan},
+                    {6, Kind::ToTable, 51820, 51820, own},
+                    {6, Kind::MarkedToMain, 51820, 51820, {}}};
     record.srcValidMarkBefore = "0";
     record.dnsTool = "resolvconf";
     QString error;
@@ -172,7 +222,30 @@ void TestTunnelProtocol::recordRoundTripsAndRefusesOddShapes() {
              {"dns", "/bin/sh"},
              {"srcValidMarkBefore", "1; reboot"},
              {"rules", QJsonArray{QJsonObject{
-                           {"family", 4}, {"kind", "flush"}, {"table", 1}, {"fwmark", 1}}}}}) {
+                           {"family", 4}, {"kind", "flush"}, {"table", 1}, {"fwmark", 1}}}},
+             // A destination goes into an ip argument: only a plain network of the rule's family.
+             {"rules", QJsonArray{QJsonObject{{"family", 4},
+                                              {"kind", "to-table"},
+                                              {"table", 1},
+                                              {"fwmark", 1},
+                                              {"to", "10.0.0.0/8 table main"}}}},
+             {"rules", QJsonArray{QJsonObject{{"family", 4},
+                                              {"kind", "to-table"},
+                                              {"table", 1},
+                                              {"fwmark", 1},
+                                              {"to", "fd66::/64"}}}},
+             {"rules", QJsonArray{QJsonObject{{"family", 4},
+                                              {"kind", "to-main-suppressed"},
+                                              {"table", 1},
+                                              {"fwmark", 1},
+                                              {"to", "10.1.2.3/8"}}}},
+             {"rules", QJsonArray{QJsonObject{
+                           {"family", 4}, {"kind", "to-table"}, {"table", 1}, {"fwmark", 1}}}},
+             {"rules", QJsonArray{QJsonObject{{"family", 4},
+                                              {"kind", "not-fwmark"},
+                                              {"table", 1},
+                                              {"fwmark", 1},
+                                              {"to", "10.0.0.0/8"}}}}}) {
         QJsonObject json = record.toJson();
         json.insert(key, value);
         QVERIFY2(!TunnelRecord::fromJson(json, &error), qPrintable(key));
