@@ -109,9 +109,11 @@ void setupDesktopWindow(QWindow& window, bool show) {
     if (compositorSizes)
         flags |= Qt::WindowMaximizeButtonHint;
     window.setFlags(flags);
-    if (!compositorSizes)
+    if (!compositorSizes) {
         refuseMaximizing(window);
-    new FrameCheck(window);
+        // Under Wayland the compositor places windows; positions mean nothing there.
+        new FrameCheck(window);
+    }
     if (!show) {
         qCInfo(lcDesktopWindow) << "✅ window set up, starting in the tray";
         return;

@@ -22,6 +22,7 @@ ApplicationWindow {
     // Where the compositor makes the window larger (maximized, tiled, full screen under
     // Wayland), the interface keeps its largest size in the middle.
     Loader {
+        objectName: "interfaceArea"
         anchors.centerIn: parent
         width: Math.min(parent.width, 520)
         height: Math.min(parent.height, 1000)
