@@ -245,6 +245,58 @@
         <source>الشبكة غير متاحة</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>خوادم DNS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>تلقائي: خوادم السيرفر</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>حتى ثلاثة عناوين من اختيارك</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>خادم DNS الأول</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>خادم DNS الثاني (اختياري)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>خادم DNS الثالث (اختياري)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>حفظ خوادم DNS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>حُفظت خوادم DNS، وتُستخدم من الاتصال التالي</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>اكتب عنوان IPv4 أو IPv6 صحيحاً، مثل 1.1.1.1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>هذا العنوان لا يصلح خادم DNS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>هذا العنوان مكرر</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>أدخل عنوان خادم واحد على الأقل</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>، </source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EmergencyScreen</name>
@@ -473,6 +525,10 @@
     </message>
     <message>
         <source>الإنترنت محجوب حتى تقطع الاتصال</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>السيرفر لم يحدد خادم DNS فلن تُفتح المواقع بأسمائها، حدّد خوادم DNS من الإعدادات</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

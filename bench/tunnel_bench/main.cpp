@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
 
     auto measureOurs = [&]() -> std::optional<Sample> {
         const qint64 started = steadyNowNs();
-        if (!run(plugin.startVpn(NetnsTopology::serverEndpoint(), config, "")))
+        if (!run(plugin.startVpn(NetnsTopology::serverEndpoint(), config, "", {})))
             return std::nullopt;
         const auto start = secondsToFirstReceivedByte("zelmora_wg", target, started);
         const auto bits = iperfBitsPerSecond(target, iperfSeconds);

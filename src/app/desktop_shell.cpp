@@ -1,6 +1,7 @@
 #include "app/desktop_shell.h"
 
 #include "app/active_home.h"
+#include "app/dns_settings_presenter.h"
 #include "app/holder_provider.h"
 #include "app/settings_presenter.h"
 #include "app/start_connector.h"
@@ -65,6 +66,7 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
       _network(std::make_unique<NetworkWatcher>()),
       _trayWatcher(std::make_unique<TrayWatcher>(buses.session)) {
     SettingsPresenter::install(_settings.get(), _autostart.get());
+    DnsSettingsPresenter::install(store);
 
     if (auto* linuxPlugin = qobject_cast<LinuxTunnelPlugin*>(TunnelPlugin::defaultInstance())) {
         DesktopSettings* settings = _settings.get();
@@ -116,6 +118,7 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
 
 DesktopShell::~DesktopShell() {
     SettingsPresenter::install(nullptr, nullptr);
+    DnsSettingsPresenter::install(nullptr);
 }
 
 bool DesktopShell::startsHidden(bool hidden) {

@@ -23,6 +23,10 @@ QString HomePresenter::blockedText() {
     return tr("الإنترنت محجوب حتى تقطع الاتصال");
 }
 
+QString HomePresenter::withoutDnsText() {
+    return tr("السيرفر لم يحدد خادم DNS فلن تُفتح المواقع بأسمائها، حدّد خوادم DNS من الإعدادات");
+}
+
 namespace Vpn = VpnContract;
 namespace Servers = ServersContract;
 
@@ -48,6 +52,13 @@ bool HomePresenter::busy() const {
 
 bool HomePresenter::connected() const {
     return _vpnState.value(Vpn::Key::connected).toBool();
+}
+
+QString HomePresenter::dnsNotice() const {
+    // Only while the connection is what the status says; a lost service or network says more.
+    if (!connected() || shownStatus().color != StatusColors::connected)
+        return QString();
+    return _vpnState.value(Vpn::Key::withoutDns).toBool() ? withoutDnsText() : QString();
 }
 
 bool HomePresenter::blocked() const {

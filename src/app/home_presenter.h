@@ -28,6 +28,9 @@ class HomePresenter : public QObject {
     Q_PROPERTY(QString buttonName READ buttonName NOTIFY changed)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
+    // A short line under the status when the connection cannot look names up (the tunnel takes
+    // all traffic and has no DNS server); empty otherwise.
+    Q_PROPERTY(QString dnsNotice READ dnsNotice NOTIFY changed)
 
     Q_PROPERTY(bool showStats READ showStats NOTIFY changed)
     Q_PROPERTY(QString duration READ duration NOTIFY changed)
@@ -49,6 +52,7 @@ public:
     static constexpr int restingPulseMs = 3000;
     static QString chooseServerFirstText();
     static QString blockedText();
+    static QString withoutDnsText();
 
     struct Status {
         QString label;
@@ -87,6 +91,7 @@ public:
     QString buttonName() const;
     QString statusLabel() const { return shownStatus().label; }
     QColor statusColor() const { return QColor::fromRgba(shownStatus().color); }
+    QString dnsNotice() const;
 
     bool showStats() const { return connected(); }
     QString duration() const;

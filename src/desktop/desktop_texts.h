@@ -51,6 +51,49 @@ inline QString settingNotSaved() {
     return QCoreApplication::translate("DesktopTexts", "تعذّر حفظ الإعداد، حاول مرة أخرى");
 }
 
+// Settings screen: the DNS servers row and its form.
+inline QString dnsServers() {
+    return QCoreApplication::translate("DesktopTexts", "خوادم DNS");
+}
+inline QString dnsServersAutomatic() {
+    return QCoreApplication::translate("DesktopTexts", "تلقائي: خوادم السيرفر");
+}
+inline QString dnsServersToType() {
+    return QCoreApplication::translate("DesktopTexts", "حتى ثلاثة عناوين من اختيارك");
+}
+// Between the servers the row lists.
+inline QString dnsServersSeparator() {
+    return QCoreApplication::translate("DesktopTexts", "، ");
+}
+inline QString dnsFirstServer() {
+    return QCoreApplication::translate("DesktopTexts", "خادم DNS الأول");
+}
+inline QString dnsSecondServer() {
+    return QCoreApplication::translate("DesktopTexts", "خادم DNS الثاني (اختياري)");
+}
+inline QString dnsThirdServer() {
+    return QCoreApplication::translate("DesktopTexts", "خادم DNS الثالث (اختياري)");
+}
+inline QString dnsSave() {
+    return QCoreApplication::translate("DesktopTexts", "حفظ خوادم DNS");
+}
+inline QString dnsSaved() {
+    return QCoreApplication::translate("DesktopTexts", "حُفظت خوادم DNS، وتُستخدم من الاتصال التالي");
+}
+inline QString dnsNotAnAddress() {
+    return QCoreApplication::translate("DesktopTexts",
+                                       "اكتب عنوان IPv4 أو IPv6 صحيحاً، مثل 1.1.1.1");
+}
+inline QString dnsNotAServer() {
+    return QCoreApplication::translate("DesktopTexts", "هذا العنوان لا يصلح خادم DNS");
+}
+inline QString dnsRepeated() {
+    return QCoreApplication::translate("DesktopTexts", "هذا العنوان مكرر");
+}
+inline QString dnsNoneGiven() {
+    return QCoreApplication::translate("DesktopTexts", "أدخل عنوان خادم واحد على الأقل");
+}
+
 // Tray menu.
 inline QString showWindow() {
     return QCoreApplication::translate("DesktopTexts", "إظهار النافذة");

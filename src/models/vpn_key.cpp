@@ -44,6 +44,35 @@ std::optional<QString> VpnKey::endpoint() const {
     return std::nullopt;
 }
 
+namespace {
+
+// The values of every `name = value` line of the configuration, comma-separated lists split.
+QStringList configValues(const QString& configText, QLatin1StringView name) {
+    QStringList values;
+    for (const QString& line : configText.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.left(equals).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& value : line.mid(equals + 1).split(QLatin1Char(',')))
+            if (!value.trimmed().isEmpty())
+                values.append(value.trimmed());
+    }
+    return values;
+}
+
+} // namespace
+
+bool VpnKey::routesEverything() const {
+    for (const QString& prefix : configValues(configText, QLatin1StringView("AllowedIPs")))
+        if (prefix.endsWith(QLatin1String("/0")))
+            return true;
+    return false;
+}
+
+bool VpnKey::hasDns() const {
+    return !configValues(configText, QLatin1StringView("DNS")).isEmpty();
+}
+
 QString VpnKey::toString() const {
     const QString expires =
         expiresAt ? expiresAt->toString(Qt::ISODateWithMs) : QStringLiteral("null");

@@ -29,6 +29,11 @@ public:
     bool isExpired(const Clock& clock = Clock::system()) const;
     // The value of the configuration's first non-empty Endpoint line, unvalidated.
     std::optional<QString> endpoint() const;
+    // The configuration routes all traffic of a family through the tunnel (an AllowedIPs entry
+    // of 0.0.0.0/0 or ::/0): the tunnel service then blocks everything outside it.
+    bool routesEverything() const;
+    // The configuration names a DNS server (a non-empty DNS line).
+    bool hasDns() const;
 
     // For log lines; never includes the configuration text.
     QString toString() const;

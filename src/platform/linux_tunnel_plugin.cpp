@@ -4,6 +4,7 @@
 #include "utils/errors/tunnel_error_messages.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -199,11 +200,14 @@ QCoro::Task<void> LinuxTunnelPlugin::initialize(QString interfaceName, QString /
 
 // The extension identifier names the tunnel's process on Apple platforms; here the service is it.
 QCoro::Task<void> LinuxTunnelPlugin::startVpn(QString serverAddress, QString wgQuickConfig,
-                                              QString /*providerBundleIdentifier*/) {
+                                              QString /*providerBundleIdentifier*/,
+                                              QStringList dnsServers) {
     QJsonObject body;
     body.insert(Field::serverAddress, serverAddress);
     body.insert(Field::config, wgQuickConfig);
     body.insert(Field::allowLan, _allowLan ? _allowLan() : true);
+    if (!dnsServers.isEmpty())
+        body.insert(Field::dns, QJsonArray::fromStringList(dnsServers));
     co_await _request(Op::start, std::move(body), startTimeout);
 }
 

@@ -30,7 +30,7 @@ public:
     QCoro::Task<void> initialize(QString interfaceName, QString appGroup,
                                  QString displayName) override;
     QCoro::Task<void> startVpn(QString serverAddress, QString wgQuickConfig,
-                               QString providerBundleIdentifier) override;
+                               QString providerBundleIdentifier, QStringList dnsServers) override;
     QCoro::Task<void> stopVpn() override;
     QCoro::Task<QString> currentStage() override;
     QCoro::Task<void> recheck() override;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
@@ -36,9 +37,12 @@ public:
     // Each operation fails with TunnelPluginError.
     virtual QCoro::Task<void> initialize(QString interfaceName, QString appGroup,
                                          QString displayName) = 0;
-    // Completes when the start request is accepted, before any handshake.
+    // Completes when the start request is accepted, before any handshake. `dnsServers`: the
+    // user's own DNS servers for this tunnel, used instead of the configuration's; empty keeps
+    // the configuration's.
     virtual QCoro::Task<void> startVpn(QString serverAddress, QString wgQuickConfig,
-                                       QString providerBundleIdentifier) = 0;
+                                       QString providerBundleIdentifier,
+                                       QStringList dnsServers) = 0;
     virtual QCoro::Task<void> stopVpn() = 0;
     // The raw name of the current stage ("connected", "disconnected", ...).
     virtual QCoro::Task<QString> currentStage() = 0;

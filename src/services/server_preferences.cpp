@@ -1,5 +1,7 @@
 #include "services/server_preferences.h"
 
+#include "services/dns_choice.h"
+
 #include "utils/errors/error_text.h"
 #include "utils/errors/format_exception.h"
 
@@ -44,6 +46,10 @@ QCoro::Task<std::optional<ActiveConnection>> ServerPreferences::readConnection()
     }
     _store->remove(activeConnectionKey);
     co_return std::nullopt;
+}
+
+QCoro::Task<QStringList> ServerPreferences::readDnsServers() {
+    co_return DnsChoice(_store).servers();
 }
 
 QCoro::Task<void> ServerPreferences::clearConnection() {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-// What the application remembers across restarts in the preferences store: the selected server
-// and the record of an active connection. Every operation is asynchronous so callers do not
-// depend on the store answering at once.
+// What the application remembers across restarts in the preferences store: the selected server,
+// the record of an active connection and the user's own DNS servers. Every operation is
+// asynchronous so callers do not depend on the store answering at once.
 class ServerPreferences {
 public:
     explicit ServerPreferences(std::shared_ptr<PreferencesStore> store);
@@ -27,6 +27,9 @@ public:
     // None when absent. A record that cannot be read back is removed and counts as none.
     QCoro::Task<std::optional<ActiveConnection>> readConnection();
     QCoro::Task<void> clearConnection();
+
+    // The DNS servers the user chose (DnsChoice); empty for the server's own.
+    QCoro::Task<QStringList> readDnsServers();
 
     static inline const QString selectedServerCodeKey = QStringLiteral("selected_server_code");
     static inline const QString activeConnectionKey = QStringLiteral("active_connection");

@@ -164,9 +164,14 @@ void VpnService::_onTrafficReported(const QVariantMap& report) {
         _onTraffic(stats);
 }
 
-QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText) {
+QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText,
+                                      QStringList dnsServers) {
     qCInfo(lcVpnService).noquote() << "▶️ connect() called";
     qCInfo(lcVpnService).noquote() << "   serverAddress:" << serverAddress;
+    qCInfo(lcVpnService).noquote()
+        << "   dns:"
+        << (dnsServers.isEmpty() ? QStringLiteral("the configuration's")
+                                 : dnsServers.join(QStringLiteral(", ")));
     qCInfo(lcVpnService).noquote() << "   providerBundleIdentifier:" << extensionId;
     qCInfo(lcVpnService).noquote() << "   config preview:";
     qCInfo(lcVpnService).noquote() << previewConfig(configText);
@@ -179,7 +184,7 @@ QCoro::Task<void> VpnService::connect(QString serverAddress, QString configText)
     try {
         if (!_plugin)
             throw TunnelPluginError("no tunnel plug-in");
-        co_await _plugin->startVpn(serverAddress, configText, extensionId);
+        co_await _plugin->startVpn(serverAddress, configText, extensionId, dnsServers);
     } catch (const std::exception&) {
         if (alive) {
             qCWarning(lcVpnService).noquote()

@@ -60,7 +60,9 @@ public:
     // an attempt still under way and a block from no tunnel at all.
     QCoro::Task<std::optional<VpnStage>> tunnelStage();
     // Completes once the plug-in accepted the start, before the server has answered.
-    QCoro::Task<void> connect(QString serverAddress, QString configText);
+    // `dnsServers`: the user's own, empty for the configuration's.
+    QCoro::Task<void> connect(QString serverAddress, QString configText,
+                              QStringList dnsServers = {});
     QCoro::Task<void> disconnect();
     // Cancels the subscriptions to the plug-in's reports.
     QCoro::Task<void> dispose();

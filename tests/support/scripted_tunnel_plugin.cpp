@@ -28,8 +28,9 @@ QCoro::Task<void> ScriptedTunnelPlugin::initialize(QString interfaceName, QStrin
 }
 
 QCoro::Task<void> ScriptedTunnelPlugin::startVpn(QString serverAddress, QString wgQuickConfig,
-                                                 QString providerBundleIdentifier) {
-    starts.append({serverAddress, wgQuickConfig, providerBundleIdentifier});
+                                                 QString providerBundleIdentifier,
+                                                 QStringList dnsServers) {
+    starts.append({serverAddress, wgQuickConfig, providerBundleIdentifier, dnsServers});
     QPointer self(this);
     if (holdStart)
         co_await signalOnce(this, &ScriptedTunnelPlugin::startReleased);

@@ -503,6 +503,40 @@ private slots:
         QCOMPARE(_store->readText("notify_user_disconnect"), std::nullopt);
     }
 
+    // The DNS servers row: its form shows a message under each wrong entry and stores nothing
+    // until every entry is right; turning the row off goes back to the server's own at once.
+    void dnsServersForm() {
+        startSignedIn();
+        openSettings();
+        QVERIFY(!_ui->find("dnsForm"));
+        QCOMPARE(_ui->find("setting_dns_servers")->property("hint").toString(),
+                 DesktopTexts::dnsServersAutomatic());
+        _ui->click("setting_dns_servers");
+        QTRY_VERIFY(_ui->find("dnsForm"));
+        QVERIFY(!_store->readText("dns_servers"));
+
+        _ui->typeInto("dnsField0", "1.1.1.1");
+        _ui->typeInto("dnsField1", "1.1.1");
+        _ui->click("dnsSaveButton");
+        QTRY_COMPARE(fieldError("dnsField1"), DesktopTexts::dnsNotAnAddress());
+        QCOMPARE(fieldError("dnsField0"), QString());
+        QVERIFY(!_store->readText("dns_servers"));
+
+        _ui->typeInto("dnsField1", ".2");
+        QTRY_COMPARE(fieldError("dnsField1"), QString());
+        _ui->click("dnsSaveButton");
+        QTRY_COMPARE(_store->readText("dns_servers"), std::optional<QString>("1.1.1.1,1.1.1.2"));
+        QTRY_COMPARE(_ui->find("setting_dns_servers")->property("hint").toString(),
+                     QStringLiteral("1.1.1.1، 1.1.1.2"));
+        QCOMPARE(_ui->notices().text(), DesktopTexts::dnsSaved());
+        _ui->settle(300);
+        QVERIFY(_ui->screenshot("settings-dns"));
+
+        _ui->click("setting_dns_servers");
+        QTRY_VERIFY(!_ui->find("dnsForm"));
+        QVERIFY(!_store->readText("dns_servers"));
+    }
+
     void settingsPicture() {
         startSignedIn();
         _store->writeText("connect_at_start", "true");
@@ -595,6 +629,11 @@ private:
         if (key == u"start_with_session")
             return QFile::exists(AutostartEntry::filePath());
         return _store->readText(key) == QStringLiteral("true");
+    }
+
+    QString fieldError(const char* field) const {
+        QQuickItem* item = _ui->find(field);
+        return item ? item->property("errorText").toString() : QStringLiteral("(no field)");
     }
 
     QString statusLabel() const {

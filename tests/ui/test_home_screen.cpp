@@ -171,6 +171,33 @@ private slots:
         QVERIFY(!_ui->find("connectionStats"));
     }
 
+    // A connection that cannot look names up says why under the status, and only while the
+    // status is the plain "connected".
+    void dnsNotice_data() {
+        QTest::addColumn<QVariantMap>("state");
+        QTest::addColumn<bool>("shown");
+        QVariantMap withoutDns = vpnConnected("00:00:09", "0 B", "0 B");
+        withoutDns.insert("withoutDns", true);
+        QVariantMap serviceLost = withoutDns;
+        serviceLost.insert("serviceLost", true);
+        QTest::newRow("connected without DNS") << withoutDns << true;
+        QTest::newRow("connected with DNS") << vpnConnected("00:00:09", "0 B", "0 B") << false;
+        QTest::newRow("without DNS, tunnel service gone") << serviceLost << false;
+        QTest::newRow("disconnected") << QVariantMap{{"kind", "VpnDisconnected"}} << false;
+    }
+    void dnsNotice() {
+        QFETCH(QVariantMap, state);
+        QFETCH(bool, shown);
+        _ui->vpn()->publish(state);
+        _ui->settle(100);
+        QQuickItem* notice = _ui->find("dnsNotice"); // visible ones only
+        QCOMPARE(notice != nullptr, shown);
+        if (shown)
+            QCOMPARE(notice->property("text").toString(),
+                     QStringLiteral("السيرفر لم يحدد خادم DNS فلن تُفتح المواقع بأسمائها، "
+                                    "حدّد خوادم DNS من الإعدادات"));
+    }
+
     // Without a selected server the state machine is never asked; the gold notice says why.
     void connectWithoutServer_data() {
         QTest::addColumn<QVariantMap>("servers");

@@ -46,6 +46,15 @@ private slots:
         QVERIFY(shot("home-connected"));
     }
 
+    void homeConnectedWithoutDns() {
+        home();
+        QVariantMap connected = vpnConnected("00:03:12", "1.2 MB", "310 KB");
+        connected.insert("withoutDns", true);
+        _ui->vpn()->publish(connected);
+        _ui->settle(1300);
+        QVERIFY(shot("home-connected-without-dns"));
+    }
+
     void homeError() {
         home();
         _ui->vpn()->publish("VpnError",

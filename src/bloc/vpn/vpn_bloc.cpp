@@ -188,6 +188,7 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
 
     _ensureNotificationPermission();
     _currentServer = server;
+    _withoutDns = false;
     publish(VpnConnecting{server, VpnStage::preparing});
 
     std::optional<VpnKey> key;
@@ -223,9 +224,18 @@ QCoro::Task<void> VpnBloc::_onConnectRequested(ServerInfo server, StateEmitter p
         co_return;
     }
 
+    // Sent with every start, so the choice made last counts.
+    const QStringList dnsServers = co_await _readDnsServers();
+    if (!self || !_isCurrentAttempt(attempt))
+        co_return;
+    _withoutDns = key->routesEverything() && !key->hasDns() && dnsServers.isEmpty();
+    if (_withoutDns)
+        qCWarning(lcVpnBloc).noquote()
+            << "⚠️ the server's configuration takes all traffic but names no DNS server";
+
     publish(VpnConnecting{server, VpnStage::connecting});
     try {
-        co_await vpn->connect(*endpoint, key->configText);
+        co_await vpn->connect(*endpoint, key->configText, dnsServers);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -587,6 +597,18 @@ QCoro::Task<ServerInfo> VpnBloc::_unknownServer() {
     co_return server;
 }
 
+QCoro::Task<QStringList> VpnBloc::_readDnsServers() {
+    const auto preferences = _preferences;
+    try {
+        co_return co_await preferences->readDnsServers();
+    } catch (...) {
+        qCWarning(lcVpnBloc).noquote()
+            << "⚠️ could not read the DNS servers, using the server's:"
+            << errorText(std::current_exception());
+    }
+    co_return QStringList();
+}
+
 QCoro::Task<std::optional<ActiveConnection>> VpnBloc::_readConnection() {
     const auto preferences = _preferences;
     try {
@@ -612,6 +634,7 @@ QCoro::Task<void> VpnBloc::_saveConnection(ServerInfo server) {
 QCoro::Task<void> VpnBloc::_markDisconnected() {
     const auto preferences = _preferences;
     _currentServer.reset(); // also ends an attempt on its way
+    _withoutDns = false;
     _serviceLostTimer->stop();
     _stopDurationTimer();
     try {
@@ -644,5 +667,7 @@ std::chrono::milliseconds VpnBloc::_elapsed() const {
 }
 
 VpnConnected VpnBloc::_connectedTo(const ServerInfo& server) const {
-    return VpnConnected{server, VpnTrafficStats{}.copyWith(_elapsed())};
+    VpnConnected shown{server, VpnTrafficStats{}.copyWith(_elapsed())};
+    shown.withoutDns = _withoutDns;
+    return shown;
 }

@@ -78,6 +78,8 @@ private:
                                         bool serviceLost = false);
     QCoro::Task<ServerInfo> _unknownServer();
     QCoro::Task<std::optional<ActiveConnection>> _readConnection();
+    // The user's own DNS servers; a store that cannot be read counts as the server's.
+    QCoro::Task<QStringList> _readDnsServers();
     QCoro::Task<void> _saveConnection(ServerInfo server);
     QCoro::Task<void> _markDisconnected();
     void _startDurationTimer();
@@ -97,6 +99,8 @@ private:
     int _disconnecting = 0;
     quint64 _attempts = 0; // connect requests so far; the last one is the current attempt
     bool _serviceLost = false;
+    // The current tunnel takes all traffic and has no DNS server (known for our own starts only).
+    bool _withoutDns = false;
     std::unique_ptr<Timer> _serviceLostTimer; // armed while the service is gone
     QMetaObject::Connection _lifecycle;
 };

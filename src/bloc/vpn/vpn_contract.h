@@ -43,11 +43,14 @@ inline constexpr QLatin1StringView connected{"connected"};
 inline constexpr QLatin1StringView busy{"busy"};
 inline constexpr QLatin1StringView canChangeServer{"canChangeServer"};
 inline constexpr QLatin1StringView serviceLost{"serviceLost"};
+// VpnConnected: the tunnel takes all traffic and has no DNS server, so names are not looked up.
+inline constexpr QLatin1StringView withoutDns{"withoutDns"};
 
 inline const QList<QLatin1StringView>& all() {
     static const QList<QLatin1StringView> keys{
-        stage,    message, server,   serverCode, serverName, serverLocation,  serverFlag,
-        download, upload,  duration, connected,  busy,       canChangeServer, serviceLost};
+        stage,          message,    server,          serverCode,  serverName,
+        serverLocation, serverFlag, download,        upload,      duration,
+        connected,      busy,       canChangeServer, serviceLost, withoutDns};
     return keys;
 }
 } // namespace Key

@@ -60,5 +60,6 @@ QVariantMap vpnStateProjection(const VpnState& state) {
         {Key::canChangeServer, std::holds_alternative<VpnDisconnected>(state)},
         {Key::serviceLost,
          (connected && connected->serviceLost) || (connecting && connecting->serviceLost)},
+        {Key::withoutDns, connected && connected->withoutDns},
     };
 }

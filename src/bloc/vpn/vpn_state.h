@@ -35,12 +35,15 @@ struct VpnConnecting {
     bool serviceLost = false;
     bool operator==(const VpnConnecting&) const = default;
 };
+// `withoutDns`: the tunnel takes all traffic but neither its configuration nor the user names a
+// DNS server, so names cannot be looked up.
 struct VpnConnected {
     ServerInfo server;
     VpnTrafficStats stats; // stats.duration is the elapsed time since the connection was made
     bool serviceLost = false;
+    bool withoutDns = false;
     VpnConnected copyWith(VpnTrafficStats newStats) const {
-        return {server, newStats, serviceLost};
+        return {server, newStats, serviceLost, withoutDns};
     }
     bool operator==(const VpnConnected&) const = default;
 };

@@ -84,6 +84,20 @@ GradientBackground {
                     tone: presenter.statusColor
                 }
 
+                Text {
+                    objectName: "dnsNotice"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: presenter.dnsNotice
+                    color: Theme.failure
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
                 ConnectButton {
                     id: connectButton
                     objectName: "connectButton"

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Zelmora
 
-// The client's choices on this computer, one switch per row; the presenter reads and stores
-// them.
+// The client's choices on this computer, one switch per row, and the DNS servers with their
+// form; the presenters read and store them.
 Rectangle {
     id: screen
     objectName: "settingsScreen"
@@ -16,6 +16,19 @@ Rectangle {
 
     SettingsPresenter {
         id: presenter
+    }
+
+    DnsSettingsPresenter {
+        id: dns
+    }
+
+    function saveDns() {
+        // Every field shows its own message; the presenter decides and stores.
+        for (const field of [dnsFirst, dnsSecond, dnsThird])
+            field.validate()
+        if (dns.save([dnsFirst.text, dnsSecond.text, dnsThird.text]))
+            for (const field of [dnsFirst, dnsSecond, dnsThird])
+                field.showErrors = false
     }
 
     ColumnLayout {
@@ -78,6 +91,77 @@ Rectangle {
                                 enabled: value.enabled
                                 onToggled: presenter.change(entry.modelData.key, !value.checked) // qmllint disable unqualified
                             }
+                        }
+                    }
+
+                    Rectangle {
+                        x: 16
+                        width: parent.width - 32
+                        height: 1
+                        color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.18)
+                    }
+                    SettingSwitch {
+                        objectName: "setting_dns_servers"
+                        width: parent.width
+                        title: dns.title
+                        hint: dns.summary
+                        checkedOn: dns.ownServers
+                        enabled: dns.available
+                        onToggled: dns.ownServers ? dns.useServerDns() : dns.useOwnDns()
+                    }
+                    Column {
+                        id: dnsForm
+                        objectName: "dnsForm"
+                        visible: dns.ownServers
+                        x: 16
+                        width: parent.width - 32
+                        spacing: 12
+                        bottomPadding: 12
+                        AppTextField {
+                            id: dnsFirst
+                            objectName: "dnsField0"
+                            width: parent.width
+                            label: dns.fieldLabels[0]
+                            hint: "1.1.1.1"
+                            iconName: "shield"
+                            text: dns.entries[0]
+                            textDirection: Qt.LeftToRight
+                            keyboardHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
+                            validator: (text) => dns.errorFor(0, [text, dnsSecond.text, dnsThird.text])
+                            onSubmitted: dnsSecond.input.forceActiveFocus()
+                        }
+                        AppTextField {
+                            id: dnsSecond
+                            objectName: "dnsField1"
+                            width: parent.width
+                            label: dns.fieldLabels[1]
+                            hint: "9.9.9.9"
+                            iconName: "shield"
+                            text: dns.entries[1]
+                            textDirection: Qt.LeftToRight
+                            keyboardHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
+                            validator: (text) => dns.errorFor(1, [dnsFirst.text, text, dnsThird.text])
+                            onSubmitted: dnsThird.input.forceActiveFocus()
+                        }
+                        AppTextField {
+                            id: dnsThird
+                            objectName: "dnsField2"
+                            width: parent.width
+                            label: dns.fieldLabels[2]
+                            hint: "2606:4700:4700::1111"
+                            iconName: "shield"
+                            text: dns.entries[2]
+                            textDirection: Qt.LeftToRight
+                            textInputAction: "done"
+                            keyboardHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
+                            validator: (text) => dns.errorFor(2, [dnsFirst.text, dnsSecond.text, text])
+                            onSubmitted: screen.saveDns()
+                        }
+                        PrimaryButton {
+                            objectName: "dnsSaveButton"
+                            width: parent.width
+                            label: dns.saveLabel
+                            onTriggered: screen.saveDns()
                         }
                     }
                 }

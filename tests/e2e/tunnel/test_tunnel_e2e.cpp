@@ -184,7 +184,7 @@ QString TestTunnelE2e::start(const QString& config) {
     if (const QString error = failureOf(plugin->initialize(interfaceName, "", "Zelmora VPN"));
         !error.isEmpty())
         return error;
-    return failureOf(plugin->startVpn(NetnsTopology::serverEndpoint(), config, ""));
+    return failureOf(plugin->startVpn(NetnsTopology::serverEndpoint(), config, "", {}));
 }
 
 bool TestTunnelE2e::waitForStage(Reports& reports, const QString& stage, int timeoutMs) {

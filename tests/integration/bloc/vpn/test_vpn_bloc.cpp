@@ -475,6 +475,59 @@ private slots:
                 QVERIFY(!c->serviceLost);
     }
 
+    // The user's DNS servers go with every start, read afresh each time; a tunnel that takes all
+    // traffic with no DNS server at all is marked so the home screen can say why names fail.
+    void dnsOfEachStart_data() {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("stored"); // the preference as the settings screen keeps it
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<bool>("withoutDns");
+        const QString noDns = configText().remove(QStringLiteral("DNS = 10.66.0.1\n"));
+        const QString split = QString(noDns).replace("0.0.0.0/0", "10.66.0.0/24");
+        QTest::newRow("the server's") << configText() << "" << QStringList{} << false;
+        QTest::newRow("the user's over the server's")
+            << configText() << "1.1.1.1,2606:4700:4700::1111"
+            << QStringList{"1.1.1.1", "2606:4700:4700::1111"} << false;
+        QTest::newRow("full tunnel, no DNS anywhere") << noDns << "" << QStringList{} << true;
+        QTest::newRow("full tunnel without the server's, the user's")
+            << noDns << "9.9.9.9" << QStringList{"9.9.9.9"} << false;
+        QTest::newRow("IPv6 full tunnel, no DNS anywhere")
+            << QString(noDns).replace("0.0.0.0/0", "10.66.0.0/24, ::/0") << "" << QStringList{}
+            << true;
+        QTest::newRow("split tunnel, no DNS anywhere") << split << "" << QStringList{} << false;
+        QTest::newRow("damaged preference: the server's")
+            << noDns << "dns.google" << QStringList{} << true;
+    }
+    void dnsOfEachStart() {
+        QFETCH(QString, config);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, sent);
+        QFETCH(bool, withoutDns);
+        _server->route("GET", "/me/keys",
+                       ScriptedAnswer::envelope(200, "ok", QJsonArray{keyJson("de1", config)}));
+        if (!stored.isEmpty())
+            _store->writeText("dns_servers", stored);
+        connectFully();
+        QCOMPARE(_plugin->starts[0].dnsServers, sent);
+        QCOMPARE(std::get<VpnConnected>(_bloc->state()).withoutDns, withoutDns);
+        QCOMPARE(_bloc->projection()["withoutDns"].toBool(), withoutDns);
+        _clock->advance(1s); // the mark stays with the connection's updates
+        _plugin->reportTraffic(200);
+        QCOMPARE(_bloc->projection()["withoutDns"].toBool(), withoutDns);
+
+        // A choice made while connected counts from the next start.
+        _store->writeText("dns_servers", "8.8.8.8");
+        _bloc->add(VpnDisconnectRequested{});
+        QTRY_COMPARE(_bloc->state(), VpnState(VpnDisconnected{}));
+        QVERIFY(!_bloc->projection()["withoutDns"].toBool());
+        _plugin->stage = QStringLiteral("disconnected");
+        _bloc->add(VpnConnectRequested{server("de1")});
+        QTRY_COMPARE(_plugin->starts.size(), 2);
+        QCOMPARE(_plugin->starts[1].dnsServers, QStringList{"8.8.8.8"});
+        _plugin->reportTraffic(300);
+        QVERIFY(!std::get<VpnConnected>(_bloc->state()).withoutDns);
+    }
+
     void refusedStart() {
         _plugin->failStart = QStringLiteral("tunnel service unreachable");
         start();
