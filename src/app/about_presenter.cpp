@@ -1,10 +1,9 @@
 #include "app/about_presenter.h"
 
-#include "app/holder_follow.h"
+#include "app/holder_provider.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
-#include "bloc/app_gate/app_gate_contract.h"
-#include "bloc/state_holder.h"
+#include "bloc/app_gate/app_gate_cubit.h"
 #include "build_settings.h"
 #include "platform/app_version.h"
 
@@ -22,21 +21,27 @@ QString AboutPresenter::invitationCopiedText() {
     return tr("تم نسخ نص الدعوة، الصقه حيث تريد لمشاركته");
 }
 
-AboutPresenter::AboutPresenter(QObject* parent) : QObject(parent) {}
+AboutPresenter::AboutPresenter(QObject* parent) : QObject(parent) {
+    if (HolderProvider* holders = HolderProvider::installed())
+        setGate(holders->appGate());
+}
 
 QString AboutPresenter::invitationText(const QString& storeUrl) {
     return invitationIntro() + u'\n' + storeUrl;
 }
 
-void AboutPresenter::setGate(QObject* gate) {
-    if (!followHolder(_gate, gate, this, &AboutPresenter::changed))
-        return;
-    emit inputsChanged();
+void AboutPresenter::setGate(AppGateCubit* gate) {
+    if (_gate)
+        disconnect(_gate, nullptr, this, nullptr);
+    _gate = gate;
+    if (gate)
+        connect(gate, &AppGateCubit::stateChanged, this, &AboutPresenter::changed);
     emit changed();
 }
 
-QVariantMap AboutPresenter::gateState() const {
-    return holderState(_gate);
+const AppVersionConfig* AboutPresenter::update() const {
+    const auto* open = _gate ? std::get_if<AppGateOpen>(&_gate->state()) : nullptr;
+    return open && open->update ? &*open->update : nullptr;
 }
 
 QString AboutPresenter::versionChip() const {
@@ -44,13 +49,12 @@ QString AboutPresenter::versionChip() const {
 }
 
 bool AboutPresenter::showUpdate() const {
-    const QVariantMap gate = gateState();
-    return kindOf(gate) == AppGateContract::Kind::open &&
-           gate.value(AppGateContract::Key::hasUpdate).toBool();
+    return update() != nullptr;
 }
 
 QString AboutPresenter::updateText() const {
-    const QString latest = gateState().value(AppGateContract::Key::latestVersionName).toString();
+    const AppVersionConfig* offered = update();
+    const QString latest = offered ? offered->latestVersionName.value_or(QString()) : QString();
     if (latest.isEmpty())
         return tr("تحديث جديد متاح");
     return tr("الإصدار %1 متاح، اضغط للتحديث").arg(latest);
@@ -68,7 +72,7 @@ void AboutPresenter::loadVersion() {
 
 void AboutPresenter::openUpdate() {
     if (LinkActions* links = LinkActions::installed())
-        links->openStore(gateState().value(AppGateContract::Key::storeUrl).toString());
+        links->openStore(update() ? update()->storeUrl.value_or(QString()) : QString());
 }
 
 void AboutPresenter::contactSupport() {

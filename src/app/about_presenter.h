@@ -5,13 +5,15 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AppGateCubit;
+struct AppVersionConfig;
+
 // The about screen's texts and actions: the version chip, the update chip that follows the
 // version gate, the support mail and the invitation (on the desktop: copied to the clipboard
-// with a gold notice). The sign-out tile is a SignOutAction.
+// with a gold notice). The sign-out tile is a SignOutAction. It follows the root's AppGateCubit.
 class AboutPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* gate READ gate WRITE setGate NOTIFY inputsChanged)
     Q_PROPERTY(QString versionChip READ versionChip NOTIFY versionChanged)
     Q_PROPERTY(bool showUpdate READ showUpdate NOTIFY changed)
     Q_PROPERTY(QString updateText READ updateText NOTIFY changed)
@@ -24,8 +26,7 @@ public:
     // The invitation with the store listing link on its second line.
     static QString invitationText(const QString& storeUrl);
 
-    QObject* gate() const { return _gate; }
-    void setGate(QObject* gate);
+    void setGate(AppGateCubit* gate);
 
     QString versionChip() const;
     bool showUpdate() const;
@@ -38,12 +39,13 @@ public:
     Q_INVOKABLE void share();
 
 signals:
-    void inputsChanged();
     void changed();
     void versionChanged();
 
 private:
-    QVariantMap gateState() const;
-    QPointer<QObject> _gate;
+    // The offered build while the gate is open with an offer.
+    const AppVersionConfig* update() const;
+
+    QPointer<AppGateCubit> _gate;
     QString _version;
 };

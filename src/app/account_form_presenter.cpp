@@ -1,9 +1,6 @@
 #include "app/account_form_presenter.h"
 
-#include "app/holder_follow.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/register/register_contract.h"
-#include "bloc/state_holder.h"
+#include "bloc/auth/auth_bloc.h"
 #include "utils/text/validators.h"
 
 #include <QLoggingCategory>
@@ -17,11 +14,11 @@ QString AccountFormPresenter::accountMadeNotice() {
 namespace {
 
 // The backend's field names, and the form's own second password.
-const QString lastNameField = RegisterContract::Field::lastName;
-const QString firstNameField = RegisterContract::Field::firstName;
-const QString usernameField = RegisterContract::Field::username;
-const QString phoneField = RegisterContract::Field::phoneNumber;
-const QString passwordField = RegisterContract::Field::password;
+const QString& lastNameField = RegisterField::lastName;
+const QString& firstNameField = RegisterField::firstName;
+const QString& usernameField = RegisterField::username;
+const QString& phoneField = RegisterField::phoneNumber;
+const QString& passwordField = RegisterField::password;
 const QString confirmField = QStringLiteral("confirm");
 
 const QStringList& allFields() {
@@ -32,7 +29,11 @@ const QStringList& allFields() {
 
 } // namespace
 
-AccountFormPresenter::AccountFormPresenter(QObject* parent) : QObject(parent) {}
+AccountFormPresenter::AccountFormPresenter(QObject* parent) : QObject(parent) {
+    setRegistration(_own.get());
+    if (HolderProvider* holders = HolderProvider::installed())
+        setAuth(holders->auth());
+}
 
 QString AccountFormPresenter::ruleMessage(const QString& field, const QString& text,
                                           const QString& password) {
@@ -62,18 +63,17 @@ RegistrationData AccountFormPresenter::dataOf(const QVariantMap& texts,
             .registrationKey = registrationKey};
 }
 
-void AccountFormPresenter::setRegistration(QObject* registration) {
-    if (!followHolder(_registration, registration, this, &AccountFormPresenter::follow))
-        return;
-    emit inputsChanged();
+void AccountFormPresenter::setRegistration(RegisterCubit* registration) {
+    if (_registration)
+        disconnect(_registration, nullptr, this, nullptr);
+    _registration = registration;
+    if (registration)
+        connect(registration, &RegisterCubit::stateChanged, this, &AccountFormPresenter::follow);
     emit changed();
 }
 
-void AccountFormPresenter::setAuth(QObject* auth) {
-    if (auth == _auth)
-        return;
+void AccountFormPresenter::setAuth(AuthBloc* auth) {
     _auth = auth;
-    emit inputsChanged();
 }
 
 void AccountFormPresenter::setRegistrationKey(const QString& key) {
@@ -84,7 +84,7 @@ void AccountFormPresenter::setRegistrationKey(const QString& key) {
 }
 
 bool AccountFormPresenter::busy() const {
-    return holderKind(_registration) == RegisterContract::Kind::submitting;
+    return _registration && std::holds_alternative<RegisterSubmitting>(_registration->state());
 }
 
 QString AccountFormPresenter::messageFor(const QString& field, const QString& text,
@@ -113,32 +113,30 @@ bool AccountFormPresenter::submit(const QVariantMap& texts) {
         qCWarning(lcAccountFormPresenter) << "❌ submit without a registration key";
         return false;
     }
-    QMetaObject::invokeMethod(_registration, RegisterContract::Command::submit,
-                              Q_ARG(RegistrationData, dataOf(texts, _registrationKey)));
+    _registration->submit(dataOf(texts, _registrationKey));
     return true;
 }
 
 void AccountFormPresenter::acknowledgeSuccess() {
-    const bool signedIn = holderKind(_auth) == AuthContract::Kind::authenticated;
+    const bool signedIn = _auth && std::holds_alternative<AuthAuthenticated>(_auth->state());
     emit backToStart();
     if (!signedIn)
         emit signInOffered(accountMadeNotice());
 }
 
 void AccountFormPresenter::follow() {
-    using namespace RegisterContract;
-    const QVariantMap state = holderState(_registration);
-    const QString kind = state.value(kindKey).toString();
     emit changed();
-    if (kind == Kind::failure) {
-        _serverErrors = state.value(Key::fieldErrors).toMap();
+    if (const auto* failure = std::get_if<RegisterFailure>(&_registration->state())) {
+        _serverErrors.clear();
+        for (auto it = failure->fieldErrors.cbegin(); it != failure->fieldErrors.cend(); ++it)
+            _serverErrors.insert(it.key(), it.value());
         emit serverErrorsChanged();
         if (!_serverErrors.isEmpty())
             emit fieldsRefused();
-        const QString message = state.value(Key::message).toString();
+        const QString message = failure->message.value_or(QString());
         if (!message.isEmpty())
             emit failureDialogRequested(message);
-    } else if (kind == Kind::success) {
+    } else if (std::holds_alternative<RegisterSuccess>(_registration->state())) {
         emit successDialogRequested();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screen_holder.h"
+#include "bloc/register/register_cubit.h"
 #include "models/registration_data.h"
 
 #include <QObject>
@@ -7,20 +9,21 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class AuthBloc;
+
 // The account form's side in C++. A field's message is its rule's when the rule fails, else the
 // text the last refusal gave for that field, which stays until the field is edited or a new
 // refusal replaces it. A submit sends the texts as one RegistrationData with the registration
 // link's one-time key, and only while every field is fine. The outcome: a refusal's field texts
 // go under their fields and its general text into the error dialog; a success opens the success
 // dialog, and once the user has read it the form leaves for the first screen, and on to sign-in
-// with a notice unless the user is already signed in.
+// with a notice unless the user is already signed in. It has the screen's own RegisterCubit and
+// reads the root's AuthBloc.
 //   fields: "last_name", "first_name", "username", "phone_number", "password", "confirm"
 //   texts:  {field: text as typed}
 class AccountFormPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* registration READ registration WRITE setRegistration NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY inputsChanged)
     // The one-time key of the registration link the route carried.
     Q_PROPERTY(
         QString registrationKey READ registrationKey WRITE setRegistrationKey NOTIFY inputsChanged)
@@ -36,10 +39,10 @@ public:
     // The account the texts describe, with the key.
     static RegistrationData dataOf(const QVariantMap& texts, const QString& registrationKey);
 
-    QObject* registration() const { return _registration; }
-    void setRegistration(QObject* registration);
-    QObject* auth() const { return _auth; }
-    void setAuth(QObject* auth);
+    // The holders it reads and drives (the screen's own and the root's unless set here).
+    void setRegistration(RegisterCubit* registration);
+    RegisterCubit* registration() const { return _registration; }
+    void setAuth(AuthBloc* auth);
     QString registrationKey() const { return _registrationKey; }
     void setRegistrationKey(const QString& key);
     QVariantMap serverErrors() const { return _serverErrors; }
@@ -72,8 +75,9 @@ signals:
 private:
     void follow();
 
-    QPointer<QObject> _registration;
-    QPointer<QObject> _auth;
+    ScreenHolder<RegisterCubit> _own;
+    QPointer<RegisterCubit> _registration;
+    QPointer<AuthBloc> _auth;
     QString _registrationKey;
     QVariantMap _serverErrors;
 };

@@ -6,7 +6,7 @@
 #include "app/settings_presenter.h"
 #include "app/start_connector.h"
 #include "app/tray_presenter.h"
-#include "bloc/auth/auth_contract.h"
+#include "bloc/auth/auth_bloc.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "desktop/autostart_entry.h"
 #include "desktop/desktop_notifier.h"
@@ -110,7 +110,7 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
     _startConnector = std::make_unique<StartConnector>(_settings->connectAtStart(), lastServer);
 
     connect(&holders, &HolderProvider::sharedMade, this, &DesktopShell::onHolder);
-    for (const QLatin1StringView type : {AuthContract::type, VpnContract::type}) {
+    for (const QString& type : {QStringLiteral("AuthBloc"), QString(VpnContract::type)}) {
         if (StateHolder* holder = holders.existing(type))
             onHolder(type, holder);
     }
@@ -165,9 +165,9 @@ void DesktopShell::onHolder(const QString& type, StateHolder* holder) {
     if (type == VpnContract::type) {
         _notifier->followVpn(holder);
         _trayPresenter->setVpn(holder);
-    } else if (type == AuthContract::type) {
-        _notifier->followAuth(holder);
-        _startConnector->followAuth(holder);
+    } else if (auto* auth = qobject_cast<AuthBloc*>(holder)) {
+        _notifier->followAuth(auth);
+        _startConnector->followAuth(auth);
     }
 }
 

@@ -1,16 +1,11 @@
 #include "app/holder_makers.h"
 
-#include "bloc/app_gate/app_gate_contract.h"
 #include "bloc/app_gate/app_gate_cubit.h"
 #include "bloc/auth/auth_bloc.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/login/login_contract.h"
 #include "bloc/login/login_cubit.h"
 #include "bloc/profile/profile_contract.h"
 #include "bloc/profile/profile_cubit.h"
-#include "bloc/register/register_contract.h"
 #include "bloc/register/register_cubit.h"
-#include "bloc/register/register_link_contract.h"
 #include "bloc/register/register_link_cubit.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/servers/servers_cubit.h"
@@ -35,12 +30,12 @@ HolderProvider::Maker fromRegistry(void (*afterCreation)(Holder&) = nullptr) {
 // The loads below run on their own: each holder guards itself across its waits.
 HolderProvider::Makers standardHolderMakers() {
     return {
-        {AppGateContract::type,
+        {QStringLiteral("AppGateCubit"),
          fromRegistry<AppGateCubit>([](AppGateCubit& gate) { gate.check(); })},
-        {AuthContract::type, fromRegistry<AuthBloc>([](AuthBloc& auth) { auth.start(); })},
-        {LoginContract::type, fromRegistry<LoginCubit>()},
-        {RegisterLinkContract::type, fromRegistry<RegisterLinkCubit>()},
-        {RegisterContract::type, fromRegistry<RegisterCubit>()},
+        {QStringLiteral("AuthBloc"), fromRegistry<AuthBloc>([](AuthBloc& auth) { auth.start(); })},
+        {QStringLiteral("LoginCubit"), fromRegistry<LoginCubit>()},
+        {QStringLiteral("RegisterLinkCubit"), fromRegistry<RegisterLinkCubit>()},
+        {QStringLiteral("RegisterCubit"), fromRegistry<RegisterCubit>()},
         {ServersContract::type,
          fromRegistry<ServersCubit>([](ServersCubit& servers) { servers.load(); })},
         {ProfileContract::type,

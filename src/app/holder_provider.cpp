@@ -1,5 +1,8 @@
 #include "app/holder_provider.h"
 
+#include "bloc/app_gate/app_gate_cubit.h"
+#include "bloc/auth/auth_bloc.h"
+
 #include <QLoggingCategory>
 #include <QQmlEngine>
 
@@ -11,6 +14,14 @@ HolderProvider::HolderProvider(Makers makers, QObject* parent)
 HolderProvider::~HolderProvider() {
     for (const auto& holder : std::as_const(_shared))
         holder->close();
+}
+
+AppGateCubit* HolderProvider::appGate() {
+    return qobject_cast<AppGateCubit*>(shared(QStringLiteral("AppGateCubit")));
+}
+
+AuthBloc* HolderProvider::auth() {
+    return qobject_cast<AuthBloc*>(shared(QStringLiteral("AuthBloc")));
 }
 
 std::shared_ptr<StateHolder> HolderProvider::make(const QString& type) {

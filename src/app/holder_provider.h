@@ -1,10 +1,7 @@
 #pragma once
 
 #include "app/installed_singleton.h"
-#include "bloc/app_gate/app_gate_contract.h"
-#include "bloc/auth/auth_contract.h"
 #include "bloc/state_holder.h"
-#include "bloc/vpn/vpn_contract.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,28 +11,34 @@
 #include <functional>
 #include <memory>
 
-// Hands the views their state holders from the service registry. The three that the root shares
-// (the version gate, authentication, the connection) are made at their first lookup, once, and
-// closed with the provider; screen-scoped ones are made per screen (see ScopedHolder).
+class AppGateCubit;
+class AuthBloc;
+
+// Hands the presenters their state holders from the service registry. The three that the root
+// shares (the version gate, authentication, the connection) are made at their first lookup,
+// once, and closed with the provider; a screen's own are made for its presenter (ScreenHolder).
 class HolderProvider : public QObject, public InstalledSingleton<HolderProvider> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Holders)
     QML_SINGLETON
-    Q_PROPERTY(QObject* appGate READ appGate CONSTANT)
-    Q_PROPERTY(QObject* authBloc READ authBloc CONSTANT)
     Q_PROPERTY(QObject* vpnBloc READ vpnBloc CONSTANT)
 public:
     // Makes a holder of one type and does what that type needs right after creation
-    // (check(), AuthStarted, VpnInitialized).
+    // (check(), AuthStarted, VpnInitialized). Keyed by the holder's class name.
     using Maker = std::function<std::shared_ptr<StateHolder>()>;
     using Makers = QHash<QString, Maker>;
     explicit HolderProvider(Makers makers, QObject* parent = nullptr);
     ~HolderProvider() override;
 
-    QObject* appGate() { return shared(AppGateContract::type); }
-    QObject* authBloc() { return shared(AuthContract::type); }
-    QObject* vpnBloc() { return shared(VpnContract::type); }
+    AppGateCubit* appGate();
+    AuthBloc* auth();
+    QObject* vpnBloc() { return shared(QStringLiteral("VpnBloc")); }
 
+    // A new holder of `Holder` for one screen; null when it cannot be made.
+    template <typename Holder> std::shared_ptr<Holder> make() {
+        return std::dynamic_pointer_cast<Holder>(
+            make(QString::fromLatin1(Holder::staticMetaObject.className())));
+    }
     // A new holder for one screen; null for a type without a maker.
     std::shared_ptr<StateHolder> make(const QString& type);
     // The shared holder of `type` when it has been made, without making it.

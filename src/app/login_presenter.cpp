@@ -1,17 +1,17 @@
 #include "app/login_presenter.h"
 
-#include "app/holder_follow.h"
 #include "app/notice_center.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/login/login_contract.h"
-#include "bloc/state_holder.h"
+#include "bloc/auth/auth_bloc.h"
 #include "utils/text/validators.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLoginPresenter, "LoginPresenter")
 
-LoginPresenter::LoginPresenter(QObject* parent) : QObject(parent) {}
+LoginPresenter::LoginPresenter(QObject* parent) : QObject(parent) {
+    HolderProvider* holders = HolderProvider::installed();
+    setHolders(_own.get(), holders ? holders->auth() : nullptr);
+}
 
 QString LoginPresenter::ruleMessage(const QString& field, const QString& text) {
     std::optional<QString> message;
@@ -22,23 +22,18 @@ QString LoginPresenter::ruleMessage(const QString& field, const QString& text) {
     return message.value_or(QString());
 }
 
-void LoginPresenter::setLogin(QObject* login) {
-    if (!followHolder(_login, login, this, &LoginPresenter::follow))
-        return;
-    _kind = holderKind(_login);
-    emit inputsChanged();
+void LoginPresenter::setHolders(LoginCubit* login, AuthBloc* auth) {
+    if (_login)
+        disconnect(_login, nullptr, this, nullptr);
+    _login = login;
+    _auth = auth;
+    if (login)
+        connect(login, &LoginCubit::stateChanged, this, &LoginPresenter::follow);
     emit changed();
 }
 
-void LoginPresenter::setAuth(QObject* auth) {
-    if (auth == _auth)
-        return;
-    _auth = auth;
-    emit inputsChanged();
-}
-
 bool LoginPresenter::busy() const {
-    return _kind == LoginContract::Kind::submitting;
+    return _login && std::holds_alternative<LoginSubmitting>(_login->state());
 }
 
 bool LoginPresenter::submit(const QString& username, const QString& password) {
@@ -47,8 +42,8 @@ bool LoginPresenter::submit(const QString& username, const QString& password) {
     if (!ruleMessage(QStringLiteral("username"), username).isEmpty() ||
         !ruleMessage(QStringLiteral("password"), password).isEmpty())
         return false;
-    QMetaObject::invokeMethod(_login, LoginContract::Command::submitForm, Q_ARG(QString, username),
-                              Q_ARG(QString, password));
+    // Runs on its own; the outcome arrives as the holder's next states.
+    _login->submit(username, password);
     return true;
 }
 
@@ -59,18 +54,16 @@ void LoginPresenter::showArrivalNotice(const QString& text) {
 }
 
 void LoginPresenter::follow() {
-    const QVariantMap state = holderState(_login);
-    _kind = state.value(kindKey).toString();
     emit changed();
-    if (_kind == LoginContract::Kind::failure) {
+    if (const auto* failure = std::get_if<LoginFailure>(&_login->state())) {
         if (NoticeCenter* notices = NoticeCenter::installed())
-            notices->showFailure(state.value(LoginContract::Key::message).toString());
-    } else if (_kind == LoginContract::Kind::success) {
+            notices->showFailure(failure->message);
+    } else if (const auto* success = std::get_if<LoginSuccess>(&_login->state())) {
         if (!_auth) {
             qCWarning(lcLoginPresenter) << "❌ signed in with nobody to hand the session to";
             return;
         }
-        QMetaObject::invokeMethod(_auth, AuthContract::Command::loggedInWith,
-                                  Q_ARG(QObject*, _login.data()));
+        // The pair goes from holder to holder in C++; the views never see it.
+        _auth->add(AuthLoggedIn{success->tokens});
     }
 }

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "app/screen_holder.h"
+#include "bloc/login/login_cubit.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AuthBloc;
+
 // The sign-in form's side in C++: the fields' rules, whether a login runs, what a submit does
 // (nothing while one runs or while a field breaks its rule) and what the outcome means: a
 // failure's text goes up as a red notice, a success goes to the authentication state, which
-// takes the application home.
+// takes the application home. It has the screen's own LoginCubit and the root's AuthBloc.
 //   fields: "username", "password"
 class LoginPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* login READ login WRITE setLogin NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY inputsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
     explicit LoginPresenter(QObject* parent = nullptr);
@@ -22,10 +25,9 @@ public:
     // The rule's message for a field, or an empty text when the text is fine.
     static QString ruleMessage(const QString& field, const QString& text);
 
-    QObject* login() const { return _login; }
-    void setLogin(QObject* login);
-    QObject* auth() const { return _auth; }
-    void setAuth(QObject* auth);
+    // The holders it reads and drives (the screen's own and the root's unless set here).
+    void setHolders(LoginCubit* login, AuthBloc* auth);
+    LoginCubit* login() const { return _login; }
 
     bool busy() const;
 
@@ -38,13 +40,12 @@ public:
     Q_INVOKABLE void showArrivalNotice(const QString& text);
 
 signals:
-    void inputsChanged();
     void changed();
 
 private:
     void follow();
 
-    QPointer<QObject> _login;
-    QPointer<QObject> _auth;
-    QString _kind;
+    ScreenHolder<LoginCubit> _own;
+    QPointer<LoginCubit> _login;
+    QPointer<AuthBloc> _auth;
 };

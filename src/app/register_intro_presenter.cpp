@@ -1,52 +1,50 @@
 #include "app/register_intro_presenter.h"
 
-#include "app/holder_follow.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
-#include "bloc/register/register_link_contract.h"
-#include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRegisterIntroPresenter, "RegisterIntroPresenter")
 
-RegisterIntroPresenter::RegisterIntroPresenter(QObject* parent) : QObject(parent) {}
+RegisterIntroPresenter::RegisterIntroPresenter(QObject* parent) : QObject(parent) {
+    setLink(_own.get());
+}
 
-void RegisterIntroPresenter::setLink(QObject* link) {
-    if (!followHolder(_link, link, this, &RegisterIntroPresenter::follow))
-        return;
-    emit linkChanged();
+void RegisterIntroPresenter::setLink(RegisterLinkCubit* link) {
+    if (_link)
+        disconnect(_link, nullptr, this, nullptr);
+    _link = link;
+    if (link)
+        connect(link, &RegisterLinkCubit::stateChanged, this, &RegisterIntroPresenter::follow);
     emit changed();
 }
 
 bool RegisterIntroPresenter::loading() const {
-    return holderKind(_link) == RegisterLinkContract::Kind::loading;
+    return _link && std::holds_alternative<RegisterLinkLoading>(_link->state());
 }
 
 void RegisterIntroPresenter::requestLink() {
     if (!_link || loading())
         return;
-    QMetaObject::invokeMethod(_link, RegisterLinkContract::Command::requestLink);
+    _link->requestLink();
 }
 
 void RegisterIntroPresenter::follow() {
-    using namespace RegisterLinkContract;
-    const QVariantMap state = holderState(_link);
-    const QString kind = state.value(kindKey).toString();
     emit changed();
-    if (kind == Kind::ready) {
+    if (const auto* ready = std::get_if<RegisterLinkReady>(&_link->state())) {
         LinkActions* links = LinkActions::installed();
         if (!links)
             qCWarning(lcRegisterIntroPresenter) << "❌ no link actions to open the bot link with";
         else
-            links->openRegistrationBot(state.value(Key::link).toString());
-    } else if (kind == Kind::failure) {
+            links->openRegistrationBot(ready->link);
+    } else if (const auto* failure = std::get_if<RegisterLinkFailure>(&_link->state())) {
         if (NoticeCenter* notices = NoticeCenter::installed()) {
             notices->hide();
-            notices->showFailure(state.value(Key::message).toString());
+            notices->showFailure(failure->message);
         }
     } else {
         return;
     }
-    QMetaObject::invokeMethod(_link, Command::reset);
+    _link->reset();
 }

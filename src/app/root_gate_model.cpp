@@ -1,124 +1,113 @@
 #include "app/root_gate_model.h"
 
-#include "bloc/app_gate/app_gate_contract.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/state_holder.h"
+#include "app/holder_provider.h"
+#include "bloc/app_gate/app_gate_cubit.h"
+#include "bloc/auth/auth_bloc.h"
 
 #include <QLoggingCategory>
-#include <QMetaObject>
 #include <QQuickWindow>
 
 Q_LOGGING_CATEGORY(lcRootGate, "RootGate")
 
 namespace {
 
-namespace Gate = AppGateContract;
-namespace Auth = AuthContract;
-
 const char* const defaultMaintenanceBody =
     QT_TRANSLATE_NOOP("RootGateModel", "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.");
 
-// What the update dialog shows; the gate already words the offer for the offered build.
-QVariantMap updatePrompt(const QVariantMap& gateState) {
+// What the update dialog shows; the gate words the offer for the offered build.
+QVariantMap updatePrompt(const AppVersionConfig& update) {
     return {
         {QStringLiteral("title"), RootGateModel::tr("تحديث جديد متاح")},
-        {QStringLiteral("body"), gateState.value(Gate::Key::updateMessage)},
-        {QStringLiteral("storeUrl"), gateState.value(Gate::Key::storeUrl)},
+        {QStringLiteral("body"), AppGateCubit::updateMessageOf(update)},
+        {QStringLiteral("storeUrl"), update.storeUrl.value_or(QString())},
     };
 }
 
 } // namespace
 
 RootGateModel::RootGateModel(QObject* parent) : QObject(parent) {
-    rebuild();
+    if (HolderProvider* holders = HolderProvider::installed()) {
+        // The session holder comes first: the application root has normally made it already.
+        AuthBloc* auth = holders->auth();
+        setHolders(holders->appGate(), auth);
+    }
 }
 
-void RootGateModel::setGate(QObject* gate) {
-    if (gate == _gate)
-        return;
-    if (_gate)
-        disconnect(_gate, nullptr, this, nullptr);
+void RootGateModel::setHolders(AppGateCubit* gate, AuthBloc* auth) {
+    for (QObject* old : {static_cast<QObject*>(_gate.data()), static_cast<QObject*>(_auth.data())})
+        if (old)
+            disconnect(old, nullptr, this, nullptr);
     _gate = gate;
-    watch(gate);
-    emit gateChanged();
-    rebuild();
-}
-
-void RootGateModel::setAuth(QObject* auth) {
-    if (auth == _auth)
-        return;
-    if (_auth)
-        disconnect(_auth, nullptr, this, nullptr);
     _auth = auth;
-    watch(auth);
-    emit authChanged();
-    rebuild();
-}
-
-// Listeners hear the states that arrive after they start, not the one current at that moment.
-void RootGateModel::watch(QObject* holder) {
-    auto* stateHolder = qobject_cast<StateHolder*>(holder);
-    if (!stateHolder)
-        return;
-    connect(stateHolder, &StateHolder::stateChanged, this, [this] {
+    // Listeners hear the states that arrive after they start, not the one current at that
+    // moment.
+    const auto onState = [this] {
         rebuild();
         _maybeOfferUpdate();
-    });
+    };
+    if (gate)
+        connect(gate, &AppGateCubit::stateChanged, this, onState);
+    if (auth)
+        connect(auth, &AuthBloc::stateChanged, this, onState);
+    rebuild();
 }
 
-std::pair<QString, QVariantMap> RootGateModel::choose(const QVariantMap& gateState,
-                                                      const QVariantMap& authState) {
-    const QString gate = kindOf(gateState);
-    const bool retrying = gateState.value(Gate::Key::retrying).toBool();
-    if (gate == Gate::Kind::maintenance) {
-        QString message = gateState.value(Gate::Key::message).toString();
+RootGateModel::Choice RootGateModel::choose(const AppGateState* gate, const AuthState* auth) {
+    if (!gate)
+        return {.screen = QStringLiteral("splash")};
+    if (const auto* maintenance = std::get_if<AppGateMaintenance>(gate)) {
+        QString message = maintenance->message.value_or(QString());
         if (message.trimmed().isEmpty())
             message = tr(defaultMaintenanceBody);
-        return {QStringLiteral("maintenance"),
-                {{QStringLiteral("message"), message}, {QStringLiteral("retrying"), retrying}}};
+        return {.screen = QStringLiteral("maintenance"),
+                .message = message,
+                .retrying = maintenance->retrying};
     }
-    if (gate == Gate::Kind::emergency)
-        return {QStringLiteral("emergency"), {{QStringLiteral("retrying"), retrying}}};
-    if (gate == Gate::Kind::forceUpdate)
-        return {QStringLiteral("forceUpdate"),
-                {{QStringLiteral("storeUrl"), gateState.value(Gate::Key::storeUrl)}}};
-    if (gate != Gate::Kind::open)
-        return {QStringLiteral("splash"), {}};
+    if (const auto* emergency = std::get_if<AppGateEmergency>(gate))
+        return {.screen = QStringLiteral("emergency"), .retrying = emergency->retrying};
+    if (const auto* forceUpdate = std::get_if<AppGateForceUpdate>(gate))
+        return {.screen = QStringLiteral("forceUpdate"),
+                .storeUrl = forceUpdate->storeUrl.value_or(QString())};
+    if (!std::holds_alternative<AppGateOpen>(*gate) || !auth)
+        return {.screen = QStringLiteral("splash")};
+    if (const auto* signedOut = std::get_if<AuthUnauthenticated>(auth))
+        return {.screen = QStringLiteral("welcome"),
+                .message = signedOut->message.value_or(QString())};
+    if (std::holds_alternative<AuthAuthenticated>(*auth) ||
+        std::holds_alternative<AuthLoggingOut>(*auth))
+        return {.screen = QStringLiteral("home")};
+    return {.screen = QStringLiteral("splash")};
+}
 
-    const QString auth = kindOf(authState);
-    if (auth == Auth::Kind::unauthenticated)
-        return {QStringLiteral("welcome"),
-                {{QStringLiteral("message"), authState.value(Auth::Key::message)}}};
-    if (auth == Auth::Kind::authenticated || auth == Auth::Kind::loggingOut)
-        return {QStringLiteral("home"), {}};
-    return {QStringLiteral("splash"), {}};
+void RootGateModel::retry() {
+    if (_gate)
+        _gate->retry();
 }
 
 void RootGateModel::rebuild() {
-    auto [screen, properties] = choose(holderState(_gate), holderState(_auth));
-    if (screen == _screen && properties == _screenProperties)
+    const Choice choice =
+        choose(_gate ? &_gate->state() : nullptr, _auth ? &_auth->state() : nullptr);
+    if (choice == _choice)
         return;
-    if (screen != _screen)
-        qCInfo(lcRootGate).noquote() << "▶️ showing" << screen;
-    _screen = screen;
-    _screenProperties = properties;
+    if (choice.screen != _choice.screen)
+        qCInfo(lcRootGate).noquote() << "▶️ showing" << choice.screen;
+    _choice = choice;
     emit choiceChanged();
 }
 
 void RootGateModel::_maybeOfferUpdate() {
-    const QVariantMap gateState = holderState(_gate);
-    if (kindOf(gateState) != Gate::Kind::open)
+    if (!_gate)
         return;
-    if (!gateState.value(Gate::Key::hasUpdate).toBool() ||
-        gateState.value(Gate::Key::promptShown).toBool())
+    const auto* open = std::get_if<AppGateOpen>(&_gate->state());
+    if (!open || !open->update || open->promptShown)
         return;
     // The offer waits until the session question is settled, so it never covers the splash.
-    if (holderKind(_auth) == Auth::Kind::unknown)
+    if (!_auth || std::holds_alternative<AuthUnknown>(_auth->state()))
         return;
+    const QVariantMap prompt = updatePrompt(*open->update);
     // Marked first, so that whichever listener sees the next state finds the offer made.
-    QMetaObject::invokeMethod(_gate, Gate::Command::updatePromptShown);
+    _gate->updatePromptShown();
     qCInfo(lcRootGate) << "ℹ️ offering the update";
-    const QVariantMap prompt = updatePrompt(gateState);
     openAfterFrame(prompt);
 }
 

@@ -1,42 +1,58 @@
 #pragma once
 
+#include "bloc/app_gate/app_gate_state.h"
+#include "bloc/auth/auth_state.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class AppGateCubit;
+class AuthBloc;
+
 // The root gate's choice of screen from the version gate's state first and the authentication
-// state second, and the one-time offer of an optional update once both are known.
+// state second, what that screen is given, and the one-time offer of an optional update once
+// both are known. It follows the root's version gate and authentication holders.
 //   screen: "splash" | "maintenance" | "emergency" | "forceUpdate" | "welcome" | "home"
-//   screenProperties: what that screen is given (message, retrying, storeUrl)
 class RootGateModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* gate READ gate WRITE setGate NOTIFY gateChanged)
-    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY authChanged)
     // The root gate on screen; the update dialog opens only while it is still there.
     Q_PROPERTY(QQuickItem* view MEMBER _view NOTIFY viewChanged)
     Q_PROPERTY(QString screen READ screen NOTIFY choiceChanged)
-    Q_PROPERTY(QVariantMap screenProperties READ screenProperties NOTIFY choiceChanged)
+    // What the chosen screen is given: the maintenance or welcome text, whether a retry runs,
+    // the store link of a forced update.
+    Q_PROPERTY(QString message READ message NOTIFY choiceChanged)
+    Q_PROPERTY(bool retrying READ retrying NOTIFY choiceChanged)
+    Q_PROPERTY(QString storeUrl READ storeUrl NOTIFY choiceChanged)
 public:
+    struct Choice {
+        QString screen{};
+        QString message{};
+        bool retrying = false;
+        QString storeUrl{};
+        bool operator==(const Choice&) const = default;
+    };
+
+    // Follows the root's holders when the application has installed them.
     explicit RootGateModel(QObject* parent = nullptr);
 
-    QObject* gate() const { return _gate; }
-    void setGate(QObject* gate);
-    QObject* auth() const { return _auth; }
-    void setAuth(QObject* auth);
+    void setHolders(AppGateCubit* gate, AuthBloc* auth);
 
-    QString screen() const { return _screen; }
-    QVariantMap screenProperties() const { return _screenProperties; }
+    QString screen() const { return _choice.screen; }
+    QString message() const { return _choice.message; }
+    bool retrying() const { return _choice.retrying; }
+    QString storeUrl() const { return _choice.storeUrl; }
 
-    // The choice for one pair of state kinds (and the gate state's fields).
-    static std::pair<QString, QVariantMap> choose(const QVariantMap& gateState,
-                                                  const QVariantMap& authState);
+    // The choice for the two states; an absent state is not known yet.
+    static Choice choose(const AppGateState* gate, const AuthState* auth);
+
+    // The gate screens' retry: the version gate evaluates again unless a retry runs.
+    Q_INVOKABLE void retry();
 
 signals:
-    void gateChanged();
-    void authChanged();
     void viewChanged();
     void choiceChanged();
     // Open the update dialog now, with this content ({title, body, storeUrl}).
@@ -45,12 +61,10 @@ signals:
 private:
     void rebuild();
     void _maybeOfferUpdate();
-    void watch(QObject* holder);
     void openAfterFrame(const QVariantMap& prompt);
 
-    QPointer<QObject> _gate;
-    QPointer<QObject> _auth;
+    QPointer<AppGateCubit> _gate;
+    QPointer<AuthBloc> _auth;
     QPointer<QQuickItem> _view;
-    QString _screen;
-    QVariantMap _screenProperties;
+    Choice _choice{.screen = QStringLiteral("splash")};
 };

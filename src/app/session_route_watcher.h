@@ -1,9 +1,12 @@
 #pragma once
 
+#include "bloc/auth/auth_state.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+class AuthBloc;
 
 // Watches the authentication state for a sign-in or a sign-out and asks the navigator to go
 // back to its first route, so the root gate's choice (welcome or home) is what the user sees.
@@ -11,25 +14,24 @@
 class SessionRouteWatcher : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY authChanged)
 public:
+    // Follows the root's authentication holder when the application has installed it; the
+    // application root's watcher is the first to look it up.
     explicit SessionRouteWatcher(QObject* parent = nullptr);
 
-    QObject* auth() const { return _auth; }
-    void setAuth(QObject* auth);
+    void setAuth(AuthBloc* auth);
 
-    // Whether going from `previous` to `next` (state kinds) is a sign-in or a sign-out.
-    static bool returnsToFirstRoute(const QString& previous, const QString& next);
-    static bool endsSession(const QString& previous, const QString& next);
+    // Whether going from `previous` to `next` is a sign-in or a sign-out.
+    static bool returnsToFirstRoute(const AuthState& previous, const AuthState& next);
+    static bool endsSession(const AuthState& previous, const AuthState& next);
 
 signals:
-    void authChanged();
     void returnToFirstRoute();
     void sessionEnded();
 
 private:
     void onStateChanged();
 
-    QPointer<QObject> _auth;
-    QString _previous;
+    QPointer<AuthBloc> _auth;
+    AuthState _previous;
 };

@@ -1,24 +1,28 @@
 #include "app/sign_out_action.h"
 
-#include "app/holder_follow.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/state_holder.h"
+#include "app/holder_provider.h"
+#include "bloc/auth/auth_bloc.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSignOutAction, "SignOutAction")
 
-SignOutAction::SignOutAction(QObject* parent) : QObject(parent) {}
+SignOutAction::SignOutAction(QObject* parent) : QObject(parent) {
+    if (HolderProvider* holders = HolderProvider::installed())
+        setAuth(holders->auth());
+}
 
-void SignOutAction::setAuth(QObject* auth) {
-    if (!followHolder(_auth, auth, this, &SignOutAction::changed))
-        return;
-    emit authChanged();
+void SignOutAction::setAuth(AuthBloc* auth) {
+    if (_auth)
+        disconnect(_auth, nullptr, this, nullptr);
+    _auth = auth;
+    if (auth)
+        connect(auth, &AuthBloc::stateChanged, this, &SignOutAction::changed);
     emit changed();
 }
 
 bool SignOutAction::running() const {
-    return holderKind(_auth) == AuthContract::Kind::loggingOut;
+    return _auth && std::holds_alternative<AuthLoggingOut>(_auth->state());
 }
 
 QString SignOutAction::label() const {
@@ -45,5 +49,5 @@ void SignOutAction::confirm() {
     if (running() || !_auth)
         return;
     qCInfo(lcSignOutAction).noquote() << "⏹️ sign-out confirmed";
-    QMetaObject::invokeMethod(_auth, AuthContract::Command::requestLogout);
+    _auth->add(AuthLogoutRequested{});
 }

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AuthBloc;
+
 // The sign-out offered on the profile and about screens: the row's label while idle and while a
-// sign-out runs, the confirmation dialog's texts, and the sign-out itself once confirmed.
+// sign-out runs, the confirmation dialog's texts, and the sign-out itself once confirmed. It
+// follows the root's AuthBloc.
 class SignOutAction : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* auth READ auth WRITE setAuth NOTIFY authChanged)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle CONSTANT)
@@ -20,8 +22,7 @@ class SignOutAction : public QObject {
 public:
     explicit SignOutAction(QObject* parent = nullptr);
 
-    QObject* auth() const { return _auth; }
-    void setAuth(QObject* auth);
+    void setAuth(AuthBloc* auth);
 
     bool running() const;
     QString label() const;
@@ -34,9 +35,8 @@ public:
     Q_INVOKABLE void confirm();
 
 signals:
-    void authChanged();
     void changed();
 
 private:
-    QPointer<QObject> _auth;
+    QPointer<AuthBloc> _auth;
 };

@@ -2,7 +2,7 @@
 
 #include "app/active_home.h"
 #include "app/home_presenter.h"
-#include "bloc/auth/auth_contract.h"
+#include "bloc/auth/auth_bloc.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
@@ -23,11 +23,11 @@ StartConnector::StartConnector(bool enabled, QString lastServerCode, QObject* pa
     followHome();
 }
 
-void StartConnector::followAuth(StateHolder* auth) {
+void StartConnector::followAuth(AuthBloc* auth) {
     if (_done || !auth)
         return;
     _auth = auth;
-    connect(auth, &StateHolder::stateChanged, this, &StartConnector::check);
+    connect(auth, &AuthBloc::stateChanged, this, &StartConnector::check);
     check();
 }
 
@@ -45,7 +45,7 @@ void StartConnector::followHome() {
 void StartConnector::check() {
     if (_done)
         return;
-    if (_auth && holderKind(_auth) == AuthContract::Kind::unauthenticated)
+    if (_auth && std::holds_alternative<AuthUnauthenticated>(_auth->state()))
         return finish(false, "signed out");
     if (!_home)
         return;

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+class AuthBloc;
 class HomePresenter;
-class StateHolder;
 
 // Connecting at start: once per run, when the setting is on, the user turns out to be signed in
 // and the home screen has loaded the catalogue, connects to the last server the user chose —
@@ -17,7 +17,7 @@ public:
     // `lastServerCode` is the remembered selection (empty for none).
     StartConnector(bool enabled, QString lastServerCode, QObject* parent = nullptr);
 
-    void followAuth(StateHolder* auth);
+    void followAuth(AuthBloc* auth);
     bool isDone() const { return _done; }
 
 signals:
@@ -31,6 +31,6 @@ private:
 
     QString _lastServerCode;
     QPointer<HomePresenter> _home;
-    QPointer<StateHolder> _auth;
+    QPointer<AuthBloc> _auth;
     bool _done = false;
 };

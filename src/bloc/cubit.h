@@ -9,6 +9,8 @@
 // onChange runs before each publication; nothing is published after close().
 template <typename State> class Cubit : public StateHolder {
 public:
+    using StateType = State;
+
     explicit Cubit(State initial, QObject* parent = nullptr)
         : StateHolder(parent), _state(std::move(initial)) {}
 
@@ -30,6 +32,9 @@ protected:
     virtual void onChange(const State& /*current*/, const State& /*next*/) {}
 
 private:
+    // View tests put a real holder in a chosen state through it (tests/ui/support).
+    friend struct HolderStateSeam;
+
     State _state;
     bool _published = false;
 };

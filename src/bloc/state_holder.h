@@ -12,7 +12,7 @@ public:
     using QObject::QObject;
 
     // The current state as QML sees it: {"kind": "<StateName>", ...fields already formatted}.
-    virtual QVariantMap projection() const = 0;
+    virtual QVariantMap projection() const { return {}; }
 
     bool isClosed() const { return _closed; }
     // Stops publishing; later emissions are dropped. Idempotent.

@@ -1,5 +1,6 @@
 #include "desktop/desktop_notifier.h"
 
+#include "bloc/auth/auth_bloc.h"
 #include "bloc/state_holder.h"
 #include "desktop/desktop_settings.h"
 
@@ -34,15 +35,15 @@ void DesktopNotifier::followVpn(StateHolder* vpn) {
             [this] { onFact(_rules.onVpnState(_vpn->projection())); });
 }
 
-void DesktopNotifier::followAuth(StateHolder* auth) {
+void DesktopNotifier::followAuth(AuthBloc* auth) {
     if (_auth)
         disconnect(_auth, nullptr, this, nullptr);
     _auth = auth;
     if (!auth)
         return;
-    _rules.onAuthState(auth->projection());
-    connect(auth, &StateHolder::stateChanged, this,
-            [this] { onFact(_rules.onAuthState(_auth->projection())); });
+    _rules.onAuthState(auth->state());
+    connect(auth, &AuthBloc::stateChanged, this,
+            [this] { onFact(_rules.onAuthState(_auth->state())); });
 }
 
 void DesktopNotifier::onFact(const std::optional<DesktopNotification>& fact) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class AuthBloc;
 class DesktopSettings;
 class QDBusInterface;
 class StateHolder;
@@ -27,7 +28,7 @@ public:
     ~DesktopNotifier() override;
 
     void followVpn(StateHolder* vpn);
-    void followAuth(StateHolder* auth);
+    void followAuth(AuthBloc* auth);
     // Whether the window is shown and active, so its screen already tells the user.
     void setWindowInFront(std::function<bool()> inFront) { _windowInFront = std::move(inFront); }
 
@@ -48,7 +49,7 @@ private:
     QDBusConnection _bus;
     NotificationRules _rules;
     QPointer<StateHolder> _vpn;
-    QPointer<StateHolder> _auth;
+    QPointer<AuthBloc> _auth;
     std::function<bool()> _windowInFront;
     std::unique_ptr<QDBusInterface> _service;
     uint _lastId = 0;

@@ -1,6 +1,5 @@
 #include "desktop/notification_rules.h"
 
-#include "bloc/auth/auth_contract.h"
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
@@ -10,7 +9,6 @@
 namespace {
 
 namespace Vpn = VpnContract;
-namespace Auth = AuthContract;
 
 QString serverOf(const QVariantMap& state) {
     const QString name = state.value(Vpn::Key::serverName).toString();
@@ -75,12 +73,12 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantM
     return std::nullopt;
 }
 
-std::optional<DesktopNotification> NotificationRules::onAuthState(const QVariantMap& state) {
-    const QString kind = kindOf(state);
-    const QString previous = std::exchange(_authKind, kind);
+std::optional<DesktopNotification> NotificationRules::onAuthState(const AuthState& state) {
+    const AuthState previous = std::exchange(_auth, state);
     // Signing out passes through AuthLoggingOut; only a session the backend ended goes straight
     // from signed in to signed out.
-    if (previous == Auth::Kind::authenticated && kind == Auth::Kind::unauthenticated)
+    if (std::holds_alternative<AuthAuthenticated>(previous) &&
+        std::holds_alternative<AuthUnauthenticated>(state))
         return DesktopNotification{QStringLiteral("session-ended"),
                                    DesktopTexts::sessionEndedTitle(),
                                    DesktopTexts::sessionEndedBody()};

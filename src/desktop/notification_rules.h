@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bloc/auth/auth_state.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -20,12 +22,12 @@ struct DesktopNotification {
 class NotificationRules {
 public:
     std::optional<DesktopNotification> onVpnState(const QVariantMap& state);
-    std::optional<DesktopNotification> onAuthState(const QVariantMap& state);
+    std::optional<DesktopNotification> onAuthState(const AuthState& state);
 
 private:
     QString _vpnKind;
     bool _up = false;           // connected, or reconnecting after having been connected
     bool _userStopping = false; // a disconnect began while connected
     bool _reconnecting = false;
-    QString _authKind;
+    AuthState _auth;
 };

@@ -51,7 +51,6 @@ FocusScope {
     LayoutMirroring.childrenInherit: true
 
     SessionRouteWatcher {
-        auth: Holders.authBloc
         onReturnToFirstRoute: {
             if (navigator.depth > 1)
                 navigator.pop(null)

@@ -14,7 +14,7 @@ private slots:
     void init() {
         QAccessible::setActive(true);
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", false}, {"promptShown", false}});
+        _ui->publish(_ui->gate(), AppGateOpen{});
     }
     void cleanup() { _ui.reset(); }
 
@@ -86,7 +86,7 @@ private slots:
 
     // The sign-in form: both fields and the button.
     void loginForm() {
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeLoginButton"));
         _ui->click("welcomeLoginButton");
         QTRY_VERIFY(_ui->showsOnTop("loginScreen"));
@@ -123,7 +123,7 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QString, field);
         QFETCH(QString, toggle);
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeLoginButton"));
         if (screen == u"login") {
             _ui->click("welcomeLoginButton");
@@ -170,12 +170,13 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, title);
         QFETCH(QString, body);
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeLoginButton"));
         _ui->routes().open(QStringLiteral("/register?key=KEY-1"));
         QTRY_VERIFY(_ui->registration());
-        _ui->registration()->publish(
-            kind, {{"message", body}, {"hasMessage", true}, {"fieldErrors", QVariantMap{}}});
+        _ui->publish(_ui->registration(), kind == u"RegisterFailure"
+                                              ? RegisterState(RegisterFailure{body, {}})
+                                              : RegisterState(RegisterSuccess{}));
         QTRY_VERIFY(_ui->find(dialog));
         _ui->settle(300);
         QAccessibleInterface* card = QAccessible::queryAccessibleInterface(_ui->find(dialog));
@@ -216,7 +217,7 @@ private:
     }
 
     void signIn() {
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
     }

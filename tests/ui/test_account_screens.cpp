@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -15,8 +16,8 @@ private slots:
             return std::optional<AppVersion>(AppVersion{"1.2.0", "7"});
         });
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", false}, {"promptShown", false}});
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
     }
     void cleanup() {
@@ -128,17 +129,18 @@ private slots:
         else
             _ui->click(how);
         QTRY_VERIFY(!_ui->find("logoutDialogCard"));
-        QCOMPARE(_ui->auth()->calls.contains("requestLogout"), sent);
+        QCOMPARE(_ui->signingOut(), sent);
 
-        _ui->auth()->calls.clear();
-        _ui->auth()->publish("AuthLoggingOut");
+        _ui->publish(_ui->auth(), AuthLoggingOut{});
+        QSignalSpy authStates(_ui->auth(), &AuthBloc::stateChanged);
         QTRY_COMPARE(_ui->find(row)->property("label").toString(),
                      QStringLiteral("جارٍ تسجيل الخروج…"));
         QVERIFY(_ui->find("actionSpinner"));
         _ui->click(row);
         _ui->settle(200);
         QVERIFY(!_ui->find("logoutDialogCard"));
-        QVERIFY(_ui->auth()->calls.isEmpty());
+        QVERIFY(authStates.isEmpty());
+        QVERIFY(_ui->signingOut());
     }
 
     void versionChip() {
@@ -156,17 +158,14 @@ private slots:
     void updateChip() {
         openAbout();
         QVERIFY(!_ui->find("updateChip"));
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true},
-                                             {"promptShown", true},
-                                             {"latestVersionName", ""},
-                                             {"storeUrl", "https://zelmora.app/download"}});
+        AppVersionConfig update;
+        update.storeUrl = QStringLiteral("https://zelmora.app/download");
+        _ui->publish(_ui->gate(), AppGateOpen{update, true});
         QTRY_VERIFY(_ui->find("updateChip"));
         QCOMPARE(_ui->find("updateChip")->property("label").toString(),
                  QStringLiteral("تحديث جديد متاح"));
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true},
-                                             {"promptShown", true},
-                                             {"latestVersionName", "1.4.0"},
-                                             {"storeUrl", "https://zelmora.app/download"}});
+        update.latestVersionName = QStringLiteral("1.4.0");
+        _ui->publish(_ui->gate(), AppGateOpen{update, true});
         QTRY_COMPARE(_ui->find("updateChip")->property("label").toString(),
                      QStringLiteral("الإصدار 1.4.0 متاح، اضغط للتحديث"));
         _ui->links().acceptAll(false);
@@ -198,6 +197,7 @@ private slots:
     // On the desktop the invitation goes to the clipboard and a gold notice says so.
     void shareCopiesTheInvitation() {
         openAbout();
+
         _ui->click("shareTile");
         const QString copied = QGuiApplication::clipboard()->text();
         QVERIFY(copied.startsWith(

@@ -94,6 +94,15 @@ QVariantMap connectedTo(const QString& name) {
     return state;
 }
 
+AuthState authState(const QString& kind) {
+    if (kind == u"AuthAuthenticated")
+        return AuthAuthenticated{};
+    if (kind == u"AuthLoggingOut")
+        return AuthLoggingOut{};
+    return kind == u"AuthUnauthenticated" ? AuthState(AuthUnauthenticated{})
+                                          : AuthState(AuthUnknown{});
+}
+
 QVariantMap vpnState(const QString& kind, const QString& stage = {}) {
     return {{"kind", kind},
             {"stage", stage},
@@ -318,7 +327,7 @@ private slots:
             QTRY_VERIFY(notifier.isIdle());
         }
         for (const QString& kind : authKinds) {
-            _ui->auth()->publish(kind);
+            _ui->publish(_ui->auth(), authState(kind));
             QTRY_VERIFY(notifier.isIdle());
         }
         QStringList received;
@@ -371,13 +380,13 @@ private slots:
         _store->writeText("connect_at_start", enabled ? "true" : "false");
         _store->writeText(ServerPreferences::selectedServerCodeKey, lastServer);
         start();
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", false}, {"promptShown", false}});
+        _ui->publish(_ui->gate(), AppGateOpen{});
         if (!signedIn) {
-            _ui->auth()->publish("AuthUnauthenticated");
+            _ui->publish(_ui->auth(), AuthUnauthenticated{});
             QTRY_COMPARE(_ui->rootScreen(), QStringLiteral("welcome"));
             // Signing in later in the same run does not count as a start.
         }
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         _ui->vpn()->publish(vpnBefore == u"VpnConnected" ? connectedTo("Frankfurt 1")
                                                          : vpnState(vpnBefore));
@@ -597,8 +606,8 @@ private:
 
     void startSignedIn() {
         start();
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", false}, {"promptShown", false}});
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
     }
 

@@ -1,3 +1,4 @@
+#include "constants.h"
 #include "view_harness.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@ class TestGateScreens : public QObject {
 private slots:
     void init() {
         _ui = std::make_unique<ViewHarness>();
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
     }
     void cleanup() { _ui.reset(); }
 
@@ -30,9 +31,8 @@ private slots:
     void maintenanceTexts() {
         QFETCH(QString, message);
         QFETCH(QString, body);
-        _ui->gate()->publish(
-            "AppGateMaintenance",
-            {{"hasMessage", !message.isEmpty()}, {"message", message}, {"retrying", false}});
+        _ui->publish(_ui->gate(),
+                     AppGateMaintenance{message.isEmpty() ? std::nullopt : std::optional(message)});
         QTRY_VERIFY(_ui->find("maintenanceScreen"));
         QCOMPARE(textOf(*_ui, "blockingTitle"), QStringLiteral("التطبيق تحت الصيانة"));
         QCOMPARE(textOf(*_ui, "blockingBody"), body);
@@ -44,38 +44,41 @@ private slots:
     // A tap retries once; while the spinner shows, taps do nothing. The result replaces the
     // screen: emergency → maintenance swaps icon, texts and message in the same layout.
     void retryWhileBusy_data() {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("maintenance");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("maintenance") << "AppGateMaintenance"
-                                     << "maintenanceScreen";
-        QTest::newRow("emergency") << "AppGateEmergency"
-                                   << "emergencyScreen";
+        QTest::newRow("maintenance") << true << "maintenanceScreen";
+        QTest::newRow("emergency") << false << "emergencyScreen";
     }
     void retryWhileBusy() {
-        QFETCH(QString, kind);
+        QFETCH(bool, maintenance);
         QFETCH(QString, screen);
-        _ui->gate()->publish(kind, {{"retrying", false}, {"message", ""}});
+        if (maintenance)
+            _ui->publish(_ui->gate(), AppGateMaintenance{QString()});
+        else
+            _ui->publish(_ui->gate(), AppGateEmergency{});
         QTRY_VERIFY(_ui->find(screen));
         _ui->click("blockingAction");
-        QCOMPARE(_ui->gate()->calls, QStringList({"requestRetry"}));
+        // The gate asks the backend again (which does not answer yet) and says it retries.
+        QVERIFY(_ui->backend().waitForRequests(1));
+        QCOMPARE(_ui->requestsTo(ApiConstants::mobileConfig).size(), 1);
         QTRY_VERIFY(_ui->find("primaryButtonSpinner"));
         _ui->settle(300);
         _ui->click("blockingAction");
         _ui->click("blockingAction");
-        QCOMPARE(_ui->gate()->calls, QStringList({"requestRetry"}));
+        _ui->settle(100);
+        QCOMPARE(_ui->requestsTo(ApiConstants::mobileConfig).size(), 1);
 
-        _ui->gate()->publish("AppGateMaintenance",
-                             {{"retrying", false}, {"message", "عودة قريبة"}});
+        _ui->publish(_ui->gate(), AppGateMaintenance{QStringLiteral("عودة قريبة")});
         QTRY_VERIFY(_ui->find("maintenanceScreen"));
         QTRY_VERIFY(_ui->find("blockingIcon_wrench"));
         QCOMPARE(textOf(*_ui, "blockingBody"), QStringLiteral("عودة قريبة"));
         QTRY_VERIFY(_ui->find("primaryButtonLabel"));
-        _ui->gate()->publish("AppGateOpen");
+        _ui->publish(_ui->gate(), AppGateOpen{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
     }
 
     void emergencyTexts() {
-        _ui->gate()->publish("AppGateEmergency", {{"retrying", false}});
+        _ui->publish(_ui->gate(), AppGateEmergency{});
         QTRY_VERIFY(_ui->find("emergencyScreen"));
         QVERIFY(_ui->find("blockingIcon_cloud-off"));
         QCOMPARE(textOf(*_ui, "blockingTitle"), QStringLiteral("الخدمة غير متاحة مؤقتاً"));
@@ -100,7 +103,8 @@ private slots:
         QFETCH(int, opened);
         QFETCH(bool, notice);
         _ui->links().acceptAll(accept);
-        _ui->gate()->publish("AppGateForceUpdate", {{"storeUrl", storeUrl}});
+        _ui->publish(_ui->gate(), AppGateForceUpdate{storeUrl.isEmpty() ? std::nullopt
+                                                                        : std::optional(storeUrl)});
         QTRY_VERIFY(_ui->find("forceUpdateScreen"));
         QCOMPARE(textOf(*_ui, "blockingTitle"), QStringLiteral("تحديث مطلوب"));
         _ui->click("blockingAction");

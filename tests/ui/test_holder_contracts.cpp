@@ -1,17 +1,10 @@
 #include "app/holder_provider.h"
-#include "bloc/app_gate/app_gate_cubit.h"
-#include "bloc/auth/auth_bloc.h"
-#include "bloc/login/login_contract.h"
-#include "bloc/login/login_cubit.h"
 #include "bloc/profile/profile_contract.h"
 #include "bloc/profile/profile_cubit.h"
-#include "bloc/register/register_contract.h"
-#include "bloc/register/register_cubit.h"
-#include "bloc/register/register_link_contract.h"
-#include "bloc/register/register_link_cubit.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/servers/servers_cubit.h"
 #include "bloc/vpn/vpn_bloc.h"
+#include "bloc/vpn/vpn_contract.h"
 #include "holder_samples.h"
 #include "screen_states.h"
 #include "scripted_holder.h"
@@ -117,9 +110,8 @@ QHash<QString, ViewUses> readViews(const QString& folder, QHash<QString, QString
             continue;
         const QString text = QString::fromUtf8(file.readAll());
         const QString name = QFileInfo(path).fileName();
-        kindLiterals += captures(
-            text, QStringLiteral(
-                      R"re("((?:AppGate|Auth|Login|Profile|Register|Servers|Vpn)[A-Z]\w*)")re"));
+        kindLiterals +=
+            captures(text, QStringLiteral(R"re("((?:Profile|Servers|Vpn)[A-Z]\w*)")re"));
 
         for (auto shared = sharedTypes.cbegin(); shared != sharedTypes.cend(); ++shared) {
             const QString base = QStringLiteral(R"re(\bHolders\.%1\.)re").arg(shared.key());
@@ -173,9 +165,7 @@ private slots:
     void initTestCase() {
         // The QML names of the shared holders, from the provider's own properties.
         const QMetaObject& provider = HolderProvider::staticMetaObject;
-        _sharedTypes = {{QStringLiteral("appGate"), AppGateContract::type},
-                        {QStringLiteral("authBloc"), AuthContract::type},
-                        {QStringLiteral("vpnBloc"), VpnContract::type}};
+        _sharedTypes = {{QStringLiteral("vpnBloc"), VpnContract::type}};
         for (auto it = _sharedTypes.cbegin(); it != _sharedTypes.cend(); ++it)
             QVERIFY2(provider.indexOfProperty(it.key().toLatin1()) >= 0, qPrintable(it.key()));
         _views = readViews(QStringLiteral(ZELMORA_QML_DIR), _sharedTypes, _kindLiterals);
@@ -192,12 +182,7 @@ private slots:
             QTest::newRow(contract.type.data()) << QString(contract.type) << real << fixtures;
         };
         using namespace ScreenStates;
-        row(AppGateContract::table(), &AppGateCubit::staticMetaObject);
-        row(AuthContract::table(), &AuthBloc::staticMetaObject);
-        row(LoginContract::table(), &LoginCubit::staticMetaObject);
         row(ProfileContract::table(), &ProfileCubit::staticMetaObject);
-        row(RegisterContract::table(), &RegisterCubit::staticMetaObject);
-        row(RegisterLinkContract::table(), &RegisterLinkCubit::staticMetaObject);
         row(ServersContract::table(), &ServersCubit::staticMetaObject,
             {serversLoaded(sampleCatalogue(), QStringLiteral("de-1"), false),
              serversLoaded(sampleCatalogue(), QString(), true)});

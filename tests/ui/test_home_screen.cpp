@@ -15,8 +15,8 @@ class TestHomeScreen : public QObject {
 private slots:
     void init() {
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
         _ui->settle(100);

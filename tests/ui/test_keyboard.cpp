@@ -15,7 +15,7 @@ class TestKeyboard : public QObject {
 private slots:
     void init() {
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen");
+        _ui->publish(_ui->gate(), AppGateOpen{});
     }
     void cleanup() { _ui.reset(); }
 
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(bool(_ui->find(dialog)), stillOpen);
         QCOMPARE(_ui->depth(), depth);
         QVERIFY(_ui->showsOnTop(screen));
-        QVERIFY(_ui->auth()->calls.isEmpty());
+        QVERIFY(!_ui->signingOut());
     }
 
     // Each screen hands the keyboard to its first control on arrival: the first empty field of
@@ -263,7 +263,7 @@ private slots:
         QTest::keyClick(_ui->window(), Qt::Key_Return);
         QTRY_VERIFY(!_ui->find("logoutDialogCard"));
         QCOMPARE(focusName(), row);
-        QVERIFY(_ui->auth()->calls.isEmpty());
+        QVERIFY(!_ui->signingOut());
     }
 
     // F5 and Ctrl+R load the server list again, as pulling it down does; elsewhere they do
@@ -433,7 +433,7 @@ private:
     void signIn() {
         if (_ui->find("homeScreen"))
             return;
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
         _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
@@ -441,7 +441,7 @@ private:
         _ui->settle(300);
     }
     void signOut() {
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         _ui->settle(200);
     }
@@ -494,7 +494,7 @@ private:
             signOut();
             pushForm({}, {});
         } else if (route == u"maintenance") {
-            _ui->gate()->publish("AppGateMaintenance", {{"message", ""}, {"retrying", false}});
+            _ui->publish(_ui->gate(), AppGateMaintenance{});
             QTRY_VERIFY(_ui->find("blockingAction"));
         } else {
             QFAIL(qPrintable("unknown route " + route));
@@ -507,11 +507,10 @@ private:
             control->forceActiveFocus(Qt::TabFocusReason);
             QTest::keyClick(_ui->window(), Qt::Key_Space);
         } else if (dialog == u"registerErrorDialogCard") {
-            _ui->registration()->publish("RegisterFailure", {{"message", "تعذّر الاتصال بالخادم"},
-                                                             {"hasMessage", true},
-                                                             {"fieldErrors", QVariantMap{}}});
+            _ui->publish(_ui->registration(),
+                         RegisterFailure{QStringLiteral("تعذّر الاتصال بالخادم"), {}});
         } else if (dialog == u"registerSuccessDialogCard") {
-            _ui->registration()->publish("RegisterSuccess");
+            _ui->publish(_ui->registration(), RegisterSuccess{});
         }
         QTRY_VERIFY(_ui->find(dialog));
         _ui->settle(200);

@@ -9,8 +9,8 @@ class TestLoginScreen : public QObject {
 private slots:
     void init() {
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeLoginButton"));
         _ui->click("welcomeLoginButton");
         QTRY_VERIFY(_ui->showsOnTop("loginScreen"));
@@ -29,7 +29,8 @@ private slots:
         _ui->pressReturnIn("passwordField");
         QTRY_COMPARE(errorOf("usernameField"), QStringLiteral("أدخل اسم المستخدم"));
         QCOMPARE(errorOf("passwordField"), QString());
-        QVERIFY(_ui->login()->calls.isEmpty());
+        _ui->settle(100);
+        QVERIFY(_ui->loginsSent().isEmpty());
     }
 
     // A field is checked as soon as the user has changed it, before any submit.
@@ -42,7 +43,8 @@ private slots:
         QCOMPARE(errorOf("passwordField"), QString());
         _ui->click("loginSubmitButton");
         QTRY_COMPARE(errorOf("passwordField"), QStringLiteral("أدخل كلمة المرور"));
-        QVERIFY(_ui->login()->calls.isEmpty());
+        _ui->settle(100);
+        QVERIFY(_ui->loginsSent().isEmpty());
     }
 
     // Texts are sent as typed; spaces around the user name are the login's to trim.
@@ -50,7 +52,7 @@ private slots:
         _ui->typeInto("usernameField", " ali ");
         _ui->typeInto("passwordField", " p w ");
         _ui->pressReturnIn("passwordField");
-        QTRY_COMPARE(_ui->login()->calls, QStringList({"submit: ali : p w "}));
+        QTRY_COMPARE(_ui->loginsSent(), QStringList({"ali: p w "}));
     }
 
     // While a login runs: fields, the visibility toggle and both links do nothing, the button
@@ -59,7 +61,7 @@ private slots:
         _ui->typeInto("usernameField", "ali");
         _ui->typeInto("passwordField", "secret");
         _ui->click("loginSubmitButton");
-        QTRY_COMPARE(_ui->login()->calls.size(), 1);
+        QTRY_COMPARE(_ui->loginsSent().size(), 1);
         for (const char* name : {"usernameField", "passwordField", "passwordVisibilityButton",
                                  "forgotPasswordButton", "signUpButton"})
             QTRY_VERIFY2(!_ui->find(name)->isEnabled(), name);
@@ -71,7 +73,7 @@ private slots:
         _ui->click("forgotPasswordButton");
         _ui->click("signUpButton");
         _ui->settle(300);
-        QCOMPARE(_ui->login()->calls.size(), 1);
+        QCOMPARE(_ui->loginsSent().size(), 1);
         QVERIFY(_ui->links().opened.isEmpty());
         QVERIFY(_ui->showsOnTop("loginScreen"));
         QCOMPARE(_ui->find("passwordFieldInput")->property("echoMode").toInt(), 2 /* Password */);
@@ -82,9 +84,8 @@ private slots:
         _ui->typeInto("usernameField", "ali");
         _ui->typeInto("passwordField", "wrong");
         _ui->click("loginSubmitButton");
-        QTRY_COMPARE(_ui->login()->calls.size(), 1);
-        _ui->login()->publish("LoginFailure",
-                              {{"message", "اسم المستخدم أو كلمة المرور غير صحيحة"}});
+        QTRY_COMPARE(_ui->loginsSent().size(), 1);
+        _ui->publish(_ui->login(), LoginFailure{"اسم المستخدم أو كلمة المرور غير صحيحة"});
         QTRY_VERIFY(_ui->notices().shown());
         QVERIFY(_ui->notices().failure());
         QCOMPARE(_ui->notices().text(), QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة"));
@@ -95,7 +96,7 @@ private slots:
                  QStringLiteral("wrong"));
         // A later submit is accepted again.
         _ui->click("loginSubmitButton");
-        QTRY_COMPARE(_ui->login()->calls.size(), 2);
+        QTRY_COMPARE(_ui->loginsSent().size(), 2);
     }
 
     void visibilityToggle() {
@@ -139,7 +140,7 @@ private slots:
     }
 
     void backReturnsToWelcome() {
-        QPointer<ScriptedHolder> login = _ui->login();
+        QPointer<LoginCubit> login = _ui->login();
         _ui->click("backButton");
         QTRY_COMPARE(_ui->depth(), 1);
         QVERIFY(_ui->showsOnTop("welcomeScreen"));

@@ -1,16 +1,18 @@
 #include "view_harness.h"
 
+#include "bloc/register/register_state.h"
+
 #include <QTest>
 
-// The registration introduction and the account form over scripted link and registration
+// The registration introduction and the account form over the real link and registration
 // holders: the Telegram hand-off, the field rules and server texts, the dialogs, the way out.
 class TestRegisterScreens : public QObject {
     Q_OBJECT
 private slots:
     void init() {
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         _ui->settle(200);
     }
@@ -28,15 +30,17 @@ private slots:
         openIntro();
         _ui->links().acceptAll(opens);
         _ui->click("telegramButton");
-        QTRY_COMPARE(_ui->registerLink()->calls, QStringList{"requestLink"});
+        QTRY_COMPARE(_ui->botLinkRequests(), 1);
         QTRY_VERIFY(_ui->find("primaryButtonSpinner"));
         QTRY_VERIFY(!_ui->find("introLoginButton")->isEnabled());
         _ui->click("telegramButton");
-        QCOMPARE(_ui->registerLink()->calls.size(), 1);
+        _ui->settle(100);
+        QCOMPARE(_ui->botLinkRequests(), 1);
 
-        _ui->registerLink()->publish("RegisterLinkReady",
-                                     {{"link", "https://t.me/zelmora_bot?start=abc"}});
-        QTRY_COMPARE(_ui->registerLink()->calls, QStringList({"requestLink", "reset"}));
+        _ui->publish(_ui->registerLink(),
+                     RegisterLinkReady{QStringLiteral("https://t.me/zelmora_bot?start=abc")});
+        // Handled and reset.
+        QTRY_VERIFY(std::holds_alternative<RegisterLinkInitial>(_ui->registerLink()->state()));
         QCOMPARE(_ui->links().opened.value(0), QUrl("https://t.me/zelmora_bot?start=abc"));
         QCOMPARE(_ui->notices().shown(), !opens);
         if (!opens)
@@ -45,19 +49,20 @@ private slots:
         // Usable again at once.
         QVERIFY(_ui->find("introLoginButton")->isEnabled());
         _ui->click("telegramButton");
-        QCOMPARE(_ui->registerLink()->calls.last(), QStringLiteral("requestLink"));
+        QTRY_COMPARE(_ui->botLinkRequests(), 2);
     }
 
     void linkFailureShowsItsMessage() {
         openIntro();
         _ui->click("telegramButton");
-        _ui->registerLink()->publish(
-            "RegisterLinkFailure", {{"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        QTRY_COMPARE(_ui->botLinkRequests(), 1);
+        _ui->publish(_ui->registerLink(),
+                     RegisterLinkFailure{"تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"});
         QTRY_VERIFY(_ui->notices().shown());
         QVERIFY(_ui->notices().failure());
         QCOMPARE(_ui->notices().text(),
                  QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
-        QCOMPARE(_ui->registerLink()->calls.last(), QStringLiteral("reset"));
+        QVERIFY(std::holds_alternative<RegisterLinkInitial>(_ui->registerLink()->state()));
     }
 
     // "تسجيل الدخول" replaces the introduction, so back leads to the welcome screen.
@@ -128,14 +133,15 @@ private slots:
     void submitsTheTextsWithTheKey() {
         fillValidForm();
         submitButton();
-        QTRY_COMPARE(_ui->registration()->calls,
+        QTRY_COMPARE(_ui->registrationsSent(),
                      QStringList{"register|أحمد|الخطيب|Secret123|0912345678|KEY-1|ahmad_k"});
         _ui->settle(300);
         for (const char* name : {"firstNameField", "lastNameField", "usernameField", "phoneField",
                                  "passwordField", "confirmField", "passwordVisibilityButton"})
             QVERIFY2(!_ui->find(name)->isEnabled(), name);
         submitButton();
-        QCOMPARE(_ui->registration()->calls.size(), 1);
+        _ui->settle(100);
+        QCOMPARE(_ui->registrationsSent().size(), 1);
     }
 
     // A server text stays under its field although the rule passes; editing that field drops
@@ -151,7 +157,7 @@ private slots:
 
         submitButton();
         _ui->settle(200);
-        QCOMPARE(_ui->registration()->calls.size(), 1);
+        QCOMPARE(_ui->registrationsSent().size(), 1);
 
         _ui->typeInto("phoneField", "9");
         QTest::keyClick(_ui->window(), Qt::Key_Backspace);
@@ -185,12 +191,12 @@ private slots:
     void successLeadsToSignIn() {
         QFETCH(bool, signedIn);
         if (signedIn) {
-            _ui->auth()->publish("AuthAuthenticated");
+            _ui->publish(_ui->auth(), AuthAuthenticated{});
             QTRY_VERIFY(_ui->find("homeScreen"));
         }
         fillValidForm();
         submitButton();
-        _ui->registration()->publish("RegisterSuccess");
+        _ui->publish(_ui->registration(), RegisterSuccess{});
         QTRY_VERIFY(_ui->find("registerSuccessDialogCard"));
         QTest::mouseClick(_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
         QTest::keyClick(_ui->window(), Qt::Key_Escape);
@@ -233,10 +239,12 @@ private:
         QMetaObject::invokeMethod(_ui->find("registerScreen"), "submit");
         QCoreApplication::processEvents();
     }
-    void refuse(const QVariantMap& fields, const QString& message) {
-        _ui->registration()->publish(
-            "RegisterFailure",
-            {{"message", message}, {"hasMessage", !message.isEmpty()}, {"fieldErrors", fields}});
+    void refuse(const QMap<QString, QString>& fields, const QString& message) {
+        // The submission is on its way first, as a refusal answers it.
+        QTRY_COMPARE(_ui->registrationsSent().size(), 1);
+        _ui->publish(
+            _ui->registration(),
+            RegisterFailure{message.isEmpty() ? std::nullopt : std::optional(message), fields});
     }
     QString inputText(const QString& field) const {
         return _ui->find(field + "Input")->property("text").toString();

@@ -1,19 +1,41 @@
+#include "constants.h"
+#include "utils/errors/error_messages.h"
 #include "view_harness.h"
 
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
-QVariantMap withKind(const QString& kind, QVariantMap fields = {}) {
-    fields.insert(QStringLiteral("kind"), kind);
-    return fields;
+struct ScreenCase {
+    const char* name;
+    AppGateState gate;
+    AuthState auth;
+    const char* screen;
+};
+const std::vector<ScreenCase>& screenCases() {
+    static const std::vector<ScreenCase> cases{
+        {"checking, signed in", AppGateChecking{}, AuthAuthenticated{}, "splashScreen"},
+        {"open, unknown", AppGateOpen{}, AuthUnknown{}, "splashScreen"},
+        {"open, signed out", AppGateOpen{}, AuthUnauthenticated{}, "welcomeScreen"},
+        {"open, signed in", AppGateOpen{}, AuthAuthenticated{}, "homeScreen"},
+        {"open, logging out", AppGateOpen{}, AuthLoggingOut{}, "homeScreen"},
+        {"maintenance, signed in", AppGateMaintenance{QStringLiteral("x")}, AuthAuthenticated{},
+         "maintenanceScreen"},
+        {"emergency, signed out", AppGateEmergency{}, AuthUnauthenticated{}, "emergencyScreen"},
+        {"force update, unknown", AppGateForceUpdate{}, AuthUnknown{}, "forceUpdateScreen"},
+    };
+    return cases;
 }
-const QVariantMap kOpenWithUpdate =
-    withKind("AppGateOpen",
-             {{"hasUpdate", true},
-              {"promptShown", false},
-              {"latestVersionName", "2.1.0"},
-              {"storeUrl", "https://store.example/zelmora"},
-              {"updateMessage", "الإصدار 2.1.0 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات."}});
+
+AppGateOpen openWithUpdate() {
+    AppVersionConfig update;
+    update.latestVersionName = QStringLiteral("2.1.0");
+    update.storeUrl = QStringLiteral("https://store.example/zelmora");
+    return AppGateOpen{update, false};
+}
+const QString updateMessage =
+    QStringLiteral("الإصدار 2.1.0 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات.");
 } // namespace
 
 // The application root: which screen the root gate shows, the return to the first route on
@@ -33,36 +55,16 @@ private slots:
     }
 
     void screenTable_data() {
-        QTest::addColumn<QVariantMap>("gate");
-        QTest::addColumn<QString>("auth");
-        QTest::addColumn<QString>("screen");
-        QTest::newRow("checking, signed in") << withKind("AppGateChecking") << "AuthAuthenticated"
-                                             << "splashScreen";
-        QTest::newRow("open, unknown") << withKind("AppGateOpen") << "AuthUnknown"
-                                       << "splashScreen";
-        QTest::newRow("open, signed out") << withKind("AppGateOpen") << "AuthUnauthenticated"
-                                          << "welcomeScreen";
-        QTest::newRow("open, signed in") << withKind("AppGateOpen") << "AuthAuthenticated"
-                                         << "homeScreen";
-        QTest::newRow("open, logging out") << withKind("AppGateOpen") << "AuthLoggingOut"
-                                           << "homeScreen";
-        QTest::newRow("maintenance, signed in")
-            << withKind("AppGateMaintenance", {{"message", "x"}, {"retrying", false}})
-            << "AuthAuthenticated"
-            << "maintenanceScreen";
-        QTest::newRow("emergency, signed out")
-            << withKind("AppGateEmergency", {{"retrying", false}}) << "AuthUnauthenticated"
-            << "emergencyScreen";
-        QTest::newRow("force update, unknown")
-            << withKind("AppGateForceUpdate", {{"storeUrl", ""}}) << "AuthUnknown"
-            << "forceUpdateScreen";
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(screenCases().size()); ++row)
+            QTest::newRow(screenCases().at(row).name) << row;
     }
     void screenTable() {
-        QFETCH(QVariantMap, gate);
-        QFETCH(QString, auth);
-        QFETCH(QString, screen);
-        _ui->auth()->publish(auth);
-        _ui->gate()->publish(gate);
+        QFETCH(int, row);
+        const ScreenCase& c = screenCases().at(row);
+        const QString screen = QString::fromLatin1(c.screen);
+        _ui->publish(_ui->auth(), c.auth);
+        _ui->publish(_ui->gate(), c.gate);
         QTRY_VERIFY(_ui->find(screen));
         QCOMPARE(_ui->depth(), 1);
         const bool home = screen == u"homeScreen";
@@ -72,16 +74,16 @@ private slots:
     // While logging out the home screen stays; the end of the logout, from a screen pushed above
     // home, lands on the welcome screen with nothing above it.
     void signOutFromPushedScreenLandsOnWelcome() {
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         _ui->push("qrc:/Zelmora/screens/RegisterIntroScreen.qml");
         QTRY_COMPARE(_ui->depth(), 2);
-        _ui->auth()->publish("AuthLoggingOut");
+        _ui->publish(_ui->auth(), AuthLoggingOut{});
         _ui->settle(100);
         QCOMPARE(_ui->depth(), 2);
         QCOMPARE(_ui->rootScreen(), QStringLiteral("home"));
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_COMPARE(_ui->depth(), 1);
         QTRY_VERIFY(_ui->showsOnTop("welcomeScreen"));
         // A plain logout carries no message, so no notice.
@@ -90,11 +92,10 @@ private slots:
 
     // A session that expired lands on the welcome screen with its gold notice, once.
     void expiredSessionNoticeOnWelcome() {
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
-        _ui->auth()->publish("AuthUnauthenticated",
-                             {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{ErrorMessages::sessionEnded()});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         QTRY_VERIFY(_ui->notices().shown());
         QCOMPARE(_ui->notices().text(), QStringLiteral("انتهت الجلسة، سجّل الدخول مجدداً"));
@@ -104,8 +105,8 @@ private slots:
 
     // Sign-in from the login screen pushed above welcome lands on home with nothing above.
     void signInFromPushedLoginLandsOnHome() {
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeLoginButton"));
         _ui->click("welcomeLoginButton");
         QTRY_VERIFY(_ui->showsOnTop("loginScreen"));
@@ -113,10 +114,16 @@ private slots:
         _ui->settle();
         _ui->typeInto("usernameField", "ali");
         _ui->typeInto("passwordField", "secret");
+        // The backend signs the user in; the session goes from the login holder to the root's.
+        _ui->backend().route("POST", ApiConstants::login,
+                             ScriptedAnswer::envelope(200, "ok",
+                                                      QJsonObject{{"access_token", "access-1"},
+                                                                  {"refresh_token", "refresh-1"},
+                                                                  {"expires_in", 1800}}));
         _ui->click("loginSubmitButton");
-        QTRY_COMPARE(_ui->login()->calls, QStringList({"submit:ali:secret"}));
-        QPointer<ScriptedHolder> login = _ui->login();
-        login->publish("LoginSuccess");
+        QTRY_COMPARE(_ui->loginsSent(), QStringList({"ali:secret"}));
+        QPointer<LoginCubit> login = _ui->login();
+        QTRY_VERIFY(std::holds_alternative<AuthAuthenticated>(_ui->auth()->state()));
         QTRY_COMPARE(_ui->depth(), 1);
         QTRY_VERIFY(_ui->showsOnTop("homeScreen"));
         // The login screen went away and closed its holder.
@@ -126,41 +133,42 @@ private slots:
     // The offer waits for the session state, is marked at once, opens once after a frame, and
     // never again for later states of either holder.
     void updateOfferedOnceAfterAuthKnown() {
-        _ui->gate()->publish(kOpenWithUpdate);
+        _ui->publish(_ui->gate(), openWithUpdate());
+        QSignalSpy marked(_ui->gate(), &AppGateCubit::stateChanged);
         _ui->settle(150);
         QVERIFY(!_ui->find("updateDialog"));
-        QVERIFY(_ui->gate()->calls.isEmpty());
+        QCOMPARE(marked.size(), 0);
         QVERIFY(_ui->find("splashScreen"));
 
-        _ui->auth()->publish("AuthUnauthenticated");
-        QCOMPARE(_ui->gate()->calls, QStringList({"updatePromptShown"}));
-        QVERIFY(_ui->gate()->projection().value("promptShown").toBool());
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
+        QCOMPARE(marked.size(), 1);
+        QVERIFY(std::get<AppGateOpen>(_ui->gate()->state()).promptShown);
         QTRY_VERIFY(_ui->find("updateDialog"));
         QCOMPARE(_ui->find("updateDialogTitle")->property("text").toString(),
                  QStringLiteral("تحديث جديد متاح"));
-        QCOMPARE(_ui->find("updateDialogBody")->property("text").toString(),
-                 kOpenWithUpdate.value("updateMessage").toString());
+        QCOMPARE(_ui->find("updateDialogBody")->property("text").toString(), updateMessage);
 
         _ui->click("updateLaterButton");
         QTRY_VERIFY(!_ui->find("updateDialog"));
-        _ui->auth()->publish("AuthAuthenticated");
-        _ui->auth()->publish("AuthLoggingOut");
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
+        _ui->publish(_ui->auth(), AuthLoggingOut{});
         _ui->settle(150);
-        QCOMPARE(_ui->gate()->calls, QStringList({"updatePromptShown"}));
+        QCOMPARE(marked.size(), 1);
         QVERIFY(!_ui->find("updateDialog"));
     }
 
     // The offer belongs to the session it was made in: signing out closes it with the session,
     // and the welcome screen shows without it.
     void updateOfferClosesWithTheSession() {
-        _ui->gate()->publish(kOpenWithUpdate);
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), openWithUpdate());
+        QSignalSpy marked(_ui->gate(), &AppGateCubit::stateChanged);
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("updateDialog"));
-        _ui->auth()->publish("AuthLoggingOut");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthLoggingOut{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         QTRY_VERIFY(!_ui->find("updateDialog"));
-        QCOMPARE(_ui->gate()->calls, QStringList({"updatePromptShown"}));
+        QCOMPARE(marked.size(), 1);
     }
 
     // "تحديث" closes the dialog and opens the store; a refusal shows the red notice.
@@ -172,8 +180,8 @@ private slots:
     void updateNowOpensStore() {
         QFETCH(bool, accept);
         _ui->links().acceptAll(accept);
-        _ui->auth()->publish("AuthUnauthenticated");
-        _ui->gate()->publish(kOpenWithUpdate);
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
+        _ui->publish(_ui->gate(), openWithUpdate());
         QTRY_VERIFY(_ui->find("updateDialog"));
         _ui->click("updateNowButton");
         QTRY_VERIFY(!_ui->find("updateDialog"));
@@ -187,8 +195,8 @@ private slots:
 
     // A tap outside the dialog dismisses it and does nothing else.
     void tapOutsideDismissesUpdate() {
-        _ui->auth()->publish("AuthUnauthenticated");
-        _ui->gate()->publish(kOpenWithUpdate);
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
+        _ui->publish(_ui->gate(), openWithUpdate());
         QTRY_VERIFY(_ui->find("updateDialog"));
         QTest::mouseClick(_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         QTRY_VERIFY(!_ui->find("updateDialog"));
@@ -197,8 +205,8 @@ private slots:
 
     // The whole interface is mirrored: the welcome screen's text reads from the right.
     void everythingRightToLeft() {
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeLoginButton"));
         _ui->click("welcomeLoginButton");
         QTRY_VERIFY(_ui->showsOnTop("loginScreen"));
@@ -234,8 +242,8 @@ private slots:
     void linkRoutes() {
         QFETCH(QString, name);
         QFETCH(QString, screen);
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         _ui->routes().open(name);
         QTRY_COMPARE(_ui->depth(), 2);

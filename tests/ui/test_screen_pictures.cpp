@@ -108,12 +108,10 @@ private slots:
         _ui->typeInto("passwordField", "Secret123");
         _ui->typeInto("confirmField", "Secret123");
         QMetaObject::invokeMethod(_ui->find("registerScreen"), "submit");
-        _ui->registration()->publish(
-            "RegisterFailure",
-            {{"message", ""},
-             {"hasMessage", false},
-             {"fieldErrors", QVariantMap{{"username", "اسم المستخدم محجوز، اختر اسماً آخر"},
-                                         {"phone_number", "رقم الموبايل مستخدم مسبقاً"}}}});
+        _ui->publish(_ui->registration(),
+                     RegisterFailure{std::nullopt,
+                                     {{"username", "اسم المستخدم محجوز، اختر اسماً آخر"},
+                                      {"phone_number", "رقم الموبايل مستخدم مسبقاً"}}});
         _ui->settle(400);
         scrollFormTo(260);
         QVERIFY(shot("register-server-errors"));
@@ -121,7 +119,7 @@ private slots:
 
     void registerSuccess() {
         form();
-        _ui->registration()->publish("RegisterSuccess");
+        _ui->publish(_ui->registration(), RegisterSuccess{});
         _ui->settle(500);
         QVERIFY(shot("register-success"));
     }
@@ -141,10 +139,10 @@ private slots:
     }
 
     void about() {
-        signedIn({{"hasUpdate", true},
-                  {"promptShown", true},
-                  {"latestVersionName", "1.4.0"},
-                  {"storeUrl", "https://zelmora.app/download"}});
+        AppVersionConfig update;
+        update.latestVersionName = QStringLiteral("1.4.0");
+        update.storeUrl = QStringLiteral("https://zelmora.app/download");
+        signedIn(AppGateOpen{update, true});
         _ui->click("aboutButton");
         QTRY_VERIFY(_ui->showsOnTop("aboutScreen"));
         _ui->settle(600);
@@ -228,7 +226,7 @@ private slots:
         _ui->settle(1200);
         QVERIFY(_ui->screenshot("tooltip-profile"));
 
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         _ui->window()->resize(380, 680);
         _ui->notices().showFailure(
@@ -255,14 +253,14 @@ private:
         return _ui->screenshot(name);
     }
     void signedOut() {
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         _ui->settle(300);
     }
-    void signedIn(const QVariantMap& gate = {{"hasUpdate", false}, {"promptShown", false}}) {
-        _ui->gate()->publish("AppGateOpen", gate);
-        _ui->auth()->publish("AuthAuthenticated");
+    void signedIn(const AppGateOpen& gate = {}) {
+        _ui->publish(_ui->gate(), gate);
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
         _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));

@@ -19,7 +19,7 @@ private slots:
             _listening = _listener.start();
             QVERIFY2(_listening, qPrintable(_listener.failure()));
         }
-        _ui->gate()->publish("AppGateOpen", {{"hasUpdate", false}, {"promptShown", false}});
+        _ui->publish(_ui->gate(), AppGateOpen{});
     }
     void cleanup() { _ui.reset(); }
 
@@ -79,7 +79,8 @@ private slots:
                                          << "تم إنشاء حسابك بنجاح. سجّل دخولك الآن للبدء.";
         QTest::newRow("update offer") << "update"
                                       << "تحديث جديد متاح"
-                                      << "الإصدار 2.1.0 متاح الآن.";
+                                      << "الإصدار 2.1.0 متاح الآن. حدّث التطبيق للحصول على آخر "
+                                         "التحسينات.";
     }
     void dialogIsHeardWithTitleAndText() {
         QFETCH(QString, dialog);
@@ -96,21 +97,21 @@ private slots:
             _ui->click("logoutRow");
         } else if (dialog == u"update") {
             _listener.forget();
-            _ui->gate()->publish("AppGateOpen", {{"hasUpdate", true},
-                                                 {"promptShown", false},
-                                                 {"latestVersionName", "2.1.0"},
-                                                 {"storeUrl", "https://store.example/zelmora"},
-                                                 {"updateMessage", text}});
-            _ui->auth()->publish("AuthUnauthenticated");
+            AppVersionConfig update;
+            update.latestVersionName = QStringLiteral("2.1.0");
+            update.storeUrl = QStringLiteral("https://store.example/zelmora");
+            _ui->publish(_ui->gate(), AppGateOpen{update, false});
+            _ui->publish(_ui->auth(), AuthUnauthenticated{});
         } else {
-            _ui->auth()->publish("AuthUnauthenticated");
+            _ui->publish(_ui->auth(), AuthUnauthenticated{});
             QTRY_VERIFY(_ui->find("welcomeLoginButton"));
             _ui->routes().open(QStringLiteral("/register?key=KEY-1"));
             QTRY_VERIFY(_ui->registration());
             _ui->settle();
             _listener.forget();
-            _ui->registration()->publish(
-                dialog, {{"message", text}, {"hasMessage", true}, {"fieldErrors", QVariantMap{}}});
+            _ui->publish(_ui->registration(), dialog == u"RegisterFailure"
+                                                  ? RegisterState(RegisterFailure{text, {}})
+                                                  : RegisterState(RegisterSuccess{}));
         }
         QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardShown("dialog", title, text),
                                   qPrintable(_listener.transcript()), 20000);
@@ -118,7 +119,7 @@ private slots:
 
 private:
     void signIn() {
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
         _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));

@@ -1,3 +1,4 @@
+#include "utils/errors/error_messages.h"
 #include "view_harness.h"
 
 #include <QTest>
@@ -22,9 +23,8 @@ private slots:
     }
 
     void welcomeSessionExpired() {
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated",
-                             {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}});
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{ErrorMessages::sessionEnded()});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         QTRY_VERIFY(_ui->notices().shown());
         _ui->settle(500);
@@ -41,8 +41,7 @@ private slots:
         _ui->typeInto("usernameField", "x");
         QTest::keyClick(_ui->window(), Qt::Key_Backspace);
         _ui->click("loginSubmitButton");
-        _ui->login()->publish("LoginFailure",
-                              {{"message", "اسم المستخدم أو كلمة المرور غير صحيحة"}});
+        _ui->publish(_ui->login(), LoginFailure{"اسم المستخدم أو كلمة المرور غير صحيحة"});
         _ui->settle(500);
         QVERIFY(_ui->screenshot("login-errors"));
     }
@@ -52,41 +51,39 @@ private slots:
         _ui->typeInto("usernameField", "ali.hassan");
         _ui->typeInto("passwordField", "Secret123");
         _ui->click("loginSubmitButton");
-        QTRY_COMPARE(_ui->login()->calls.size(), 1);
+        QTRY_COMPARE(_ui->loginsSent().size(), 1);
         _ui->settle(500);
         QVERIFY(_ui->screenshot("login-busy"));
     }
 
     void maintenance() {
-        _ui->gate()->publish("AppGateMaintenance", {{"message", ""}, {"retrying", false}});
+        _ui->publish(_ui->gate(), AppGateMaintenance{});
         QTRY_VERIFY(_ui->find("maintenanceScreen"));
         _ui->settle(400);
         QVERIFY(_ui->screenshot("maintenance"));
     }
 
     void emergency() {
-        _ui->gate()->publish("AppGateEmergency", {{"retrying", false}});
+        _ui->publish(_ui->gate(), AppGateEmergency{});
         QTRY_VERIFY(_ui->find("emergencyScreen"));
         _ui->settle(400);
         QVERIFY(_ui->screenshot("emergency"));
     }
 
     void forceUpdate() {
-        _ui->gate()->publish("AppGateForceUpdate", {{"storeUrl", "https://zelmora.app/download"}});
+        _ui->publish(_ui->gate(),
+                     AppGateForceUpdate{QStringLiteral("https://zelmora.app/download")});
         QTRY_VERIFY(_ui->find("forceUpdateScreen"));
         _ui->settle(400);
         QVERIFY(_ui->screenshot("force-update"));
     }
 
     void updateDialog() {
-        _ui->auth()->publish("AuthUnauthenticated");
-        _ui->gate()->publish(
-            "AppGateOpen",
-            {{"hasUpdate", true},
-             {"promptShown", false},
-             {"latestVersionName", "1.4.0"},
-             {"storeUrl", "https://zelmora.app/download"},
-             {"updateMessage", "الإصدار 1.4.0 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات."}});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
+        AppVersionConfig update;
+        update.latestVersionName = QStringLiteral("1.4.0");
+        update.storeUrl = QStringLiteral("https://zelmora.app/download");
+        _ui->publish(_ui->gate(), AppGateOpen{update, false});
         QTRY_VERIFY(_ui->find("updateDialog"));
         _ui->settle(400);
         QVERIFY(_ui->screenshot("update-dialog"));
@@ -94,8 +91,8 @@ private slots:
 
 private:
     void signedOut() {
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthUnauthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_VERIFY(_ui->find("welcomeScreen"));
         _ui->settle(400);
     }

@@ -12,8 +12,8 @@ class TestServersScreen : public QObject {
 private slots:
     void init() {
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->servers());
         _ui->vpn()->publish("VpnDisconnected");
     }

@@ -1,7 +1,5 @@
 #include "bloc/app_gate/app_gate_cubit.h"
 
-#include "bloc/app_gate/app_gate_contract.h"
-
 #include "build_settings.h"
 #include "utils/errors/api_exception.h"
 #include "utils/errors/error_text.h"
@@ -33,13 +31,6 @@ QCoro::Task<bool> serverDown(std::shared_ptr<AppVersionService> service,
         // A network state that cannot be read is not proof that the server is down.
         co_return false;
     }
-}
-
-QString updateMessage(const AppVersionConfig& config) {
-    if (!config.latestVersionName)
-        return AppGateCubit::tr("يتوفّر إصدار أحدث من التطبيق. حدّث الآن للحصول على آخر التحسينات.");
-    return AppGateCubit::tr("الإصدار %1 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات.")
-        .arg(*config.latestVersionName);
 }
 
 } // namespace
@@ -86,8 +77,11 @@ void AppGateCubit::updatePromptShown() {
         emitState(AppGateOpen{open->update, true});
 }
 
-void AppGateCubit::requestRetry() {
-    retry();
+QString AppGateCubit::updateMessageOf(const AppVersionConfig& update) {
+    if (!update.latestVersionName)
+        return tr("يتوفّر إصدار أحدث من التطبيق. حدّث الآن للحصول على آخر التحسينات.");
+    return tr("الإصدار %1 متاح الآن. حدّث التطبيق للحصول على آخر التحسينات.")
+        .arg(*update.latestVersionName);
 }
 
 QCoro::Task<AppGateState> AppGateCubit::_evaluate() {
@@ -125,40 +119,4 @@ QCoro::Task<AppGateState> AppGateCubit::_evaluate() {
                .arg(down ? QStringLiteral("emergency") : QStringLiteral("opening"),
                     errorText(failure));
     co_return down ? AppGateState(AppGateEmergency{false}) : AppGateState(AppGateOpen{});
-}
-
-QVariantMap AppGateCubit::projectionOf(const AppGateState& state) {
-    using namespace AppGateContract;
-    const auto textOrEmpty = [](const std::optional<QString>& text) {
-        return text.value_or(QString());
-    };
-    return std::visit(
-        [&](const auto& s) -> QVariantMap {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, AppGateChecking>) {
-                return {{kindKey, Kind::checking}};
-            } else if constexpr (std::is_same_v<S, AppGateOpen>) {
-                QVariantMap open{{kindKey, Kind::open},
-                                 {Key::hasUpdate, s.update.has_value()},
-                                 {Key::promptShown, s.promptShown}};
-                if (s.update) {
-                    open.insert(Key::latestVersionName, textOrEmpty(s.update->latestVersionName));
-                    open.insert(Key::storeUrl, textOrEmpty(s.update->storeUrl));
-                    open.insert(Key::updateMessage, updateMessage(*s.update));
-                }
-                return open;
-            } else if constexpr (std::is_same_v<S, AppGateMaintenance>) {
-                return {{kindKey, Kind::maintenance},
-                        {Key::hasMessage, s.message.has_value()},
-                        {Key::message, textOrEmpty(s.message)},
-                        {Key::retrying, s.retrying}};
-            } else if constexpr (std::is_same_v<S, AppGateEmergency>) {
-                return {{kindKey, Kind::emergency}, {Key::retrying, s.retrying}};
-            } else {
-                return {{kindKey, Kind::forceUpdate},
-                        {Key::hasStoreUrl, s.storeUrl.has_value()},
-                        {Key::storeUrl, textOrEmpty(s.storeUrl)}};
-            }
-        },
-        state);
 }

@@ -27,19 +27,15 @@ public:
     // Re-evaluates from maintenance or emergency when no retry is running; otherwise nothing.
     QCoro::Task<void> retry();
     // Records that the update offer was shown.
-    Q_INVOKABLE void updatePromptShown();
-
-    // For the gate screens' retry buttons.
-    Q_INVOKABLE void requestRetry();
+    void updatePromptShown();
 
     QCoro::Task<AppGateState> _evaluate();
 
     // The build's platform name; none when the build names none.
     static std::optional<QString> platformOfThisBuild();
 
-    // Keyed as AppGateContract.
-    QVariantMap projection() const override { return projectionOf(state()); }
-    static QVariantMap projectionOf(const AppGateState& state);
+    // The offer of a newer build in words.
+    static QString updateMessageOf(const AppVersionConfig& update);
 
 private:
     std::shared_ptr<AppVersionService> _versionService;

@@ -1,7 +1,5 @@
 #include "bloc/auth/auth_bloc.h"
 
-#include "bloc/auth/auth_contract.h"
-
 #include "utils/errors/error_messages.h"
 #include "utils/errors/error_text.h"
 
@@ -35,14 +33,6 @@ void AuthBloc::start() {
 
 void AuthBloc::requestLogout() {
     add(AuthLogoutRequested{});
-}
-
-void AuthBloc::loggedInWith(QObject* holder) {
-    auto* login = qobject_cast<LoginCubit*>(holder);
-    if (!login)
-        return;
-    if (const auto* success = std::get_if<LoginSuccess>(&login->state()))
-        add(AuthLoggedIn{success->tokens});
 }
 
 QCoro::Task<void> AuthBloc::_onStarted(const StateEmitter& publish) {
@@ -115,22 +105,4 @@ void AuthBloc::onClose() {
     _scheduler->stop();
     disconnect(_sessionExpiredSubscription);
     Bloc::onClose();
-}
-
-QVariantMap AuthBloc::projectionOf(const AuthState& state) {
-    using namespace AuthContract;
-    return std::visit(
-        [](const auto& s) -> QVariantMap {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, AuthUnknown>)
-                return {{kindKey, Kind::unknown}};
-            else if constexpr (std::is_same_v<S, AuthUnauthenticated>)
-                return {{kindKey, Kind::unauthenticated},
-                        {Key::message, s.message.value_or(QString())}};
-            else if constexpr (std::is_same_v<S, AuthAuthenticated>)
-                return {{kindKey, Kind::authenticated}};
-            else
-                return {{kindKey, Kind::loggingOut}};
-        },
-        state);
 }

@@ -3,7 +3,6 @@
 #include "bloc/auth/auth_event.h"
 #include "bloc/auth/auth_state.h"
 #include "bloc/bloc.h"
-#include "bloc/login/login_cubit.h"
 #include "services/auth_service.h"
 #include "services/session_refresh_scheduler.h"
 
@@ -22,16 +21,9 @@ public:
              std::shared_ptr<SessionRefreshScheduler> scheduler, Clock& clock = Clock::system(),
              QObject* parent = nullptr);
 
-    // Keyed as AuthContract.
-    QVariantMap projection() const override { return projectionOf(state()); }
-    static QVariantMap projectionOf(const AuthState& state);
-
-    // Actions for the views.
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void requestLogout();
-    // The login form hands over its successful login; the pair never passes through QML.
-    // Called by name with the holder as a plain QObject (anything but a LoginCubit is ignored).
-    Q_INVOKABLE void loggedInWith(QObject* holder);
+    // AuthStarted and AuthLogoutRequested.
+    void start();
+    void requestLogout();
 
 protected:
     void onChange(const AuthState& current, const AuthState& next) override;

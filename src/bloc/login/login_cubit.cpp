@@ -1,7 +1,5 @@
 #include "bloc/login/login_cubit.h"
 
-#include "bloc/login/login_contract.h"
-
 #include "utils/errors/error_messages.h"
 #include "utils/errors/error_text.h"
 
@@ -32,25 +30,4 @@ QCoro::Task<void> LoginCubit::submit(QString username, QString password) {
         co_return;
     qCWarning(lcLoginCubit).noquote() << "❌ login failed:" << errorText(failure);
     emitState(LoginFailure{ErrorMessages::of(failure)});
-}
-
-void LoginCubit::submitForm(const QString& username, const QString& password) {
-    submit(username, password);
-}
-
-QVariantMap LoginCubit::projectionOf(const LoginState& state) {
-    using namespace LoginContract;
-    return std::visit(
-        [](const auto& s) -> QVariantMap {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, LoginInitial>)
-                return {{kindKey, Kind::initial}};
-            else if constexpr (std::is_same_v<S, LoginSubmitting>)
-                return {{kindKey, Kind::submitting}};
-            else if constexpr (std::is_same_v<S, LoginSuccess>)
-                return {{kindKey, Kind::success}};
-            else
-                return {{kindKey, Kind::failure}, {Key::message, s.message}};
-        },
-        state);
 }

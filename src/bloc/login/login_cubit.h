@@ -16,12 +16,6 @@ public:
 
     // Completes when the login has ended in LoginSuccess or LoginFailure (at once when ignored).
     QCoro::Task<void> submit(QString username, QString password);
-    // The form's button; runs submit() on its own.
-    Q_INVOKABLE void submitForm(const QString& username, const QString& password);
-
-    // Keyed as LoginContract; LoginSuccess carries no token to QML.
-    QVariantMap projection() const override { return projectionOf(state()); }
-    static QVariantMap projectionOf(const LoginState& state);
 
 private:
     std::shared_ptr<AuthService> _service;

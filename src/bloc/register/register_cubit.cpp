@@ -1,7 +1,5 @@
 #include "bloc/register/register_cubit.h"
 
-#include "bloc/register/register_contract.h"
-
 #include "services/register_service.h"
 #include "utils/errors/api_exception.h"
 #include "utils/errors/error_messages.h"
@@ -17,14 +15,13 @@ Q_LOGGING_CATEGORY(lcRegisterCubit, "RegisterCubit")
 namespace {
 
 const QStringList& knownFields() {
-    using namespace RegisterContract;
-    static const QStringList fields{Field::username, Field::password, Field::firstName,
-                                    Field::lastName, Field::phoneNumber};
+    using namespace RegisterField;
+    static const QStringList fields{username, password, firstName, lastName, phoneNumber};
     return fields;
 }
 
 QString fieldAlias(const QString& name) {
-    return name == QStringLiteral("phone") ? QString(RegisterContract::Field::phoneNumber) : name;
+    return name == QStringLiteral("phone") ? RegisterField::phoneNumber : name;
 }
 
 } // namespace
@@ -89,28 +86,4 @@ RegisterFailure RegisterCubit::failureFrom(const ServerException& failure) {
                           .value_or(ErrorMessages::unexpected());
     }
     return RegisterFailure{message, fieldErrors};
-}
-
-QVariantMap RegisterCubit::projectionOf(const RegisterState& state) {
-    using namespace RegisterContract;
-    return std::visit(
-        [](const auto& s) -> QVariantMap {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, RegisterInitial>)
-                return {{kindKey, Kind::initial}};
-            else if constexpr (std::is_same_v<S, RegisterSubmitting>)
-                return {{kindKey, Kind::submitting}};
-            else if constexpr (std::is_same_v<S, RegisterSuccess>)
-                return {{kindKey, Kind::success}};
-            else {
-                QVariantMap fields;
-                for (auto it = s.fieldErrors.cbegin(); it != s.fieldErrors.cend(); ++it)
-                    fields.insert(it.key(), it.value());
-                return {{kindKey, Kind::failure},
-                        {Key::message, s.message.value_or(QString())},
-                        {Key::hasMessage, s.message.has_value()},
-                        {Key::fieldErrors, fields}};
-            }
-        },
-        state);
 }

@@ -19,11 +19,7 @@ public:
     explicit RegisterCubit(std::shared_ptr<RegisterService> service, QObject* parent = nullptr);
 
     // Sends the form's raw texts and the deep link's key; ignored while a submission runs.
-    Q_INVOKABLE void submit(const RegistrationData& data);
-
-    // Keyed as RegisterContract.
-    QVariantMap projection() const override { return projectionOf(state()); }
-    static QVariantMap projectionOf(const RegisterState& state);
+    void submit(const RegistrationData& data);
 
     // The failure state for a refusal the backend reported: a 5xx answer gives only the
     // server-error text; otherwise texts under known field names go to their fields, the rest

@@ -1,7 +1,5 @@
 #include "bloc/register/register_link_cubit.h"
 
-#include "bloc/register/register_link_contract.h"
-
 #include "services/register_service.h"
 #include "utils/errors/error_messages.h"
 #include "utils/errors/error_text.h"
@@ -42,21 +40,4 @@ QCoro::Task<void> RegisterLinkCubit::_fetch() {
 
 void RegisterLinkCubit::reset() {
     emitState(RegisterLinkInitial{});
-}
-
-QVariantMap RegisterLinkCubit::projectionOf(const RegisterLinkState& state) {
-    using namespace RegisterLinkContract;
-    return std::visit(
-        [](const auto& s) -> QVariantMap {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, RegisterLinkInitial>)
-                return {{kindKey, Kind::initial}};
-            else if constexpr (std::is_same_v<S, RegisterLinkLoading>)
-                return {{kindKey, Kind::loading}};
-            else if constexpr (std::is_same_v<S, RegisterLinkReady>)
-                return {{kindKey, Kind::ready}, {Key::link, s.link}};
-            else
-                return {{kindKey, Kind::failure}, {Key::message, s.message}};
-        },
-        state);
 }

@@ -16,13 +16,9 @@ public:
     explicit RegisterLinkCubit(std::shared_ptr<RegisterService> service, QObject* parent = nullptr);
 
     // Fetches the bot link and publishes the outcome; ignored while a request is in flight.
-    Q_INVOKABLE void requestLink();
+    void requestLink();
     // Back to RegisterLinkInitial once the screen has handled a result.
-    Q_INVOKABLE void reset();
-
-    // Keyed as RegisterLinkContract.
-    QVariantMap projection() const override { return projectionOf(state()); }
-    static QVariantMap projectionOf(const RegisterLinkState& state);
+    void reset();
 
 private:
     QCoro::Task<void> _fetch();

@@ -6,6 +6,15 @@
 #include <optional>
 #include <variant>
 
+// The form's fields as the backend names them (the keys of RegisterFailure::fieldErrors).
+namespace RegisterField {
+inline const QString username = QStringLiteral("username");
+inline const QString password = QStringLiteral("password");
+inline const QString firstName = QStringLiteral("first_name");
+inline const QString lastName = QStringLiteral("last_name");
+inline const QString phoneNumber = QStringLiteral("phone_number");
+} // namespace RegisterField
+
 // The form has not been submitted yet.
 struct RegisterInitial {
     bool operator==(const RegisterInitial&) const = default;

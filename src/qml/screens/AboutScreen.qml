@@ -12,13 +12,11 @@ Rectangle {
 
     AboutPresenter {
         id: presenter
-        gate: Holders.appGate
     }
     Component.onCompleted: presenter.loadVersion()
 
     SignOutAction {
         id: signOut
-        auth: Holders.authBloc
     }
 
     function takeFocus() {

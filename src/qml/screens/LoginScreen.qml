@@ -35,15 +35,8 @@ GradientBackground {
         presenter.submit(usernameField.text, passwordField.text)
     }
 
-    ScopedHolder {
-        id: login
-        type: "LoginCubit"
-    }
-
     LoginPresenter {
         id: presenter
-        login: login.holder
-        auth: Holders.authBloc
     }
 
     Component.onCompleted: Qt.callLater(() => presenter.showArrivalNotice(screen.message)) // qmllint disable type

@@ -26,7 +26,6 @@ Rectangle {
 
     SignOutAction {
         id: signOut
-        auth: Holders.authBloc
     }
 
     ColumnLayout {

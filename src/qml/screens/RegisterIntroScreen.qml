@@ -16,14 +16,8 @@ GradientBackground {
         telegramButton.forceActiveFocus()
     }
 
-    ScopedHolder {
-        id: linkHolder
-        type: "RegisterLinkCubit"
-    }
-
     RegisterIntroPresenter {
         id: presenter
-        link: linkHolder.holder
     }
 
     PageFlickable {

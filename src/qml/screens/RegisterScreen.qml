@@ -63,15 +63,8 @@ GradientBackground {
             validateAll()
     }
 
-    ScopedHolder {
-        id: registration
-        type: "RegisterCubit"
-    }
-
     AccountFormPresenter {
         id: form
-        registration: registration.holder
-        auth: Holders.authBloc
         registrationKey: screen.registrationKey
         onFieldsRefused: screen.validateAll()
         onFailureDialogRequested: (text) => {

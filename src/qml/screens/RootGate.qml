@@ -9,14 +9,12 @@ Item {
     objectName: "rootGate"
 
     RootGateModel {
-        id: model
+        id: gateModel
         view: gate
-        gate: Holders.appGate
-        auth: Holders.authBloc
         onUpdateDue: (prompt) => NavigatorKey.showUpdatePrompt(prompt)
     }
 
-    readonly property string screen: model.screen
+    readonly property string screen: gateModel.screen
 
     // The keyboard focus goes to the shown screen's first control.
     function takeFocus() {
@@ -24,10 +22,6 @@ Item {
         if (shown && typeof shown.takeFocus === "function") // qmllint disable type
             shown.takeFocus() // qmllint disable type
     }
-
-    // Screens inside the loader read the model itself: this copy may still hold the previous
-    // choice while a new screen is being created.
-    readonly property var screenProperties: model.screenProperties
 
     Loader {
         id: screenLoader
@@ -40,32 +34,32 @@ Item {
             "forceUpdate": forceUpdateScreen,
             "welcome": welcomeScreen,
             "home": homeScreen
-        })[model.screen] || splashScreen
+        })[gateModel.screen] || splashScreen
     }
 
     Component { id: splashScreen; SplashScreen {} }
     Component {
         id: maintenanceScreen
         MaintenanceScreen {
-            message: model.screenProperties.message || "" // qmllint disable unqualified
-            retrying: model.screenProperties.retrying === true // qmllint disable unqualified
-            onRetry: Holders.appGate.requestRetry() // qmllint disable type
+            message: gateModel.message // qmllint disable unqualified
+            retrying: gateModel.retrying // qmllint disable unqualified
+            onRetry: gateModel.retry() // qmllint disable unqualified
         }
     }
     Component {
         id: emergencyScreen
         EmergencyScreen {
-            retrying: model.screenProperties.retrying === true // qmllint disable unqualified
-            onRetry: Holders.appGate.requestRetry() // qmllint disable type
+            retrying: gateModel.retrying // qmllint disable unqualified
+            onRetry: gateModel.retry() // qmllint disable unqualified
         }
     }
     Component {
         id: forceUpdateScreen
-        ForceUpdateScreen { storeUrl: model.screenProperties.storeUrl || "" } // qmllint disable unqualified
+        ForceUpdateScreen { storeUrl: gateModel.storeUrl } // qmllint disable unqualified
     }
     Component {
         id: welcomeScreen
-        WelcomeScreen { message: model.screenProperties.message || "" } // qmllint disable unqualified
+        WelcomeScreen { message: gateModel.message } // qmllint disable unqualified
     }
     Component { id: homeScreen; HomeScreen {} }
 }

@@ -102,7 +102,7 @@ private:
         if (const auto* failure = std::get_if<LoginFailure>(&login->state()))
             throw CheckFailed("sign-in refused: " + failure->message);
         if (!std::holds_alternative<LoginSuccess>(login->state()))
-            throw CheckFailed("sign-in ended in " + login->projection().value("kind").toString());
+            throw CheckFailed("sign-in ended without an answer");
         say("      signed in; the session is in the Secret Service");
     }
 

@@ -54,8 +54,12 @@ int runWithoutSecretService(const QString& apiBase, const QString& caFile,
               << std::endl;
     LoginCubit login(client.auth);
     runTask(login.submit(username, password));
-    std::cout << "login: " << login.projection().value("kind").toString().toStdString() << " "
-              << login.projection().value("message").toString().toStdString() << std::endl;
+    const auto* refused = std::get_if<LoginFailure>(&login.state());
+    const char* outcome = refused                                               ? "LoginFailure"
+                          : std::holds_alternative<LoginSuccess>(login.state()) ? "LoginSuccess"
+                                                                                : "LoginSubmitting";
+    std::cout << "login: " << outcome << " "
+              << (refused ? refused->message.toStdString() : std::string()) << std::endl;
     std::cout << "stored: " << (runTask(client.tokens->read()) ? "pair" : "none") << std::endl;
 
     client.startVpn();

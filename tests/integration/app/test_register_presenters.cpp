@@ -231,8 +231,7 @@ private slots:
             QVERIFY(notices->failure());
             QCOMPARE(notices->text(), notice);
         }
-        QCOMPARE(cubit.projection().value("kind").toString(),
-                 QStringLiteral("RegisterLinkInitial"));
+        QVERIFY(std::holds_alternative<RegisterLinkInitial>(cubit.state()));
     }
 };
 

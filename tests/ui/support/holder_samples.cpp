@@ -1,17 +1,7 @@
 #include "holder_samples.h"
 
-#include "bloc/app_gate/app_gate_contract.h"
-#include "bloc/app_gate/app_gate_cubit.h"
-#include "bloc/auth/auth_bloc.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/login/login_contract.h"
-#include "bloc/login/login_cubit.h"
 #include "bloc/profile/profile_contract.h"
 #include "bloc/profile/profile_cubit.h"
-#include "bloc/register/register_contract.h"
-#include "bloc/register/register_cubit.h"
-#include "bloc/register/register_link_contract.h"
-#include "bloc/register/register_link_cubit.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/servers/servers_cubit.h"
 #include "bloc/state_holder.h"
@@ -43,31 +33,6 @@ QList<QVariantMap> projected(const QList<State>& states, Project project) {
     return result;
 }
 
-QList<QVariantMap> appGate() {
-    AppVersionConfig update;
-    update.latestVersionName = QStringLiteral("2.0.0");
-    update.storeUrl = QStringLiteral("https://example.org/store");
-    return projected<AppGateState>({AppGateChecking{}, AppGateOpen{}, AppGateOpen{update, true},
-                                    AppGateMaintenance{QStringLiteral("صيانة"), true},
-                                    AppGateMaintenance{}, AppGateEmergency{}, AppGateForceUpdate{},
-                                    AppGateForceUpdate{update.storeUrl}},
-                                   &AppGateCubit::projectionOf);
-}
-
-QList<QVariantMap> auth() {
-    return projected<AuthState>(
-        {AuthUnknown{}, AuthUnauthenticated{}, AuthAuthenticated{}, AuthLoggingOut{}},
-        &AuthBloc::projectionOf);
-}
-
-QList<QVariantMap> login() {
-    const AuthTokens tokens(QStringLiteral("a"), QStringLiteral("r"), 1800,
-                            QDateTime::currentDateTimeUtc());
-    return projected<LoginState>(
-        {LoginInitial{}, LoginSubmitting{}, LoginSuccess{tokens}, LoginFailure{}},
-        &LoginCubit::projectionOf);
-}
-
 QList<QVariantMap> profile() {
     UserProfile account;
     account.id = 7;
@@ -81,20 +46,6 @@ QList<QVariantMap> profile() {
         [](const ProfileState& state) {
             return ProfileCubit::projectionOf(state, Clock::system());
         });
-}
-
-QList<QVariantMap> registration() {
-    return projected<RegisterState>(
-        {RegisterInitial{}, RegisterSubmitting{}, RegisterSuccess{}, RegisterFailure{},
-         RegisterFailure{QStringLiteral("خطأ"),
-                         {{QString(RegisterContract::Field::username), QStringLiteral("مأخوذ")}}}},
-        &RegisterCubit::projectionOf);
-}
-
-QList<QVariantMap> registerLink() {
-    return projected<RegisterLinkState>(
-        {RegisterLinkInitial{}, RegisterLinkLoading{}, RegisterLinkReady{}, RegisterLinkFailure{}},
-        &RegisterLinkCubit::projectionOf);
 }
 
 QList<QVariantMap> servers() {
@@ -117,10 +68,8 @@ QList<QVariantMap> vpn() {
 } // namespace
 
 const QList<const HolderContract*>& contracts() {
-    static const QList<const HolderContract*> all{
-        &AppGateContract::table(), &AuthContract::table(),     &LoginContract::table(),
-        &ProfileContract::table(), &RegisterContract::table(), &RegisterLinkContract::table(),
-        &ServersContract::table(), &VpnContract::table()};
+    static const QList<const HolderContract*> all{&ProfileContract::table(),
+                                                  &ServersContract::table(), &VpnContract::table()};
     return all;
 }
 
@@ -132,11 +81,9 @@ const HolderContract* contractOf(const QString& type) {
 }
 
 QList<QVariantMap> projections(const QString& type) {
-    static const QHash<QString, QList<QVariantMap> (*)()> byType{
-        {AppGateContract::type, &appGate},       {AuthContract::type, &auth},
-        {LoginContract::type, &login},           {ProfileContract::type, &profile},
-        {RegisterContract::type, &registration}, {RegisterLinkContract::type, &registerLink},
-        {ServersContract::type, &servers},       {VpnContract::type, &vpn}};
+    static const QHash<QString, QList<QVariantMap> (*)()> byType{{ProfileContract::type, &profile},
+                                                                 {ServersContract::type, &servers},
+                                                                 {VpnContract::type, &vpn}};
     const auto make = byType.value(type);
     return make ? make() : QList<QVariantMap>{};
 }

@@ -1,11 +1,6 @@
 #include "scripted_holder.h"
 
-#include "bloc/app_gate/app_gate_contract.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/login/login_contract.h"
 #include "bloc/profile/profile_contract.h"
-#include "bloc/register/register_contract.h"
-#include "bloc/register/register_link_contract.h"
 #include "bloc/servers/servers_contract.h"
 #include "holder_samples.h"
 
@@ -37,41 +32,6 @@ void ScriptedHolder::publish(const QVariantMap& next) {
 void ScriptedHolder::publish(const QString& kind, QVariantMap fields) {
     fields.insert(kindKey, kind);
     publish(fields);
-}
-
-void ScriptedHolder::updatePromptShown() {
-    using namespace AppGateContract;
-    calls << QStringLiteral("updatePromptShown");
-    if (kindOf(_state) != Kind::open || !_state.value(Key::hasUpdate).toBool())
-        return;
-    QVariantMap next = _state;
-    next.insert(Key::promptShown, true);
-    publish(next);
-}
-
-void ScriptedHolder::requestRetry() {
-    using namespace AppGateContract;
-    calls << QStringLiteral("requestRetry");
-    const QString kind = kindOf(_state);
-    if ((kind != Kind::maintenance && kind != Kind::emergency) ||
-        _state.value(Key::retrying).toBool())
-        return;
-    QVariantMap next = _state;
-    next.insert(Key::retrying, true);
-    publish(next);
-}
-
-void ScriptedHolder::submitForm(const QString& username, const QString& password) {
-    calls << QStringLiteral("submit:%1:%2").arg(username, password);
-    if (kindOf(_state) == LoginContract::Kind::submitting)
-        return;
-    publish(LoginContract::Kind::submitting);
-}
-
-void ScriptedHolder::loggedInWith(QObject* login) {
-    calls << QStringLiteral("loggedInWith");
-    if (holderKind(login) == LoginContract::Kind::success)
-        publish(AuthContract::Kind::authenticated);
 }
 
 void ScriptedHolder::reload() {
@@ -107,28 +67,4 @@ void ScriptedHolder::requestConnect(const QVariantMap& server) {
 
 void ScriptedHolder::requestDisconnect() {
     calls << QStringLiteral("requestDisconnect");
-}
-
-void ScriptedHolder::requestLogout() {
-    calls << QStringLiteral("requestLogout");
-}
-
-void ScriptedHolder::requestLink() {
-    calls << QStringLiteral("requestLink");
-    if (kindOf(_state) != RegisterLinkContract::Kind::loading)
-        publish(RegisterLinkContract::Kind::loading);
-}
-
-void ScriptedHolder::reset() {
-    calls << QStringLiteral("reset");
-    publish(RegisterLinkContract::Kind::initial);
-}
-
-void ScriptedHolder::submit(const RegistrationData& data) {
-    QStringList fields;
-    fields << QStringLiteral("register") << data.firstName << data.lastName << data.password
-           << data.phone << data.registrationKey << data.username;
-    calls << fields.join(u'|');
-    if (kindOf(_state) != RegisterContract::Kind::submitting)
-        publish(RegisterContract::Kind::submitting);
 }

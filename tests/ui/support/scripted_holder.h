@@ -1,7 +1,6 @@
 #pragma once
 
 #include "bloc/state_holder.h"
-#include "models/registration_data.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -25,26 +24,12 @@ public:
 
     QStringList calls;
 
-    // AppGateCubit
-    Q_INVOKABLE void updatePromptShown();
-    Q_INVOKABLE void requestRetry();
-    // LoginCubit
-    Q_INVOKABLE void submitForm(const QString& username, const QString& password);
-    // AuthBloc: signed in when the login holder reached its success.
-    Q_INVOKABLE void loggedInWith(QObject* login);
     // ServersCubit, ProfileCubit: a load publishes the loading state, as the real ones do.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void selectCode(const QString& code);
     // VpnBloc
     Q_INVOKABLE void requestConnect(const QVariantMap& server);
     Q_INVOKABLE void requestDisconnect();
-    // AuthBloc
-    Q_INVOKABLE void requestLogout();
-    // RegisterLinkCubit
-    Q_INVOKABLE void requestLink();
-    Q_INVOKABLE void reset();
-    // RegisterCubit
-    Q_INVOKABLE void submit(const RegistrationData& data);
 
 private:
     QString _type;

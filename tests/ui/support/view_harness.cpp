@@ -1,18 +1,19 @@
 #include "view_harness.h"
 
 #include "app/view_setup.h"
-#include "bloc/app_gate/app_gate_contract.h"
-#include "bloc/auth/auth_contract.h"
-#include "bloc/login/login_contract.h"
 #include "bloc/profile/profile_contract.h"
-#include "bloc/register/register_contract.h"
-#include "bloc/register/register_link_contract.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "config/desktop_window.h"
+#include "config/injection.h"
+#include "constants.h"
+#include "services/app_version_service.h"
+#include "services/token_storage.h"
+#include "task_runner.h"
 #include "utils/links/register_deep_link.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTest>
@@ -35,20 +36,46 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
 } // namespace
 
 ViewHarness::ViewHarness() {
+    // Everything the backend is asked stays unanswered unless a test says otherwise.
+    _backend->setFallback(ScriptedAnswer::noAnswer());
+    setupInjection();
+    sl.registerLazySingleton<TokenStorage>(
+        [secrets = _secrets] { return std::make_shared<TokenStorage>(secrets); });
+    // A stored session, so that signing out asks the backend (and waits for it) as it would.
+    runTask(sl.get<TokenStorage>()->write(AuthTokens(QStringLiteral("access-0"),
+                                                     QStringLiteral("refresh-0"), 1800,
+                                                     QDateTime::currentDateTime())));
+
+    HolderProvider::Makers makers;
+    // A real holder from the registry, remembered as the newest of its type.
+    const auto real = [this, &makers]<typename Holder>(
+                          QPointer<Holder>& newest, std::function<std::shared_ptr<Holder>()> make) {
+        const QString type = QString::fromLatin1(Holder::staticMetaObject.className());
+        makers.insert(type, [this, type, &newest, make]() -> std::shared_ptr<StateHolder> {
+            std::shared_ptr<Holder> holder = make();
+            _created << type;
+            newest = holder.get();
+            return holder;
+        });
+    };
+    // The gate names a platform, so that a retry asks the backend.
+    real(_gate, std::function([] {
+             return std::make_shared<AppGateCubit>(sl.get<AppVersionService>(),
+                                                   QStringLiteral("desktop-test"));
+         }));
+    real(_auth, std::function([] { return sl.get<AuthBloc>(); }));
+    real(_login, std::function([] { return sl.get<LoginCubit>(); }));
+    real(_registerLink, std::function([] { return sl.get<RegisterLinkCubit>(); }));
+    real(_registration, std::function([] { return sl.get<RegisterCubit>(); }));
+
     auto maker = [this](const HolderContract& contract, QLatin1StringView initialKind) {
         const QString type = contract.type;
         return [this, type, initialKind]() -> std::shared_ptr<StateHolder> {
             auto holder =
                 std::make_shared<ScriptedHolder>(type, QVariantMap{{kindKey, initialKind}});
             _created << type;
-            if (type == AppGateContract::type)
-                _gate = holder.get();
-            else if (type == AuthContract::type)
-                _auth = holder.get();
-            else if (type == VpnContract::type)
+            if (type == VpnContract::type)
                 _vpn = holder.get();
-            else if (type == LoginContract::type)
-                _login = holder.get();
             else if (type == ServersContract::type)
                 _servers = holder.get();
             else if (type == ProfileContract::type)
@@ -56,23 +83,13 @@ ViewHarness::ViewHarness() {
             // The first load starts with the holder, as in the application's holder table.
             if (type == ServersContract::type || type == ProfileContract::type)
                 holder->reload();
-            else if (type == RegisterLinkContract::type)
-                _registerLink = holder.get();
-            else if (type == RegisterContract::type)
-                _registration = holder.get();
             return holder;
         };
     };
-    HolderProvider::Makers makers;
     const auto add = [&](const HolderContract& contract, QLatin1StringView initialKind) {
         makers.insert(contract.type, maker(contract, initialKind));
     };
-    add(AppGateContract::table(), AppGateContract::Kind::checking);
-    add(AuthContract::table(), AuthContract::Kind::unknown);
     add(VpnContract::table(), VpnContract::Kind::initial);
-    add(LoginContract::table(), LoginContract::Kind::initial);
-    add(RegisterLinkContract::table(), RegisterLinkContract::Kind::initial);
-    add(RegisterContract::table(), RegisterContract::Kind::initial);
     add(ServersContract::table(), ServersContract::Kind::initial);
     add(ProfileContract::table(), ProfileContract::Kind::loading);
     _holders = std::make_unique<HolderProvider>(std::move(makers));
@@ -98,6 +115,41 @@ ViewHarness::ViewHarness() {
 ViewHarness::~ViewHarness() {
     _engine.reset();
     LinkOpener::replace(nullptr);
+}
+
+QList<RecordedRequest> ViewHarness::requestsTo(const QString& path) const {
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : _backend->requests())
+        if (request.path == path)
+            matching << request;
+    return matching;
+}
+
+QStringList ViewHarness::loginsSent() const {
+    QStringList logins;
+    for (const RecordedRequest& request : requestsTo(ApiConstants::login)) {
+        const QJsonObject body = request.json().toObject();
+        logins << body.value("username").toString() + u':' + body.value("password").toString();
+    }
+    return logins;
+}
+
+QStringList ViewHarness::registrationsSent() const {
+    QStringList accounts;
+    for (const RecordedRequest& request : requestsTo(ApiConstants::registerAccount)) {
+        const QJsonObject body = request.json().toObject();
+        QStringList fields{QStringLiteral("register")};
+        for (const char* name : {"first_name", "last_name", "password", "phone_number"})
+            fields << body.value(QLatin1StringView(name)).toString();
+        fields << QString::fromUtf8(request.header("register-key").value_or(QByteArray()))
+               << body.value("username").toString();
+        accounts << fields.join(u'|');
+    }
+    return accounts;
+}
+
+int ViewHarness::botLinkRequests() const {
+    return int(requestsTo(ApiConstants::generateRegisterLink).size());
 }
 
 QQuickItem* ViewHarness::find(const QString& objectName) const {

@@ -4,8 +4,16 @@
 #include "app/link_actions.h"
 #include "app/notice_center.h"
 #include "app/route_generator.h"
+#include "bloc/app_gate/app_gate_cubit.h"
+#include "bloc/auth/auth_bloc.h"
+#include "bloc/login/login_cubit.h"
+#include "bloc/register/register_cubit.h"
+#include "bloc/register/register_link_cubit.h"
+#include "holder_state_seam.h"
+#include "memory_secure_store.h"
 #include "recording_link_opener.h"
 #include "scripted_holder.h"
+#include "test_https_server.h"
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -15,24 +23,47 @@
 
 #include <memory>
 
-// The whole interface in its window, over scripted state holders: the shared holders start as
-// the real ones do (AppGateChecking, AuthUnknown, VpnInitial), each login screen gets its own
-// LoginCubit stand-in, and handing a login's success to the scripted AuthBloc signs it in.
+// The whole interface in its window, over real state holders from the service registry and a
+// loopback HTTPS backend that by default never answers, so whatever a screen asks for stays in
+// flight until the test answers it or publishes the outcome into the holder. The shared holders
+// start as the real ones do (AppGateChecking, AuthUnknown, VpnInitial) but are not started; a
+// session's tokens are stored (in memory) from the start.
 class ViewHarness {
 public:
     ViewHarness();
     ~ViewHarness();
 
-    ScriptedHolder* gate() const { return _gate; }
-    ScriptedHolder* auth() const { return _auth; }
+    AppGateCubit* gate() const { return _gate; }
+    AuthBloc* auth() const { return _auth; }
     ScriptedHolder* vpn() const { return _vpn; }
     // The newest login screen's holder.
-    ScriptedHolder* login() const { return _login; }
+    LoginCubit* login() const { return _login; }
     // The newest holders of the home, profile and registration screens.
     ScriptedHolder* servers() const { return _servers; }
     ScriptedHolder* profile() const { return _profile; }
-    ScriptedHolder* registerLink() const { return _registerLink; }
-    ScriptedHolder* registration() const { return _registration; }
+    RegisterLinkCubit* registerLink() const { return _registerLink; }
+    RegisterCubit* registration() const { return _registration; }
+
+    // Publishes `state` into a real holder, as its own methods would.
+    template <typename Holder, typename State> void publish(Holder* holder, const State& state) {
+        if (holder)
+            HolderStateSeam::publish(*holder, state);
+    }
+
+    TestHttpsServer& backend() { return *_backend; }
+    // The requests the backend received on `path` (relative to /api/v1).
+    QList<RecordedRequest> requestsTo(const QString& path) const;
+    // The logins sent, as "username:password".
+    QStringList loginsSent() const;
+    // The accounts sent, as "register|first|last|password|phone|key|username".
+    QStringList registrationsSent() const;
+    // How many bot links were asked for.
+    int botLinkRequests() const;
+    // Whether a sign-out has been asked of the session holder (it signs out from then on).
+    bool signingOut() const {
+        return _auth && std::holds_alternative<AuthLoggingOut>(_auth->state());
+    }
+    MemorySecureStore& secrets() { return *_secrets; }
     // Holder types in the order they were made.
     const QStringList& creationOrder() const { return _created; }
     RecordingLinkOpener& links() { return *_opener; }
@@ -67,6 +98,9 @@ public:
     bool screenshot(const QString& name);
 
 private:
+    // Made first: the services take the backend's address and CA when they are made.
+    std::unique_ptr<TestHttpsServer> _backend = TestHttpsServer::startAsDefaultBackend();
+    std::shared_ptr<MemorySecureStore> _secrets = std::make_shared<MemorySecureStore>();
     NoticeCenter _notices{Clock::system()};
     LinkActions _linkActions{_notices};
     std::shared_ptr<RecordingLinkOpener> _opener = std::make_shared<RecordingLinkOpener>();
@@ -74,13 +108,13 @@ private:
     RouteGenerator _routes{nullptr};
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QPointer<QQuickWindow> _window;
-    QPointer<ScriptedHolder> _gate;
-    QPointer<ScriptedHolder> _auth;
+    QPointer<AppGateCubit> _gate;
+    QPointer<AuthBloc> _auth;
     QPointer<ScriptedHolder> _vpn;
-    QPointer<ScriptedHolder> _login;
+    QPointer<LoginCubit> _login;
     QPointer<ScriptedHolder> _servers;
     QPointer<ScriptedHolder> _profile;
-    QPointer<ScriptedHolder> _registerLink;
-    QPointer<ScriptedHolder> _registration;
+    QPointer<RegisterLinkCubit> _registerLink;
+    QPointer<RegisterCubit> _registration;
     QStringList _created;
 };

@@ -8,9 +8,70 @@
 #include <QTest>
 
 namespace {
-QVariantMap state(const QString& kind, QVariantMap fields = {}) {
-    fields.insert(QStringLiteral("kind"), kind);
-    return fields;
+
+// Rows of states for the tables below; a column holds the row's index (a variant of states
+// is no QMetaType: it has no ordering).
+struct ScreenCase {
+    const char* name;
+    std::optional<AppGateState> gate;
+    std::optional<AuthState> auth;
+    RootGateModel::Choice choice;
+};
+
+const std::vector<ScreenCase>& screenCases() {
+    const AppGateState open = AppGateOpen{};
+    static const std::vector<ScreenCase> cases{
+        {"checking, signed in",
+         AppGateState(AppGateChecking{}),
+         AuthState(AuthAuthenticated{}),
+         {.screen = "splash"}},
+        {"open, unknown", open, AuthState(AuthUnknown{}), {.screen = "splash"}},
+        {"open, signed out",
+         open,
+         AuthState(AuthUnauthenticated{"انتهت الجلسة، سجّل الدخول مجدداً"}),
+         {.screen = "welcome", .message = "انتهت الجلسة، سجّل الدخول مجدداً"}},
+        {"open, signed in", open, AuthState(AuthAuthenticated{}), {.screen = "home"}},
+        {"open, logging out", open, AuthState(AuthLoggingOut{}), {.screen = "home"}},
+        {"maintenance with message",
+         AppGateState(AppGateMaintenance{"صيانة", true}),
+         AuthState(AuthAuthenticated{}),
+         {.screen = "maintenance", .message = "صيانة", .retrying = true}},
+        {"maintenance without message",
+         AppGateState(AppGateMaintenance{std::nullopt, false}),
+         AuthState(AuthUnknown{}),
+         {.screen = "maintenance",
+          .message = "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.",
+          .retrying = false}},
+        {"emergency",
+         AppGateState(AppGateEmergency{false}),
+         AuthState(AuthUnauthenticated{}),
+         {.screen = "emergency", .retrying = false}},
+        {"force update",
+         AppGateState(AppGateForceUpdate{"https://s/x"}),
+         AuthState(AuthAuthenticated{}),
+         {.screen = "forceUpdate", .storeUrl = "https://s/x"}},
+        {"nothing known yet", std::nullopt, std::nullopt, {.screen = "splash"}},
+    };
+    return cases;
+}
+
+struct RouteCase {
+    const char* name;
+    AuthState previous;
+    AuthState next;
+    bool returns;
+};
+
+const std::vector<RouteCase>& routeCases() {
+    static const std::vector<RouteCase> cases{
+        {"sign-out", AuthAuthenticated{}, AuthUnauthenticated{}, true},
+        {"logout finished", AuthLoggingOut{}, AuthUnauthenticated{}, true},
+        {"sign-in", AuthUnauthenticated{}, AuthAuthenticated{}, true},
+        {"start, restored", AuthUnknown{}, AuthAuthenticated{}, false},
+        {"start, signed out", AuthUnknown{}, AuthUnauthenticated{}, false},
+        {"logout begins", AuthAuthenticated{}, AuthLoggingOut{}, false},
+    };
+    return cases;
 }
 
 } // namespace
@@ -21,73 +82,30 @@ class TestShellRules : public QObject {
     Q_OBJECT
 private slots:
     void screenChoice_data() {
-        QTest::addColumn<QVariantMap>("gate");
-        QTest::addColumn<QVariantMap>("auth");
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QVariantMap>("properties");
-        const auto open = state("AppGateOpen");
-        QTest::newRow("checking, signed in")
-            << state("AppGateChecking") << state("AuthAuthenticated") << "splash" << QVariantMap{};
-        QTest::newRow("open, unknown") << open << state("AuthUnknown") << "splash" << QVariantMap{};
-        QTest::newRow("open, signed out")
-            << open << state("AuthUnauthenticated", {{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}})
-            << "welcome" << QVariantMap{{"message", "انتهت الجلسة، سجّل الدخول مجدداً"}};
-        QTest::newRow("open, signed in")
-            << open << state("AuthAuthenticated") << "home" << QVariantMap{};
-        QTest::newRow("open, logging out")
-            << open << state("AuthLoggingOut") << "home" << QVariantMap{};
-        QTest::newRow("maintenance with message")
-            << state("AppGateMaintenance",
-                     {{"hasMessage", true}, {"message", "صيانة"}, {"retrying", true}})
-            << state("AuthAuthenticated") << "maintenance"
-            << QVariantMap{{"message", "صيانة"}, {"retrying", true}};
-        QTest::newRow("maintenance without message")
-            << state("AppGateMaintenance",
-                     {{"hasMessage", false}, {"message", ""}, {"retrying", false}})
-            << state("AuthUnknown") << "maintenance"
-            << QVariantMap{{"message", "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل."},
-                           {"retrying", false}};
-        QTest::newRow("emergency")
-            << state("AppGateEmergency", {{"retrying", false}}) << state("AuthUnauthenticated")
-            << "emergency" << QVariantMap{{"retrying", false}};
-        QTest::newRow("force update") << state("AppGateForceUpdate", {{"storeUrl", "https://s/x"}})
-                                      << state("AuthAuthenticated") << "forceUpdate"
-                                      << QVariantMap{{"storeUrl", "https://s/x"}};
-        QTest::newRow("nothing known yet")
-            << QVariantMap{} << QVariantMap{} << "splash" << QVariantMap{};
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(screenCases().size()); ++row)
+            QTest::newRow(screenCases().at(row).name) << row;
     }
     void screenChoice() {
-        QFETCH(QVariantMap, gate);
-        QFETCH(QVariantMap, auth);
-        QFETCH(QString, screen);
-        QFETCH(QVariantMap, properties);
-        const auto [chosen, given] = RootGateModel::choose(gate, auth);
-        QCOMPARE(chosen, screen);
-        QCOMPARE(given, properties);
+        QFETCH(int, row);
+        const ScreenCase& c = screenCases().at(row);
+        const RootGateModel::Choice chosen =
+            RootGateModel::choose(c.gate ? &*c.gate : nullptr, c.auth ? &*c.auth : nullptr);
+        QCOMPARE(chosen.screen, c.choice.screen);
+        QCOMPARE(chosen.message, c.choice.message);
+        QCOMPARE(chosen.retrying, c.choice.retrying);
+        QCOMPARE(chosen.storeUrl, c.choice.storeUrl);
     }
 
     void firstRouteReturn_data() {
-        QTest::addColumn<QString>("previous");
-        QTest::addColumn<QString>("next");
-        QTest::addColumn<bool>("returns");
-        QTest::newRow("sign-out") << "AuthAuthenticated"
-                                  << "AuthUnauthenticated" << true;
-        QTest::newRow("logout finished") << "AuthLoggingOut"
-                                         << "AuthUnauthenticated" << true;
-        QTest::newRow("sign-in") << "AuthUnauthenticated"
-                                 << "AuthAuthenticated" << true;
-        QTest::newRow("start, restored") << "AuthUnknown"
-                                         << "AuthAuthenticated" << false;
-        QTest::newRow("start, signed out") << "AuthUnknown"
-                                           << "AuthUnauthenticated" << false;
-        QTest::newRow("logout begins") << "AuthAuthenticated"
-                                       << "AuthLoggingOut" << false;
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(routeCases().size()); ++row)
+            QTest::newRow(routeCases().at(row).name) << row;
     }
     void firstRouteReturn() {
-        QFETCH(QString, previous);
-        QFETCH(QString, next);
-        QFETCH(bool, returns);
-        QCOMPARE(SessionRouteWatcher::returnsToFirstRoute(previous, next), returns);
+        QFETCH(int, row);
+        const RouteCase& c = routeCases().at(row);
+        QCOMPARE(SessionRouteWatcher::returnsToFirstRoute(c.previous, c.next), c.returns);
     }
 
     // A new notice replaces the one on screen and gets its own four seconds.

@@ -38,8 +38,8 @@ struct Registration {
     bool shared;
     // Two lookups in a row.
     std::function<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>()> lookUpTwice;
-    // A state holder's first state as its projection names it; empty for a service.
-    std::function<QString()> firstKind;
+    // Whether a state holder starts in the state it should (always true for a service).
+    std::function<bool()> startsRight;
 };
 
 template <typename T> Registration service(const char* name) {
@@ -48,16 +48,16 @@ template <typename T> Registration service(const char* name) {
                 return std::pair<std::shared_ptr<void>, std::shared_ptr<void>>(sl.get<T>(),
                                                                                sl.get<T>());
             },
-            [] { return QString(); }};
+            [] { return true; }};
 }
 
-template <typename T> Registration holder(const char* name) {
+template <typename T, typename First> Registration holder(const char* name) {
     return {name, false,
             [] {
                 return std::pair<std::shared_ptr<void>, std::shared_ptr<void>>(sl.get<T>(),
                                                                                sl.get<T>());
             },
-            [] { return sl.get<T>()->projection().value(QStringLiteral("kind")).toString(); }};
+            [] { return std::holds_alternative<First>(sl.get<T>()->state()); }};
 }
 
 const QList<Registration>& registrations() {
@@ -75,14 +75,14 @@ const QList<Registration>& registrations() {
         service<KeyService>("KeyService"),
         service<VpnService>("VpnService"),
         service<AppVersionService>("AppVersionService"),
-        holder<AppGateCubit>("AppGateCubit"),
-        holder<AuthBloc>("AuthBloc"),
-        holder<LoginCubit>("LoginCubit"),
-        holder<RegisterLinkCubit>("RegisterLinkCubit"),
-        holder<RegisterCubit>("RegisterCubit"),
-        holder<ServersCubit>("ServersCubit"),
-        holder<ProfileCubit>("ProfileCubit"),
-        holder<VpnBloc>("VpnBloc"),
+        holder<AppGateCubit, AppGateChecking>("AppGateCubit"),
+        holder<AuthBloc, AuthUnknown>("AuthBloc"),
+        holder<LoginCubit, LoginInitial>("LoginCubit"),
+        holder<RegisterLinkCubit, RegisterLinkInitial>("RegisterLinkCubit"),
+        holder<RegisterCubit, RegisterInitial>("RegisterCubit"),
+        holder<ServersCubit, ServersInitial>("ServersCubit"),
+        holder<ProfileCubit, ProfileLoading>("ProfileCubit"),
+        holder<VpnBloc, VpnInitial>("VpnBloc"),
     };
     return rows;
 }
@@ -101,27 +101,17 @@ private slots:
 
     void everyRegistration_data() {
         QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("firstKind");
-        const QHash<QString, QString> kinds{
-            {"AppGateCubit", "AppGateChecking"},  {"AuthBloc", "AuthUnknown"},
-            {"LoginCubit", "LoginInitial"},       {"RegisterLinkCubit", "RegisterLinkInitial"},
-            {"RegisterCubit", "RegisterInitial"}, {"ServersCubit", "ServersInitial"},
-            {"ProfileCubit", "ProfileLoading"},   {"VpnBloc", "VpnInitial"},
-        };
-        for (int row = 0; row < registrations().size(); ++row) {
-            const char* name = registrations().at(row).name;
-            QTest::newRow(name) << row << kinds.value(QString::fromLatin1(name));
-        }
+        for (int row = 0; row < registrations().size(); ++row)
+            QTest::newRow(registrations().at(row).name) << row;
     }
     void everyRegistration() {
         QFETCH(int, row);
-        QFETCH(QString, firstKind);
         setupInjection();
         const Registration& registration = registrations().at(row);
         const auto [first, second] = registration.lookUpTwice();
         QVERIFY(first);
         QCOMPARE(first == second, registration.shared);
-        QCOMPARE(registration.firstKind(), firstKind);
+        QVERIFY(registration.startsRight());
     }
 
     void aSecondSetupStartsFromNothing() {

@@ -19,8 +19,14 @@ QVariantMap vpn(const QString& kind, const QString& stage = {}) {
     return {{"kind", kind}, {"stage", stage}, {"serverName", "Frankfurt 1"}};
 }
 
-QVariantMap auth(const QString& kind) {
-    return {{"kind", kind}};
+AuthState auth(const QString& kind) {
+    if (kind == u"AuthAuthenticated")
+        return AuthAuthenticated{};
+    if (kind == u"AuthLoggingOut")
+        return AuthLoggingOut{};
+    if (kind == u"AuthUnauthenticated")
+        return AuthUnauthenticated{};
+    return AuthUnknown{};
 }
 
 } // namespace

@@ -308,8 +308,7 @@ private slots:
         runTask(cubit->check());
         const auto offer = std::get<AppGateOpen>(cubit->state()).update;
         QVERIFY(offer);
-        QCOMPARE(cubit->projection()["hasUpdate"], true);
-        QCOMPARE(cubit->projection()["updateMessage"],
+        QCOMPARE(AppGateCubit::updateMessageOf(*offer),
                  "يتوفّر إصدار أحدث من التطبيق. حدّث الآن للحصول على آخر التحسينات.");
 
         cubit->updatePromptShown();

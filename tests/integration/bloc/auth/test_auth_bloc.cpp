@@ -1,7 +1,6 @@
 // AuthBloc and LoginCubit over HTTPS with the real Secret Service; the splash time and the
 // scheduler run on a fake clock.
 #include "bloc/auth/auth_bloc.h"
-#include "bloc/auth/auth_contract.h"
 #include "bloc/login/login_cubit.h"
 #include "constants.h"
 #include "fake_clock.h"
@@ -109,11 +108,8 @@ private slots:
         QCOMPARE(body.value("username").toString(), SessionBackend::username);
         QCOMPARE(body.value("password").toString(), SessionBackend::password); // as typed
         QVERIFY(!server->lastRequest().header("Authorization"));
-        QCOMPARE(login.projection(), QVariantMap({{"kind", "LoginSuccess"}})); // no tokens
-
-        // Handed over by name with the holder as a plain object, as the login presenter does.
-        QVERIFY(QMetaObject::invokeMethod(bloc.get(), AuthContract::Command::loggedInWith,
-                                          Q_ARG(QObject*, &login)));
+        // Handed over from holder to holder, as the login presenter does.
+        bloc->add(AuthLoggedIn{success->tokens});
         QCOMPARE(bloc->state(), AuthState(AuthAuthenticated{}));
         QVERIFY(scheduler->isRunning());
     }
@@ -123,9 +119,6 @@ private slots:
         LogCapture log;
         runTask(login.submit(SessionBackend::username, "wrong"));
         QCOMPARE(login.state(), LoginState(LoginFailure{"اسم المستخدم أو كلمة المرور غير صحيحة"}));
-        QCOMPARE(login.projection(),
-                 QVariantMap({{"kind", "LoginFailure"},
-                              {"message", "اسم المستخدم أو كلمة المرور غير صحيحة"}}));
         QVERIFY(log.contains("LoginCubit: ❌ login failed: ServerException(401 LOGIN_INVALID)"));
         QCOMPARE(stored(), std::nullopt);
         QCOMPARE(bloc->state(), AuthState(AuthUnknown{})); // the auth state is untouched
@@ -185,8 +178,7 @@ private slots:
         runTask(chain->refresher->endSession());
         runTask(chain->refresher->endSession());
         QCOMPARE(*seen, (std::vector<AuthState>{AuthUnauthenticated{sessionEnded}}));
-        QCOMPARE(bloc->projection(),
-                 QVariantMap({{"kind", "AuthUnauthenticated"}, {"message", sessionEnded}}));
+        QCOMPARE(bloc->state(), AuthState(AuthUnauthenticated{sessionEnded}));
         QVERIFY(!scheduler->isRunning());
     }
 
@@ -227,9 +219,8 @@ private:
         runTask(login.submit(SessionBackend::username, SessionBackend::password));
         QVERIFY(std::holds_alternative<LoginSuccess>(login.state()));
         loggedInAccess = backend->access.toUtf8();
-        // Handed over by name with the holder as a plain object, as the login presenter does.
-        QVERIFY(QMetaObject::invokeMethod(bloc.get(), AuthContract::Command::loggedInWith,
-                                          Q_ARG(QObject*, &login)));
+        // Handed over from holder to holder, as the login presenter does.
+        bloc->add(AuthLoggedIn{std::get<LoginSuccess>(login.state()).tokens});
         QCOMPARE(bloc->state(), AuthState(AuthAuthenticated{}));
     }
     void store(const AuthTokens& tokens) { runTask(chain->storage->write(tokens)); }

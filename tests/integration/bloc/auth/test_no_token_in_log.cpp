@@ -30,7 +30,7 @@ private slots:
         runTask(login.submit(SessionBackend::username, "wrong password"));
         runTask(login.submit(SessionBackend::username, SessionBackend::password));
         QVERIFY(std::holds_alternative<LoginSuccess>(login.state()));
-        bloc.loggedInWith(&login);
+        bloc.add(AuthLoggedIn{std::get<LoginSuccess>(login.state()).tokens});
         QVERIFY(scheduler->isRunning());
 
         QCOMPARE(runTask(chain.api->get(ApiConstants::me)).code(), 200);

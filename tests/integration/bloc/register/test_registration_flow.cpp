@@ -23,6 +23,13 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
 
+// A state for a table column (a bare variant of states is no QMetaType: it has no ordering).
+struct Outcome {
+    RegisterState state;
+    bool operator==(const Outcome&) const = default;
+};
+Q_DECLARE_METATYPE(Outcome)
+
 namespace {
 
 const QString linkPath = ApiConstants::generateRegisterLink;
@@ -196,10 +203,10 @@ private slots:
         cubit.requestLink(); // ignored while loading
         QTRY_COMPARE(seen->size(), 2u);
         QVERIFY(std::holds_alternative<RegisterLinkLoading>(seen->at(0)));
-        const QVariantMap projection = cubit.projection();
-        QCOMPARE(projection.value("kind").toString(), kind);
-        QCOMPARE(projection.value(kind == "RegisterLinkReady" ? "link" : "message").toString(),
-                 text);
+        if (kind == u"RegisterLinkReady")
+            QCOMPARE(cubit.state(), RegisterLinkState(RegisterLinkReady{text}));
+        else
+            QCOMPARE(cubit.state(), RegisterLinkState(RegisterLinkFailure{text}));
         QCOMPARE(server->requestCount(), 1);
         cubit.reset();
         QVERIFY(std::holds_alternative<RegisterLinkInitial>(cubit.state()));
@@ -207,50 +214,35 @@ private slots:
 
     void submitOutcomes_data() {
         QTest::addColumn<ScriptedAnswer>("answer");
-        QTest::addColumn<QVariantMap>("projection");
+        QTest::addColumn<Outcome>("outcome");
         QTest::newRow("success") << ScriptedAnswer::envelope(201, "created")
-                                 << QVariantMap{{"kind", "RegisterSuccess"}};
+                                 << Outcome{RegisterSuccess{}};
         QTest::newRow("phone already used")
             << ScriptedAnswer::envelope(
                    422, "Validation failed",
                    QJsonObject{{"error_code", "VALIDATION_ERROR"},
                                {"errors", QJsonObject{{"phone", "Phone number is already used"}}}})
-            << QVariantMap{{"kind", "RegisterFailure"},
-                           {"message", ""},
-                           {"hasMessage", false},
-                           {"fieldErrors", QVariantMap{{"phone_number", "رقم الهاتف مسجل مسبقاً"}}}};
+            << Outcome{RegisterFailure{std::nullopt, {{"phone_number", "رقم الهاتف مسجل مسبقاً"}}}};
         QTest::newRow("two unknown fields: the first the body lists")
             << ScriptedAnswer::text(400,
                                     R"({"code":400,"msg":"refused","data":{)"
                                     R"("telegram":"Telegram ID is already used",)"
                                     R"("detail":"registration invalid"}})",
                                     "application/json")
-            << QVariantMap{{"kind", "RegisterFailure"},
-                           {"message", "حساب تيليغرام هذا مرتبط بمستخدم آخر"},
-                           {"hasMessage", true},
-                           {"fieldErrors", QVariantMap{}}};
+            << Outcome{RegisterFailure{"حساب تيليغرام هذا مرتبط بمستخدم آخر", {}}};
         QTest::newRow("expired key, no error code")
             << ScriptedAnswer::envelope(400, "Registration key not found or expired")
-            << QVariantMap{{"kind", "RegisterFailure"},
-                           {"message", "رمز التسجيل غير موجود أو منتهي الصلاحية"},
-                           {"hasMessage", true},
-                           {"fieldErrors", QVariantMap{}}};
+            << Outcome{RegisterFailure{"رمز التسجيل غير موجود أو منتهي الصلاحية", {}}};
         QTest::newRow("5xx with field errors")
             << ScriptedAnswer::envelope(500, "boom", QJsonObject{{"username", "taken"}})
-            << QVariantMap{{"kind", "RegisterFailure"},
-                           {"message", "حدث خطأ في الخادم، يرجى المحاولة لاحقاً"},
-                           {"hasMessage", true},
-                           {"fieldErrors", QVariantMap{}}};
+            << Outcome{RegisterFailure{"حدث خطأ في الخادم، يرجى المحاولة لاحقاً", {}}};
         QTest::newRow("connection dropped")
             << ScriptedAnswer::closeConnection()
-            << QVariantMap{{"kind", "RegisterFailure"},
-                           {"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"},
-                           {"hasMessage", true},
-                           {"fieldErrors", QVariantMap{}}};
+            << Outcome{RegisterFailure{"تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت", {}}};
     }
     void submitOutcomes() {
         QFETCH(ScriptedAnswer, answer);
-        QFETCH(QVariantMap, projection);
+        QFETCH(Outcome, outcome);
         server->route("POST", registerPath, answer.after(200ms));
         RegisterCubit cubit(service);
         auto seen = record(cubit);
@@ -259,7 +251,7 @@ private slots:
         // A second press while the first submission runs sends nothing.
         cubit.submit(account(secretKey));
         QTRY_COMPARE(seen->size(), 2u);
-        QCOMPARE(cubit.projection(), projection);
+        QVERIFY(cubit.state() == outcome.state);
         // Qt's HTTP stack resends a request once when the connection closes before any answer;
         // the second press adds nothing in any case.
         QCOMPARE(server->requestCount(),
