@@ -109,6 +109,7 @@ ProtectionCheck KillSwitchCheck::check(const ProtectionFacts& facts) {
     if (!facts.killSwitch && !facts.killSwitchUnplanned) {
         check.result = ProtectionCheck::Result::Notice;
         check.reason = QStringLiteral("a split tunnel: no firewall holds traffic outside it");
+        check.facts.insert(Field::problem, QStringLiteral("splitTunnel"));
         return check;
     }
     const CommandResult live = listTable(QString::fromLatin1(KillSwitch::tableName));
@@ -123,6 +124,7 @@ ProtectionCheck KillSwitchCheck::check(const ProtectionFacts& facts) {
         check.result = ProtectionCheck::Result::Notice;
         check.reason = QStringLiteral("the firewall table is present; its plan is not known to "
                                       "this run of the service");
+        check.facts.insert(Field::problem, QStringLiteral("unknownPlan"));
         return check;
     }
     const QStringList planned = plannedListing(*facts.killSwitch);
@@ -130,6 +132,7 @@ ProtectionCheck KillSwitchCheck::check(const ProtectionFacts& facts) {
         check.result = ProtectionCheck::Result::Notice;
         check.reason = QStringLiteral("the firewall table is present; nft could not list the plan "
                                       "to compare with");
+        check.facts.insert(Field::problem, QStringLiteral("unknownPlan"));
         return check;
     }
     const Difference difference = compare(

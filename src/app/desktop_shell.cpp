@@ -3,6 +3,8 @@
 #include "app/active_home.h"
 #include "app/dns_settings_presenter.h"
 #include "app/holder_provider.h"
+#include "app/protection_monitor.h"
+#include "app/protection_texts.h"
 #include "app/settings_presenter.h"
 #include "app/start_connector.h"
 #include "app/tray_presenter.h"
@@ -96,6 +98,14 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
                              DesktopTexts::keptInTrayBody()});
     });
 
+    // A check that fails while connected is worth a word even with the window open on another
+    // screen: the connection itself looks as good as before.
+    connect(&ProtectionMonitor::instance(), &ProtectionMonitor::checkFailed, this,
+            [this](const ProtectionCheckResult& check, const ProtectionStatus& status) {
+                _notifier->send({QStringLiteral("protection-failed"), ProtectionTexts::incomplete,
+                                 ProtectionTexts::failedNotificationBody(check, status)});
+            });
+
     connect(_sleep.get(), &SleepWatcher::woke, this, [this] {
         AppLifecycle::instance().reportWake();
         recheckTunnel();
@@ -173,5 +183,6 @@ void DesktopShell::onHolder(const QString& type, StateHolder* holder) {
 
 void DesktopShell::recheckTunnel() {
     emit tunnelRecheckRequested();
+    ProtectionMonitor::instance().refresh();
     askForRecheck(TunnelPlugin::defaultInstance());
 }

@@ -2,6 +2,8 @@
 
 #include "app/active_home.h"
 #include "app/home_presenter.h"
+#include "app/protection_monitor.h"
+#include "app/protection_texts.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
@@ -13,6 +15,8 @@ namespace Servers = ServersContract;
 TrayPresenter::TrayPresenter(QObject* parent) : QObject(parent) {
     connect(&ActiveHome::instance(), &ActiveHome::presenterChanged, this,
             &TrayPresenter::followHome);
+    connect(&ProtectionMonitor::instance(), &ProtectionMonitor::changed, this,
+            &TrayPresenter::changed);
     followHome();
 }
 
@@ -91,7 +95,10 @@ void TrayPresenter::followHome() {
 
 TrayView TrayPresenter::view() const {
     const QVariantMap servers = _home ? holderState(_home->servers()) : QVariantMap{};
-    return viewOf(holderState(_vpn), servers, _failed, !_home.isNull());
+    TrayView shown = viewOf(holderState(_vpn), servers, _failed, !_home.isNull());
+    if (ProtectionMonitor::instance().failing())
+        shown.toolTip += u'\n' + ProtectionTexts::incomplete;
+    return shown;
 }
 
 void TrayPresenter::useConnectionEntry() {

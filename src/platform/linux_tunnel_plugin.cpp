@@ -224,6 +224,16 @@ QCoro::Task<void> LinuxTunnelPlugin::recheck() {
     co_await _request(Op::recheck, {}, shortTimeout);
 }
 
+QCoro::Task<QJsonObject> LinuxTunnelPlugin::protectionReport() {
+    const QJsonObject answer = co_await _request(Op::report, {}, shortTimeout);
+    co_return answer.value(Field::report).toObject();
+}
+
+QCoro::Task<QJsonObject> LinuxTunnelPlugin::leakSelfTest() {
+    const QJsonObject answer = co_await _request(Op::selfTest, {}, shortTimeout);
+    co_return answer.value(Field::selfTest).toObject();
+}
+
 void LinuxTunnelPlugin::_onReadyRead() {
     QPointer<LinuxTunnelPlugin> self(this);
     const QList<TunnelWire::LineReader::Line> lines = _reader.feed(_socket->readAll());

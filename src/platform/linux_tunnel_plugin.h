@@ -34,6 +34,8 @@ public:
     QCoro::Task<void> stopVpn() override;
     QCoro::Task<QString> currentStage() override;
     QCoro::Task<void> recheck() override;
+    QCoro::Task<QJsonObject> protectionReport() override;
+    QCoro::Task<QJsonObject> leakSelfTest() override;
 
     // Whether a tunnel started from now on leaves the local network reachable (default yes).
     void setAllowLan(std::function<bool()> allowLan) { _allowLan = std::move(allowLan); }

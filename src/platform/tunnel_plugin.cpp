@@ -1,6 +1,7 @@
 #include "platform/tunnel_plugin.h"
 
 #include "platform/linux_tunnel_plugin.h"
+#include "tunnel_failure.h"
 #include "tunnel_wire.h"
 
 #include "utils/errors/tunnel_error_messages.h"
@@ -28,6 +29,18 @@ TunnelPlugin* TunnelPlugin::defaultInstance() {
 
 QCoro::Task<void> TunnelPlugin::recheck() {
     co_return;
+}
+
+QCoro::Task<QJsonObject> TunnelPlugin::protectionReport() {
+    throw TunnelPluginError(TunnelWire::Code::badRequest,
+                            QStringLiteral("this tunnel plug-in has no protection report"));
+    co_return {};
+}
+
+QCoro::Task<QJsonObject> TunnelPlugin::leakSelfTest() {
+    throw TunnelPluginError(TunnelWire::Code::badRequest,
+                            QStringLiteral("this tunnel plug-in has no leak self-test"));
+    co_return {};
 }
 
 void TunnelPlugin::setDefaultInstance(TunnelPlugin* plugin) {

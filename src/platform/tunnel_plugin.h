@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,11 @@ public:
     // Asks for the tunnel's health to be looked at now (after a wake or a network change)
     // rather than when its own checks next run. Plug-ins without such a check do nothing.
     virtual QCoro::Task<void> recheck();
+    // The tunnel service's report of the protection in force (the wire's "report" object), and
+    // the result of its leak self-test (its "selfTest" object). A plug-in or service that has
+    // neither fails with the code bad-request, as a service fails an operation it does not know.
+    virtual QCoro::Task<QJsonObject> protectionReport();
+    virtual QCoro::Task<QJsonObject> leakSelfTest();
 
     // The platform's default instance, created on first use and kept for the process.
     static TunnelPlugin* defaultInstance();

@@ -1,6 +1,7 @@
 #include "scripted_tunnel_plugin.h"
 
 #include "utils/async/signal_awaiter.h"
+#include "utils/errors/tunnel_error_messages.h"
 
 #include <QPointer>
 
@@ -67,4 +68,22 @@ QCoro::Task<QString> ScriptedTunnelPlugin::currentStage() {
 QCoro::Task<void> ScriptedTunnelPlugin::recheck() {
     ++rechecks;
     co_return;
+}
+
+QCoro::Task<QJsonObject> ScriptedTunnelPlugin::protectionReport() {
+    ++reportQueries;
+    if (!report)
+        throw TunnelPluginError(TunnelErrorMessages::badRequest,
+                                QStringLiteral("unknown operation \"report\""));
+    const QJsonObject answer = *report; // a copy: the script answers every time
+    co_return answer;
+}
+
+QCoro::Task<QJsonObject> ScriptedTunnelPlugin::leakSelfTest() {
+    ++selfTests;
+    if (!selfTest)
+        throw TunnelPluginError(TunnelErrorMessages::badRequest,
+                                QStringLiteral("unknown operation \"selfTest\""));
+    const QJsonObject answer = *selfTest;
+    co_return answer;
 }

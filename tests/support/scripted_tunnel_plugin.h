@@ -2,6 +2,7 @@
 
 #include "platform/tunnel_plugin.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 
@@ -40,12 +41,19 @@ public:
     bool holdStart = false;
     bool holdStop = false;
 
+    // What protectionReport() and leakSelfTest() answer; none: they fail as an older service's
+    // unknown operation does (bad-request).
+    std::optional<QJsonObject> report;
+    std::optional<QJsonObject> selfTest;
+
     // --- record ---
     QList<QStringList> initializeCalls; // interface name, app group, display name
     QList<Start> starts;
     int stops = 0;
     int stageQueries = 0;
     int rechecks = 0;
+    int reportQueries = 0;
+    int selfTests = 0;
 
     // --- reports ---
     void reportStage(const QString& raw);
@@ -61,6 +69,8 @@ public:
     QCoro::Task<void> stopVpn() override;
     QCoro::Task<QString> currentStage() override;
     QCoro::Task<void> recheck() override;
+    QCoro::Task<QJsonObject> protectionReport() override;
+    QCoro::Task<QJsonObject> leakSelfTest() override;
 
 signals:
     void startReleased();

@@ -1,5 +1,7 @@
 #include "app/desktop_shell.h"
 #include "app/holder_provider.h"
+#include "app/protection_monitor.h"
+#include "app/protection_texts.h"
 #include "bloc/vpn/vpn_bloc.h"
 #include "desktop/autostart_entry.h"
 #include "desktop/desktop_notifier.h"
@@ -14,6 +16,7 @@
 #include "fake_desktop_services.h"
 #include "memory_secure_store.h"
 #include "platform/preferences_store.h"
+#include "protection_samples.h"
 #include "screen_states.h"
 #include "scripted_tunnel_plugin.h"
 #include "services/api_client.h"
@@ -470,6 +473,40 @@ private slots:
         QTRY_COMPARE(plugin->rechecks, 1);
         QTRY_COMPARE(statusLabel(), QStringLiteral("متصل"));
         _shell.reset();
+        TunnelPlugin::setDefaultInstance(nullptr);
+    }
+
+    // A check that fails while connected - found when the network returns - says so in the
+    // tray's tooltip and in a notification; the connection is left as it is.
+    void aFailedProtectionCheckShowsInTrayAndNotification() {
+        auto* plugin = new ScriptedTunnelPlugin;
+        plugin->report = ProtectionSamples::healthyReport();
+        TunnelPlugin::setDefaultInstance(plugin);
+        startSignedIn();
+        _ui->vpn()->publish(connectedTo("Frankfurt 1"));
+        QTRY_COMPARE(plugin->reportQueries, 1);
+        QTRY_VERIFY(_shell->tray()->view().toolTip.contains("Frankfurt 1"));
+        QVERIFY(!_shell->tray()->view().toolTip.contains(ProtectionTexts::incomplete));
+
+        plugin->report = ProtectionSamples::reportWithFailed("killSwitch");
+        _ui->vpn()->calls.clear();
+        NetworkWatcher& network = _shell->networkWatcher();
+        network.onReachability(QNetworkInformation::Reachability::Online);
+        network.onReachability(QNetworkInformation::Reachability::Disconnected);
+        network.onReachability(QNetworkInformation::Reachability::Online);
+        QTRY_COMPARE(plugin->reportQueries, 2);
+        QTRY_VERIFY(_shell->tray()->view().toolTip.endsWith(ProtectionTexts::incomplete));
+        const auto warned = [&] {
+            for (const ReceivedNotification& notification : _desktop->notifications())
+                if (notification.title == ProtectionTexts::incomplete &&
+                    notification.body.startsWith(QStringLiteral("جدار الحماية: ")))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(warned());
+        QVERIFY(_ui->vpn()->calls.isEmpty());
+        _shell.reset();
+        _ui.reset();
         TunnelPlugin::setDefaultInstance(nullptr);
     }
 

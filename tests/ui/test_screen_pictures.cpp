@@ -1,5 +1,7 @@
 #include "platform/app_version.h"
+#include "protection_samples.h"
 #include "screen_states.h"
+#include "scripted_tunnel_plugin.h"
 #include "utils/links/register_deep_link.h"
 #include "view_harness.h"
 
@@ -158,6 +160,52 @@ private slots:
         QTRY_VERIFY(_ui->showsOnTop("legalScreen"));
         _ui->settle(600);
         QVERIFY(shot("legal-terms"));
+    }
+
+    // The protection row on the home screen and the protection screen, with every check good and
+    // with the firewall changed from outside (and the self-test finding DNS outside), in the
+    // usual window and in the smallest.
+    void protection_data() {
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<QString>("leaking");
+        QTest::newRow("protected") << ""
+                                   << "";
+        QTest::newRow("incomplete") << "killSwitch"
+                                    << "dns";
+    }
+    void protection() {
+        QFETCH(QString, failed);
+        QFETCH(QString, leaking);
+        const QString name = QTest::currentDataTag();
+        auto* plugin = new ScriptedTunnelPlugin;
+        plugin->report = failed.isEmpty() ? ProtectionSamples::healthyReport()
+                                          : ProtectionSamples::reportWithFailed(failed);
+        plugin->selfTest = ProtectionSamples::selfTest(leaking);
+        TunnelPlugin::setDefaultInstance(plugin);
+        for (const bool small : {false, true}) {
+            _ui = std::make_unique<ViewHarness>();
+            if (small)
+                _ui->window()->resize(380, 680);
+            home();
+            _ui->vpn()->publish(vpnConnected("00:12:37", "48.6 MB", "5.2 MB"));
+            QTRY_VERIFY(_ui->find("protectionRow"));
+            _ui->settle(1300);
+            const QString prefix = small ? QStringLiteral("small-") : QString();
+            QVERIFY(shot(prefix + "home-protection-" + name));
+            _ui->click("protectionRow");
+            QTRY_VERIFY(_ui->showsOnTop("protectionScreen"));
+            _ui->settle(700);
+            QVERIFY(shot(prefix + "protection-" + name));
+            QTest::keyClick(_ui->window(), Qt::Key_Tab);
+            QTest::keyClick(_ui->window(), Qt::Key_Space);
+            QTRY_VERIFY(_ui->find("selfTestProbes"));
+            _ui->settle(500);
+            scrollToEnd("protectionScreen");
+            _ui->settle(500);
+            QVERIFY(shot(prefix + "protection-" + name + "-self-test"));
+        }
+        _ui.reset();
+        TunnelPlugin::setDefaultInstance(nullptr);
     }
 
     // Every screen in the smallest window (380 x 680); the about screen also scrolled to its

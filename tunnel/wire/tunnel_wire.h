@@ -46,7 +46,8 @@ inline constexpr QLatin1StringView checks("checks");
 inline constexpr QLatin1StringView check("check");
 inline constexpr QLatin1StringView result("result");
 inline constexpr QLatin1StringView reason("reason");
-// killSwitch: "missing" or "changed" when it failed.
+// killSwitch: "missing" or "changed" when it failed; "splitTunnel" (no firewall to check) or
+// "unknownPlan" (present, nothing to compare it with) for a notice.
 inline constexpr QLatin1StringView problem("problem");
 // ipv4, ipv6 and each DNS server: a Path name; "device" where it leaves outside the tunnel.
 inline constexpr QLatin1StringView path("path");

@@ -23,6 +23,11 @@ GradientBackground {
         servers: servers.holder
     }
 
+    ProtectionPresenter {
+        id: protection
+        connected: presenter.connected
+    }
+
     function takeFocus() {
         connectButton.takeQuietFocus()
     }
@@ -125,6 +130,27 @@ GradientBackground {
                             home.openServers()
                         else if (presenter.selectorAction === "retry")
                             presenter.retryServers()
+                    }
+                }
+
+                Item {
+                    width: parent.width
+                    height: protection.available ? protectionRow.implicitHeight : 0
+                    opacity: protection.available ? 1 : 0
+                    visible: opacity > 0
+                    clip: true
+                    Behavior on height { NumberAnimation { duration: 350; easing.type: Easing.InOutCubic } }
+                    Behavior on opacity { NumberAnimation { duration: 350 } }
+
+                    ProtectionRow {
+                        id: protectionRow
+                        objectName: "protectionRow"
+                        width: parent.width
+                        iconName: protection.rowIcon
+                        label: protection.rowLabel
+                        tone: protection.rowColor
+                        accessibleName: protection.rowName
+                        onClicked: NavigatorKey.navigator.push(Qt.resolvedUrl("ProtectionScreen.qml"))
                     }
                 }
 

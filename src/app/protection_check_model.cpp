@@ -1,0 +1,54 @@
+#include "app/protection_check_model.h"
+
+#include <algorithm>
+
+int ProtectionCheckModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_lines.size());
+}
+
+QVariant ProtectionCheckModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= _lines.size())
+        return {};
+    const Line& line = _lines[index.row()];
+    switch (role) {
+    case TitleRole:
+        return line.title;
+    case DetailRole:
+        return line.detail;
+    case ResultRole:
+        return line.result;
+    case ResultWordRole:
+        return line.resultWord;
+    case ColorRole:
+        return QColor::fromRgba(line.color);
+    case NameRole:
+        // Title, result, then what was found: what a screen reader says of the line.
+        return line.title + QStringLiteral(": ") + line.resultWord + QStringLiteral("، ") +
+               line.detail;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ProtectionCheckModel::roleNames() const {
+    return {{TitleRole, "title"},           {DetailRole, "detail"}, {ResultRole, "result"},
+            {ResultWordRole, "resultWord"}, {ColorRole, "tone"},    {NameRole, "accessibleName"}};
+}
+
+void ProtectionCheckModel::setLines(const QList<Line>& lines) {
+    const bool sameRows = lines.size() == _lines.size() &&
+                          std::equal(lines.begin(), lines.end(), _lines.begin(),
+                                     [](const Line& a, const Line& b) { return a.key == b.key; });
+    if (!sameRows) {
+        beginResetModel();
+        _lines = lines;
+        endResetModel();
+        return;
+    }
+    for (qsizetype row = 0; row < lines.size(); ++row) {
+        if (lines[row] == _lines[row])
+            continue;
+        _lines[row] = lines[row];
+        emit dataChanged(index(int(row)), index(int(row)));
+    }
+}

@@ -1,0 +1,216 @@
+#include "app/protection_texts.h"
+
+#include "models/vpn_traffic_stats.h"
+#include "tunnel_wire.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+namespace ProtectionTexts {
+
+namespace {
+
+namespace Field = TunnelWire::Field;
+namespace Path = TunnelWire::Path;
+using Result = ProtectionCheckResult::Result;
+
+QString text(const ProtectionCheckResult& check, QLatin1StringView field) {
+    return check.facts.value(field).toString();
+}
+
+// Addresses, amounts and program names keep their own left-to-right order inside the Arabic.
+QString isolated(const QString& latin) {
+    return QChar(0x2066) + latin + QChar(0x2069);
+}
+
+QString methodName(const QString& method) {
+    if (method == u"resolvectl")
+        return isolated(QStringLiteral("systemd-resolved"));
+    if (method == u"resolvconf")
+        return isolated(QStringLiteral("resolvconf"));
+    return isolated(QStringLiteral("/etc/resolv.conf"));
+}
+
+bool killSwitchHolds(const ProtectionStatus& status) {
+    for (const ProtectionCheckResult& check : status.checks)
+        if (check.check == TunnelWire::Check::killSwitch)
+            return check.result == Result::Ok;
+    return false;
+}
+
+QString familyDetail(const ProtectionCheckResult& check) {
+    const QString path = text(check, Field::path);
+    if (path == Path::tunnel)
+        return QStringLiteral("تمر عبر النفق");
+    if (path == Path::blocked)
+        return QStringLiteral("محجوبة خارج النفق");
+    if (path == Path::noRoute)
+        return QStringLiteral("لا مسار لها، فلا يخرج منها شيء");
+    return QStringLiteral("تخرج خارج النفق عبر %1").arg(isolated(text(check, Field::device)));
+}
+
+QString killSwitchDetail(const ProtectionCheckResult& check) {
+    if (check.result == Result::Ok)
+        return QStringLiteral("قواعده كما وضعها التطبيق تماماً");
+    if (check.result == Result::Notice)
+        return text(check, Field::problem) == u"splitTunnel"
+                   ? QStringLiteral("نفق جزئي: لا يحجب ما يمر خارجه")
+                   : QStringLiteral("موجود، وتعذّرت مقارنته بما وضعه التطبيق");
+    if (text(check, Field::problem) == u"missing")
+        return QStringLiteral("أُزيل جدار الحماية من النظام");
+    return QStringLiteral("غيّر أحدهم قواعد جدار الحماية");
+}
+
+QString dnsDetail(const ProtectionCheckResult& check) {
+    const QString method = methodName(text(check, Field::method));
+    QStringList tunnelled;
+    QStringList outside;
+    QStringList held;
+    for (const QJsonValue& value : check.facts.value(Field::servers).toArray()) {
+        const QJsonObject server = value.toObject();
+        const QString address = isolated(server.value(Field::address).toString());
+        const QString path = server.value(Field::path).toString();
+        (path == Path::tunnel ? tunnelled : path == Path::outside ? outside : held).append(address);
+    }
+    const QString separator = QStringLiteral("، ");
+    if (!outside.isEmpty())
+        return QStringLiteral("تُطلب خارج النفق من %1 (%2)").arg(outside.join(separator), method);
+    if (!held.isEmpty())
+        return QStringLiteral("لا يُوصل إلى %1 عبر النفق، وطلباته محجوبة أو تبقى على الجهاز (%2)")
+            .arg(held.join(separator), method);
+    if (tunnelled.isEmpty())
+        return QStringLiteral("لا يوجد خادم DNS مسمّى (%1)").arg(method);
+    return QStringLiteral("تُطلب من %1 عبر النفق (%2)").arg(tunnelled.join(separator), method);
+}
+
+QString routesDetail(const ProtectionCheckResult& check, const ProtectionStatus& status) {
+    QStringList routes;
+    for (const QJsonValue& value : check.facts.value(Field::routes).toArray()) {
+        const QJsonObject route = value.toObject();
+        routes.append(QStringLiteral("%1 عبر %2")
+                          .arg(isolated(route.value(Field::prefix).toString()),
+                               isolated(route.value(Field::gateway).toString())));
+    }
+    if (routes.isEmpty())
+        return QStringLiteral("لا مسار يلتف حول النفق");
+    return QStringLiteral("أضافت الشبكة المحلية مساراً إلى %1؛ %2")
+        .arg(routes.join(QStringLiteral("، ")), killSwitchHolds(status)
+                                                    ? QStringLiteral("جدار الحماية يحجب ما يسلكه")
+                                                    : QStringLiteral("ما يسلكه يمر خارج النفق"));
+}
+
+QString engineDetail(const ProtectionCheckResult& check) {
+    if (check.result == Result::Failed)
+        return QStringLiteral("تعذّرت قراءة واجهة النفق");
+    const QString kind = text(check, Field::kind) == u"userspace"
+                             ? isolated(QStringLiteral("wireguard-go"))
+                             : QStringLiteral("النواة");
+    const QString traffic = QStringLiteral("استُقبل %1 وأُرسل %2")
+                                .arg(isolated(VpnTrafficStats::formatBytes(
+                                         qint64(check.facts.value(Field::received).toDouble()))),
+                                     isolated(VpnTrafficStats::formatBytes(
+                                         qint64(check.facts.value(Field::sent).toDouble()))));
+    if (!check.facts.contains(Field::handshakeAge))
+        return QStringLiteral("%1، لا مصافحة مع السيرفر بعد؛ %2").arg(kind, traffic);
+    const qint64 age = qint64(check.facts.value(Field::handshakeAge).toDouble());
+    return QStringLiteral("%1، آخر مصافحة مع السيرفر قبل %2 ثانية%3؛ %4")
+        .arg(kind)
+        .arg(age)
+        .arg(check.result == Result::Notice ? QStringLiteral("، وهي قديمة") : QString())
+        .arg(traffic);
+}
+
+} // namespace
+
+QString resultWord(Result result) {
+    switch (result) {
+    case Result::Ok:
+        return QStringLiteral("سليم");
+    case Result::Notice:
+        return QStringLiteral("للعلم");
+    case Result::Failed:
+        return QStringLiteral("خلل");
+    }
+    return {};
+}
+
+QString checkTitle(const QString& check) {
+    if (check == TunnelWire::Check::killSwitch)
+        return QStringLiteral("جدار الحماية");
+    if (check == TunnelWire::Check::ipv4)
+        return QStringLiteral("اتصالات IPv4");
+    if (check == TunnelWire::Check::ipv6)
+        return QStringLiteral("اتصالات IPv6");
+    if (check == TunnelWire::Check::dns)
+        return QStringLiteral("أسماء المواقع (DNS)");
+    if (check == TunnelWire::Check::routes)
+        return QStringLiteral("مسارات الشبكة المحلية");
+    if (check == TunnelWire::Check::engine)
+        return QStringLiteral("محرك WireGuard");
+    if (check == TunnelWire::Check::blocked)
+        return QStringLiteral("الحجب");
+    return QStringLiteral("فحص آخر");
+}
+
+QString checkDetail(const ProtectionCheckResult& check, const ProtectionStatus& status) {
+    const QString& name = check.check;
+    if (name == TunnelWire::Check::killSwitch)
+        return killSwitchDetail(check);
+    if (name == TunnelWire::Check::ipv4 || name == TunnelWire::Check::ipv6)
+        return familyDetail(check);
+    if (name == TunnelWire::Check::dns)
+        return dnsDetail(check);
+    if (name == TunnelWire::Check::routes)
+        return routesDetail(check, status);
+    if (name == TunnelWire::Check::engine)
+        return engineDetail(check);
+    if (name == TunnelWire::Check::blocked)
+        return check.result == Result::Ok
+                   ? QStringLiteral("لا نفق، وجدار الحماية يحجب كل شيء حتى تقطع الاتصال")
+                   : QStringLiteral("لا نفق ولا جدار حماية: اتصالك غير محمي");
+    return resultWord(check.result);
+}
+
+QString probeTitle(const QString& probe) {
+    if (probe == TunnelWire::Probe::udp)
+        return QStringLiteral("رسالة UDP إلى السيرفر خارج النفق");
+    if (probe == TunnelWire::Probe::icmp)
+        return QStringLiteral("رسالة Ping إلى السيرفر خارج النفق");
+    if (probe == TunnelWire::Probe::dns)
+        return QStringLiteral("استعلام DNS لخادم الشبكة المحلية");
+    if (probe == TunnelWire::Probe::ipv6)
+        return QStringLiteral("رسالة IPv6 خارج النفق");
+    return QStringLiteral("رسالة أخرى");
+}
+
+QString probeDetail(const LeakProbeResult& probe) {
+    switch (probe.outcome) {
+    case LeakProbeResult::Outcome::Blocked:
+        return QStringLiteral("محجوبة، لم تخرج");
+    case LeakProbeResult::Outcome::Sent:
+        return probe.target.isEmpty()
+                   ? QStringLiteral("خرجت خارج النفق: تسرّب")
+                   : QStringLiteral("خرجت خارج النفق نحو %1: تسرّب").arg(isolated(probe.target));
+    case LeakProbeResult::Outcome::Skipped:
+        return QStringLiteral("لم تُرسل: لا حاجة إليها أو تعذّر إرسالها");
+    }
+    return {};
+}
+
+ProtectionCheckResult::Result probeResult(LeakProbeResult::Outcome outcome) {
+    switch (outcome) {
+    case LeakProbeResult::Outcome::Blocked:
+        return Result::Ok;
+    case LeakProbeResult::Outcome::Sent:
+        return Result::Failed;
+    case LeakProbeResult::Outcome::Skipped:
+        return Result::Notice;
+    }
+    return Result::Notice;
+}
+
+QString failedNotificationBody(const ProtectionCheckResult& check, const ProtectionStatus& status) {
+    return checkTitle(check.check) + QStringLiteral(": ") + checkDetail(check, status);
+}
+
+} // namespace ProtectionTexts
