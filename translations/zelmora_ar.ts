@@ -696,6 +696,265 @@
     </message>
 </context>
 <context>
+    <name>ProtectionTexts</name>
+    <message>
+        <source>تمر عبر النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>محجوبة خارج النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا مسار لها، فلا يخرج منها شيء</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>تخرج خارج النفق عبر %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>قواعده كما وضعها التطبيق تماماً</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>نفق جزئي: لا يحجب ما يمر خارجه</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>موجود، وتعذّرت مقارنته بما وضعه التطبيق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>أُزيل جدار الحماية من النظام</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>غيّر أحدهم قواعد جدار الحماية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>، </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>تُطلب خارج النفق من %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا يُوصل إلى %1 عبر النفق، وطلباته محجوبة أو تبقى على الجهاز (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا يوجد خادم DNS مسمّى (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>تُطلب من %1 عبر النفق (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 عبر %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا مسار يلتف حول النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>أضافت الشبكة المحلية مساراً إلى %1؛ %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>جدار الحماية يحجب ما يسلكه</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ما يسلكه يمر خارج النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>تعذّرت قراءة واجهة النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>النواة</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>استُقبل %1 وأُرسل %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1، لا مصافحة مع السيرفر بعد؛ %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1، آخر مصافحة مع السيرفر قبل %2 ثانية%3؛ %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>، وهي قديمة</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>سليم</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>للعلم</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>خلل</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>جدار الحماية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>اتصالات IPv4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>اتصالات IPv6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>أسماء المواقع (DNS)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>مسارات الشبكة المحلية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>محرك WireGuard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>الحجب</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>فحص آخر</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا نفق، وجدار الحماية يحجب كل شيء حتى تقطع الاتصال</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا نفق ولا جدار حماية: اتصالك غير محمي</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>رسالة UDP إلى السيرفر خارج النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>رسالة Ping إلى السيرفر خارج النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>استعلام DNS لخادم الشبكة المحلية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>رسالة IPv6 خارج النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>رسالة أخرى</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>محجوبة، لم تخرج</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>خرجت خارج النفق: تسرّب</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>خرجت خارج النفق نحو %1: تسرّب</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لم تُرسل: لا حاجة إليها أو تعذّر إرسالها</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>الحماية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>محمي</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>الحماية غير مكتملة</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>فُحص الآن من جهازك مباشرة، لا مما طلبه التطبيق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا يوجد نفق الآن، وجدار الحماية يحجب الاتصال حتى تقطعه بنفسك</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا يوجد نفق ولا حجب، فلا شيء يُفحص</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>جاري قراءة الحماية...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>الفحص الذاتي</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>نرسل رسائل صغيرة يجب ألا تخرج خارج النفق، ولا تتجاوز شبكتك المحلية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>افحص الآن</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>جاري الفحص...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لم يخرج شيء خارج النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>خرج بعضها خارج النفق</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>تعذّر الفحص، حاول مرة أخرى</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>لا يوجد نفق لفحصه</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>الحماية: %1، اضغط لعرض التفاصيل</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2، %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RegisterCubit</name>
     <message>
         <source>حدث خطأ في الخادم، يرجى المحاولة لاحقاً</source>

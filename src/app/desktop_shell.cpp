@@ -102,7 +102,7 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
     // screen: the connection itself looks as good as before.
     connect(&ProtectionMonitor::instance(), &ProtectionMonitor::checkFailed, this,
             [this](const ProtectionCheckResult& check, const ProtectionStatus& status) {
-                _notifier->send({QStringLiteral("protection-failed"), ProtectionTexts::incomplete,
+                _notifier->send({QStringLiteral("protection-failed"), ProtectionTexts::incomplete(),
                                  ProtectionTexts::failedNotificationBody(check, status)});
             });
 

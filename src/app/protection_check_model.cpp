@@ -1,5 +1,7 @@
 #include "app/protection_check_model.h"
 
+#include "app/protection_texts.h"
+
 #include <algorithm>
 
 int ProtectionCheckModel::rowCount(const QModelIndex& parent) const {
@@ -23,8 +25,7 @@ QVariant ProtectionCheckModel::data(const QModelIndex& index, int role) const {
         return QColor::fromRgba(line.color);
     case NameRole:
         // Title, result, then what was found: what a screen reader says of the line.
-        return line.title + QStringLiteral(": ") + line.resultWord + QStringLiteral("، ") +
-               line.detail;
+        return ProtectionTexts::lineName(line.title, line.resultWord, line.detail);
     default:
         return {};
     }

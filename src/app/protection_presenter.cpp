@@ -120,7 +120,7 @@ QString ProtectionPresenter::rowIcon() const {
 }
 
 QString ProtectionPresenter::rowLabel() const {
-    return intact() ? ProtectionTexts::protectedWord : ProtectionTexts::incomplete;
+    return intact() ? ProtectionTexts::protectedWord() : ProtectionTexts::incomplete();
 }
 
 QColor ProtectionPresenter::rowColor() const {
@@ -128,39 +128,38 @@ QColor ProtectionPresenter::rowColor() const {
 }
 
 QString ProtectionPresenter::rowName() const {
-    return ProtectionTexts::title + QStringLiteral(": ") + rowLabel() + QStringLiteral("، ") +
-           ProtectionTexts::openDetails;
+    return ProtectionTexts::rowName(rowLabel());
 }
 
 QString ProtectionPresenter::title() const {
-    return ProtectionTexts::title;
+    return ProtectionTexts::title();
 }
 
 QString ProtectionPresenter::intro() const {
     const auto& status = monitor().status();
     if (!status)
-        return ProtectionTexts::checking;
+        return ProtectionTexts::checking();
     switch (status->state) {
     case ProtectionStatus::State::Tunnel:
-        return ProtectionTexts::readNow;
+        return ProtectionTexts::readNow();
     case ProtectionStatus::State::Blocked:
-        return ProtectionTexts::blockedIntro;
+        return ProtectionTexts::blockedIntro();
     case ProtectionStatus::State::None:
-        return ProtectionTexts::nothingToCheck;
+        return ProtectionTexts::nothingToCheck();
     }
-    return ProtectionTexts::checking;
+    return ProtectionTexts::checking();
 }
 
 QString ProtectionPresenter::selfTestTitle() const {
-    return ProtectionTexts::selfTestTitle;
+    return ProtectionTexts::selfTestTitle();
 }
 
 QString ProtectionPresenter::selfTestIntro() const {
-    return ProtectionTexts::selfTestIntro;
+    return ProtectionTexts::selfTestIntro();
 }
 
 QString ProtectionPresenter::selfTestButton() const {
-    return ProtectionTexts::selfTestButton;
+    return ProtectionTexts::selfTestButton();
 }
 
 bool ProtectionPresenter::selfTestEnabled() const {
@@ -173,15 +172,15 @@ bool ProtectionPresenter::selfTestRunning() const {
 
 QString ProtectionPresenter::selfTestSummary() const {
     if (monitor().selfTestRunning())
-        return ProtectionTexts::selfTestRunning;
+        return ProtectionTexts::selfTestRunning();
     if (monitor().selfTestFailed())
-        return ProtectionTexts::selfTestFailed;
+        return ProtectionTexts::selfTestFailed();
     const auto& result = monitor().selfTest();
     if (!result)
         return {};
     if (result->state == ProtectionStatus::State::None)
-        return ProtectionTexts::selfTestNothing;
-    return result->anyLeak() ? ProtectionTexts::selfTestLeaked : ProtectionTexts::selfTestClean;
+        return ProtectionTexts::selfTestNothing();
+    return result->anyLeak() ? ProtectionTexts::selfTestLeaked() : ProtectionTexts::selfTestClean();
 }
 
 QColor ProtectionPresenter::selfTestColor() const {

@@ -3,6 +3,8 @@
 #include "models/vpn_traffic_stats.h"
 #include "tunnel_wire.h"
 
+#include <QCoreApplication>
+
 #include <QJsonArray>
 #include <QStringList>
 
@@ -41,24 +43,27 @@ bool killSwitchHolds(const ProtectionStatus& status) {
 QString familyDetail(const ProtectionCheckResult& check) {
     const QString path = text(check, Field::path);
     if (path == Path::tunnel)
-        return QStringLiteral("تمر عبر النفق");
+        return QCoreApplication::translate("ProtectionTexts", "تمر عبر النفق");
     if (path == Path::blocked)
-        return QStringLiteral("محجوبة خارج النفق");
+        return QCoreApplication::translate("ProtectionTexts", "محجوبة خارج النفق");
     if (path == Path::noRoute)
-        return QStringLiteral("لا مسار لها، فلا يخرج منها شيء");
-    return QStringLiteral("تخرج خارج النفق عبر %1").arg(isolated(text(check, Field::device)));
+        return QCoreApplication::translate("ProtectionTexts", "لا مسار لها، فلا يخرج منها شيء");
+    return QCoreApplication::translate("ProtectionTexts", "تخرج خارج النفق عبر %1")
+        .arg(isolated(text(check, Field::device)));
 }
 
 QString killSwitchDetail(const ProtectionCheckResult& check) {
     if (check.result == Result::Ok)
-        return QStringLiteral("قواعده كما وضعها التطبيق تماماً");
+        return QCoreApplication::translate("ProtectionTexts", "قواعده كما وضعها التطبيق تماماً");
     if (check.result == Result::Notice)
         return text(check, Field::problem) == u"splitTunnel"
-                   ? QStringLiteral("نفق جزئي: لا يحجب ما يمر خارجه")
-                   : QStringLiteral("موجود، وتعذّرت مقارنته بما وضعه التطبيق");
+                   ? QCoreApplication::translate("ProtectionTexts",
+                                                 "نفق جزئي: لا يحجب ما يمر خارجه")
+                   : QCoreApplication::translate("ProtectionTexts",
+                                                 "موجود، وتعذّرت مقارنته بما وضعه التطبيق");
     if (text(check, Field::problem) == u"missing")
-        return QStringLiteral("أُزيل جدار الحماية من النظام");
-    return QStringLiteral("غيّر أحدهم قواعد جدار الحماية");
+        return QCoreApplication::translate("ProtectionTexts", "أُزيل جدار الحماية من النظام");
+    return QCoreApplication::translate("ProtectionTexts", "غيّر أحدهم قواعد جدار الحماية");
 }
 
 QString dnsDetail(const ProtectionCheckResult& check) {
@@ -72,51 +77,61 @@ QString dnsDetail(const ProtectionCheckResult& check) {
         const QString path = server.value(Field::path).toString();
         (path == Path::tunnel ? tunnelled : path == Path::outside ? outside : held).append(address);
     }
-    const QString separator = QStringLiteral("، ");
+    const QString separator = QCoreApplication::translate("ProtectionTexts", "، ");
     if (!outside.isEmpty())
-        return QStringLiteral("تُطلب خارج النفق من %1 (%2)").arg(outside.join(separator), method);
+        return QCoreApplication::translate("ProtectionTexts", "تُطلب خارج النفق من %1 (%2)")
+            .arg(outside.join(separator), method);
     if (!held.isEmpty())
-        return QStringLiteral("لا يُوصل إلى %1 عبر النفق، وطلباته محجوبة أو تبقى على الجهاز (%2)")
+        return QCoreApplication::translate(
+                   "ProtectionTexts",
+                   "لا يُوصل إلى %1 عبر النفق، وطلباته محجوبة أو تبقى على الجهاز (%2)")
             .arg(held.join(separator), method);
     if (tunnelled.isEmpty())
-        return QStringLiteral("لا يوجد خادم DNS مسمّى (%1)").arg(method);
-    return QStringLiteral("تُطلب من %1 عبر النفق (%2)").arg(tunnelled.join(separator), method);
+        return QCoreApplication::translate("ProtectionTexts", "لا يوجد خادم DNS مسمّى (%1)")
+            .arg(method);
+    return QCoreApplication::translate("ProtectionTexts", "تُطلب من %1 عبر النفق (%2)")
+        .arg(tunnelled.join(separator), method);
 }
 
 QString routesDetail(const ProtectionCheckResult& check, const ProtectionStatus& status) {
     QStringList routes;
     for (const QJsonValue& value : check.facts.value(Field::routes).toArray()) {
         const QJsonObject route = value.toObject();
-        routes.append(QStringLiteral("%1 عبر %2")
+        routes.append(QCoreApplication::translate("ProtectionTexts", "%1 عبر %2")
                           .arg(isolated(route.value(Field::prefix).toString()),
                                isolated(route.value(Field::gateway).toString())));
     }
     if (routes.isEmpty())
-        return QStringLiteral("لا مسار يلتف حول النفق");
-    return QStringLiteral("أضافت الشبكة المحلية مساراً إلى %1؛ %2")
-        .arg(routes.join(QStringLiteral("، ")), killSwitchHolds(status)
-                                                    ? QStringLiteral("جدار الحماية يحجب ما يسلكه")
-                                                    : QStringLiteral("ما يسلكه يمر خارج النفق"));
+        return QCoreApplication::translate("ProtectionTexts", "لا مسار يلتف حول النفق");
+    return QCoreApplication::translate("ProtectionTexts", "أضافت الشبكة المحلية مساراً إلى %1؛ %2")
+        .arg(routes.join(QCoreApplication::translate("ProtectionTexts", "، ")),
+             killSwitchHolds(status)
+                 ? QCoreApplication::translate("ProtectionTexts", "جدار الحماية يحجب ما يسلكه")
+                 : QCoreApplication::translate("ProtectionTexts", "ما يسلكه يمر خارج النفق"));
 }
 
 QString engineDetail(const ProtectionCheckResult& check) {
     if (check.result == Result::Failed)
-        return QStringLiteral("تعذّرت قراءة واجهة النفق");
+        return QCoreApplication::translate("ProtectionTexts", "تعذّرت قراءة واجهة النفق");
     const QString kind = text(check, Field::kind) == u"userspace"
                              ? isolated(QStringLiteral("wireguard-go"))
-                             : QStringLiteral("النواة");
-    const QString traffic = QStringLiteral("استُقبل %1 وأُرسل %2")
+                             : QCoreApplication::translate("ProtectionTexts", "النواة");
+    const QString traffic = QCoreApplication::translate("ProtectionTexts", "استُقبل %1 وأُرسل %2")
                                 .arg(isolated(VpnTrafficStats::formatBytes(
                                          qint64(check.facts.value(Field::received).toDouble()))),
                                      isolated(VpnTrafficStats::formatBytes(
                                          qint64(check.facts.value(Field::sent).toDouble()))));
     if (!check.facts.contains(Field::handshakeAge))
-        return QStringLiteral("%1، لا مصافحة مع السيرفر بعد؛ %2").arg(kind, traffic);
+        return QCoreApplication::translate("ProtectionTexts", "%1، لا مصافحة مع السيرفر بعد؛ %2")
+            .arg(kind, traffic);
     const qint64 age = qint64(check.facts.value(Field::handshakeAge).toDouble());
-    return QStringLiteral("%1، آخر مصافحة مع السيرفر قبل %2 ثانية%3؛ %4")
+    return QCoreApplication::translate("ProtectionTexts",
+                                       "%1، آخر مصافحة مع السيرفر قبل %2 ثانية%3؛ %4")
         .arg(kind)
         .arg(age)
-        .arg(check.result == Result::Notice ? QStringLiteral("، وهي قديمة") : QString())
+        .arg(check.result == Result::Notice
+                 ? QCoreApplication::translate("ProtectionTexts", "، وهي قديمة")
+                 : QString())
         .arg(traffic);
 }
 
@@ -125,31 +140,31 @@ QString engineDetail(const ProtectionCheckResult& check) {
 QString resultWord(Result result) {
     switch (result) {
     case Result::Ok:
-        return QStringLiteral("سليم");
+        return QCoreApplication::translate("ProtectionTexts", "سليم");
     case Result::Notice:
-        return QStringLiteral("للعلم");
+        return QCoreApplication::translate("ProtectionTexts", "للعلم");
     case Result::Failed:
-        return QStringLiteral("خلل");
+        return QCoreApplication::translate("ProtectionTexts", "خلل");
     }
     return {};
 }
 
 QString checkTitle(const QString& check) {
     if (check == TunnelWire::Check::killSwitch)
-        return QStringLiteral("جدار الحماية");
+        return QCoreApplication::translate("ProtectionTexts", "جدار الحماية");
     if (check == TunnelWire::Check::ipv4)
-        return QStringLiteral("اتصالات IPv4");
+        return QCoreApplication::translate("ProtectionTexts", "اتصالات IPv4");
     if (check == TunnelWire::Check::ipv6)
-        return QStringLiteral("اتصالات IPv6");
+        return QCoreApplication::translate("ProtectionTexts", "اتصالات IPv6");
     if (check == TunnelWire::Check::dns)
-        return QStringLiteral("أسماء المواقع (DNS)");
+        return QCoreApplication::translate("ProtectionTexts", "أسماء المواقع (DNS)");
     if (check == TunnelWire::Check::routes)
-        return QStringLiteral("مسارات الشبكة المحلية");
+        return QCoreApplication::translate("ProtectionTexts", "مسارات الشبكة المحلية");
     if (check == TunnelWire::Check::engine)
-        return QStringLiteral("محرك WireGuard");
+        return QCoreApplication::translate("ProtectionTexts", "محرك WireGuard");
     if (check == TunnelWire::Check::blocked)
-        return QStringLiteral("الحجب");
-    return QStringLiteral("فحص آخر");
+        return QCoreApplication::translate("ProtectionTexts", "الحجب");
+    return QCoreApplication::translate("ProtectionTexts", "فحص آخر");
 }
 
 QString checkDetail(const ProtectionCheckResult& check, const ProtectionStatus& status) {
@@ -166,33 +181,37 @@ QString checkDetail(const ProtectionCheckResult& check, const ProtectionStatus& 
         return engineDetail(check);
     if (name == TunnelWire::Check::blocked)
         return check.result == Result::Ok
-                   ? QStringLiteral("لا نفق، وجدار الحماية يحجب كل شيء حتى تقطع الاتصال")
-                   : QStringLiteral("لا نفق ولا جدار حماية: اتصالك غير محمي");
+                   ? QCoreApplication::translate(
+                         "ProtectionTexts", "لا نفق، وجدار الحماية يحجب كل شيء حتى تقطع الاتصال")
+                   : QCoreApplication::translate("ProtectionTexts",
+                                                 "لا نفق ولا جدار حماية: اتصالك غير محمي");
     return resultWord(check.result);
 }
 
 QString probeTitle(const QString& probe) {
     if (probe == TunnelWire::Probe::udp)
-        return QStringLiteral("رسالة UDP إلى السيرفر خارج النفق");
+        return QCoreApplication::translate("ProtectionTexts", "رسالة UDP إلى السيرفر خارج النفق");
     if (probe == TunnelWire::Probe::icmp)
-        return QStringLiteral("رسالة Ping إلى السيرفر خارج النفق");
+        return QCoreApplication::translate("ProtectionTexts", "رسالة Ping إلى السيرفر خارج النفق");
     if (probe == TunnelWire::Probe::dns)
-        return QStringLiteral("استعلام DNS لخادم الشبكة المحلية");
+        return QCoreApplication::translate("ProtectionTexts", "استعلام DNS لخادم الشبكة المحلية");
     if (probe == TunnelWire::Probe::ipv6)
-        return QStringLiteral("رسالة IPv6 خارج النفق");
-    return QStringLiteral("رسالة أخرى");
+        return QCoreApplication::translate("ProtectionTexts", "رسالة IPv6 خارج النفق");
+    return QCoreApplication::translate("ProtectionTexts", "رسالة أخرى");
 }
 
 QString probeDetail(const LeakProbeResult& probe) {
     switch (probe.outcome) {
     case LeakProbeResult::Outcome::Blocked:
-        return QStringLiteral("محجوبة، لم تخرج");
+        return QCoreApplication::translate("ProtectionTexts", "محجوبة، لم تخرج");
     case LeakProbeResult::Outcome::Sent:
         return probe.target.isEmpty()
-                   ? QStringLiteral("خرجت خارج النفق: تسرّب")
-                   : QStringLiteral("خرجت خارج النفق نحو %1: تسرّب").arg(isolated(probe.target));
+                   ? QCoreApplication::translate("ProtectionTexts", "خرجت خارج النفق: تسرّب")
+                   : QCoreApplication::translate("ProtectionTexts", "خرجت خارج النفق نحو %1: تسرّب")
+                         .arg(isolated(probe.target));
     case LeakProbeResult::Outcome::Skipped:
-        return QStringLiteral("لم تُرسل: لا حاجة إليها أو تعذّر إرسالها");
+        return QCoreApplication::translate("ProtectionTexts",
+                                           "لم تُرسل: لا حاجة إليها أو تعذّر إرسالها");
     }
     return {};
 }

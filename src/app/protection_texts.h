@@ -2,6 +2,7 @@
 
 #include "models/protection_status.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // The Arabic of the protection row, the protection screen, its self-test, and the tray's and
@@ -9,26 +10,66 @@
 // sentence.
 namespace ProtectionTexts {
 
-inline const QString title = QStringLiteral("الحماية");
-inline const QString protectedWord = QStringLiteral("محمي");
-inline const QString incomplete = QStringLiteral("الحماية غير مكتملة");
-inline const QString openDetails = QStringLiteral("اضغط لعرض التفاصيل");
+inline QString title() {
+    return QCoreApplication::translate("ProtectionTexts", "الحماية");
+}
+inline QString protectedWord() {
+    return QCoreApplication::translate("ProtectionTexts", "محمي");
+}
+inline QString incomplete() {
+    return QCoreApplication::translate("ProtectionTexts", "الحماية غير مكتملة");
+}
 
-inline const QString readNow = QStringLiteral("فُحص الآن من جهازك مباشرة، لا مما طلبه التطبيق");
-inline const QString blockedIntro =
-    QStringLiteral("لا يوجد نفق الآن، وجدار الحماية يحجب الاتصال حتى تقطعه بنفسك");
-inline const QString nothingToCheck = QStringLiteral("لا يوجد نفق ولا حجب، فلا شيء يُفحص");
-inline const QString checking = QStringLiteral("جاري قراءة الحماية...");
+inline QString readNow() {
+    return QCoreApplication::translate("ProtectionTexts",
+                                       "فُحص الآن من جهازك مباشرة، لا مما طلبه التطبيق");
+}
+inline QString blockedIntro() {
+    return QCoreApplication::translate(
+        "ProtectionTexts", "لا يوجد نفق الآن، وجدار الحماية يحجب الاتصال حتى تقطعه بنفسك");
+}
+inline QString nothingToCheck() {
+    return QCoreApplication::translate("ProtectionTexts", "لا يوجد نفق ولا حجب، فلا شيء يُفحص");
+}
+inline QString checking() {
+    return QCoreApplication::translate("ProtectionTexts", "جاري قراءة الحماية...");
+}
 
-inline const QString selfTestTitle = QStringLiteral("الفحص الذاتي");
-inline const QString selfTestIntro =
-    QStringLiteral("نرسل رسائل صغيرة يجب ألا تخرج خارج النفق، ولا تتجاوز شبكتك المحلية");
-inline const QString selfTestButton = QStringLiteral("افحص الآن");
-inline const QString selfTestRunning = QStringLiteral("جاري الفحص...");
-inline const QString selfTestClean = QStringLiteral("لم يخرج شيء خارج النفق");
-inline const QString selfTestLeaked = QStringLiteral("خرج بعضها خارج النفق");
-inline const QString selfTestFailed = QStringLiteral("تعذّر الفحص، حاول مرة أخرى");
-inline const QString selfTestNothing = QStringLiteral("لا يوجد نفق لفحصه");
+inline QString selfTestTitle() {
+    return QCoreApplication::translate("ProtectionTexts", "الفحص الذاتي");
+}
+inline QString selfTestIntro() {
+    return QCoreApplication::translate(
+        "ProtectionTexts", "نرسل رسائل صغيرة يجب ألا تخرج خارج النفق، ولا تتجاوز شبكتك المحلية");
+}
+inline QString selfTestButton() {
+    return QCoreApplication::translate("ProtectionTexts", "افحص الآن");
+}
+inline QString selfTestRunning() {
+    return QCoreApplication::translate("ProtectionTexts", "جاري الفحص...");
+}
+inline QString selfTestClean() {
+    return QCoreApplication::translate("ProtectionTexts", "لم يخرج شيء خارج النفق");
+}
+inline QString selfTestLeaked() {
+    return QCoreApplication::translate("ProtectionTexts", "خرج بعضها خارج النفق");
+}
+inline QString selfTestFailed() {
+    return QCoreApplication::translate("ProtectionTexts", "تعذّر الفحص، حاول مرة أخرى");
+}
+inline QString selfTestNothing() {
+    return QCoreApplication::translate("ProtectionTexts", "لا يوجد نفق لفحصه");
+}
+
+// What a screen reader says of the row and of a line: the name, the result, what was found.
+inline QString rowName(const QString& label) {
+    return QCoreApplication::translate("ProtectionTexts", "الحماية: %1، اضغط لعرض التفاصيل")
+        .arg(label);
+}
+inline QString lineName(const QString& title, const QString& resultWord, const QString& detail) {
+    return QCoreApplication::translate("ProtectionTexts", "%1: %2، %3")
+        .arg(title, resultWord, detail);
+}
 
 // The result word of a check or a probe.
 QString resultWord(ProtectionCheckResult::Result result);

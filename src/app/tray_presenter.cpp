@@ -97,7 +97,7 @@ TrayView TrayPresenter::view() const {
     const QVariantMap servers = _home ? holderState(_home->servers()) : QVariantMap{};
     TrayView shown = viewOf(holderState(_vpn), servers, _failed, !_home.isNull());
     if (ProtectionMonitor::instance().failing())
-        shown.toolTip += u'\n' + ProtectionTexts::incomplete;
+        shown.toolTip += u'\n' + ProtectionTexts::incomplete();
     return shown;
 }
 

@@ -486,7 +486,7 @@ private slots:
         _ui->vpn()->publish(connectedTo("Frankfurt 1"));
         QTRY_COMPARE(plugin->reportQueries, 1);
         QTRY_VERIFY(_shell->tray()->view().toolTip.contains("Frankfurt 1"));
-        QVERIFY(!_shell->tray()->view().toolTip.contains(ProtectionTexts::incomplete));
+        QVERIFY(!_shell->tray()->view().toolTip.contains(ProtectionTexts::incomplete()));
 
         plugin->report = ProtectionSamples::reportWithFailed("killSwitch");
         _ui->vpn()->calls.clear();
@@ -495,10 +495,10 @@ private slots:
         network.onReachability(QNetworkInformation::Reachability::Disconnected);
         network.onReachability(QNetworkInformation::Reachability::Online);
         QTRY_COMPARE(plugin->reportQueries, 2);
-        QTRY_VERIFY(_shell->tray()->view().toolTip.endsWith(ProtectionTexts::incomplete));
+        QTRY_VERIFY(_shell->tray()->view().toolTip.endsWith(ProtectionTexts::incomplete()));
         const auto warned = [&] {
             for (const ReceivedNotification& notification : _desktop->notifications())
-                if (notification.title == ProtectionTexts::incomplete &&
+                if (notification.title == ProtectionTexts::incomplete() &&
                     notification.body.startsWith(QStringLiteral("جدار الحماية: ")))
                     return true;
             return false;

@@ -46,11 +46,11 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("colour");
         QTest::newRow("connected, every check good")
-            << true << "" << true << ProtectionTexts::protectedWord << "#3dbe7a";
+            << true << "" << true << ProtectionTexts::protectedWord() << "#3dbe7a";
         QTest::newRow("connected, the firewall changed")
-            << true << "killSwitch" << true << ProtectionTexts::incomplete << "#d46a6a";
+            << true << "killSwitch" << true << ProtectionTexts::incomplete() << "#d46a6a";
         QTest::newRow("connected, DNS outside the tunnel")
-            << true << "dns" << true << ProtectionTexts::incomplete << "#d46a6a";
+            << true << "dns" << true << ProtectionTexts::incomplete() << "#d46a6a";
         QTest::newRow("connected, an older tunnel service") << true << "old" << false << ""
                                                             << "";
         QTest::newRow("not connected") << false << "" << false << ""
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(row->property("iconName").toString(),
                  failed.isEmpty() ? QString("shield-check") : QString("shield-alert"));
         QCOMPARE(row->property("accessibleName").toString(),
-                 ProtectionTexts::title + ": " + label + "، " + ProtectionTexts::openDetails);
+                 "الحماية: " + label + "، اضغط لعرض التفاصيل");
         // Reported, nothing more: the connection is not touched.
         QVERIFY(_ui->vpn()->calls.isEmpty());
         QCOMPARE(_ui->find("statusLabel")->property("text").toString(), QString("متصل"));
@@ -88,8 +88,8 @@ private slots:
     void theScreenListsEveryCheckAndRunsTheSelfTest_data() {
         QTest::addColumn<QString>("leakingProbe");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("nothing gets out") << "" << ProtectionTexts::selfTestClean;
-        QTest::newRow("DNS gets out") << "dns" << ProtectionTexts::selfTestLeaked;
+        QTest::newRow("nothing gets out") << "" << ProtectionTexts::selfTestClean();
+        QTest::newRow("DNS gets out") << "dns" << ProtectionTexts::selfTestLeaked();
     }
     void theScreenListsEveryCheckAndRunsTheSelfTest() {
         QFETCH(QString, leakingProbe);
@@ -161,7 +161,7 @@ private slots:
         QTest::keyClick(_ui->window(), Qt::Key_Escape);
         QTRY_COMPARE(_ui->depth(), 1);
         QTRY_COMPARE(_ui->find("protectionRow")->property("label").toString(),
-                     ProtectionTexts::incomplete);
+                     ProtectionTexts::incomplete());
         QVERIFY(_ui->vpn()->calls.isEmpty());
     }
 
