@@ -1,8 +1,10 @@
 #include "command_runner.h"
 
 #include "key_mask.h"
+#include "step_times.h"
 #include "tunnel_error.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -40,6 +42,8 @@ CommandResult run(const QString& tool, const QStringList& arguments, const QByte
     qCDebug(lcCommandRunner).noquote() << "→" << tool << arguments.join(u' ');
     if (program.isEmpty())
         return result;
+    QElapsedTimer clock;
+    clock.start();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
@@ -60,6 +64,9 @@ CommandResult run(const QString& tool, const QStringList& arguments, const QByte
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.standardOutput = process.readAllStandardOutput();
     result.standardError = process.readAllStandardError();
+    qCDebug(lcTunnelSteps, "⏱️ %s %s: %.2f ms", qPrintable(tool),
+            qPrintable(arguments.value(0) + u' ' + arguments.value(1)),
+            double(clock.nsecsElapsed()) / 1e6);
     if (!result.ok())
         qCDebug(lcCommandRunner).noquote() << "   ✗" << result.describe(tool);
     return result;

@@ -8,6 +8,7 @@
 #include "local_addresses.h"
 #include "routing_setup.h"
 #include "running_config.h"
+#include "step_times.h"
 #include "tunnel_error.h"
 #include "tunnel_wire.h"
 
@@ -48,6 +49,9 @@ TunnelController::TunnelController(QString name, QString stateDir,
     connect(&_engine, &WireGuardEngine::lost, this, &TunnelController::engineLost);
     connect(&_health, &TunnelHealth::interfaceGone, this, &TunnelController::engineLost);
     connect(&_health, &TunnelHealth::answered, this, [this] {
+        if (!_answeredOnce && _sinceStartRequest.isValid())
+            qCDebug(lcTunnelSteps, "⏱️ first handshake %.2f ms after the start request",
+                    double(_sinceStartRequest.nsecsElapsed()) / 1e6);
         _answeredOnce = true;
         _abandonedTimer.stop();
         // From the server's first answer on, a full tunnel protects traffic: whatever fails
@@ -183,6 +187,7 @@ void TunnelController::initialize(const QString& requestedInterface) {
 
 void TunnelController::start(const QString& configText, uid_t owner, bool allowLan,
                              const QList<QHostAddress>& userDns, StartDone done) {
+    _sinceStartRequest.start();
     const bool byRoot = owner == 0;
     WgQuickParseResult parsed =
         parseWgQuickConfig(configText, {.routingKeys = byRoot, .anyAddress = byRoot});
@@ -249,6 +254,8 @@ void TunnelController::resolved(const QHash<QString, QHostAddress>& addresses,
         pending.done(error);
         return;
     }
+    qCDebug(lcTunnelSteps, "⏱️ start answered %.2f ms after the request",
+            double(_sinceStartRequest.nsecsElapsed()) / 1e6);
     pending.done(std::nullopt);
 }
 

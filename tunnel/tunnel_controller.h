@@ -10,6 +10,7 @@
 #include "wg_quick_config.h"
 #include "wireguard_engine.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -129,6 +130,7 @@ private:
     std::optional<uid_t> _tunnelOwner;
     QString _currentStage;
     bool _answeredOnce = false;
+    QElapsedTimer _sinceStartRequest; // for the step times
     std::optional<PendingStart> _pending;
     UserConnected _userConnected;
     QTimer _abandonedTimer;

@@ -7,6 +7,7 @@
 #include "resolv_conf_file.h"
 #include "routing_setup.h"
 #include "running_config.h"
+#include "step_times.h"
 #include "tunnel_error.h"
 
 #include <QDateTime>
@@ -79,17 +80,23 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringU
     record.interfaceName = _interfaceName;
     record.startedAtMs = QDateTime::currentMSecsSinceEpoch();
     record.settings = RunningConfig::settingLines(withUserDns(givenConfig, options.userDns));
+    StepTimes steps("bring-up");
     try {
         // Written first, so that even an interface created right before a crash is found again.
         _store.save(record);
+        steps.mark("record");
         const WgQuickConfig config =
             withUserDns(withResolvedEndpoints(givenConfig), options.userDns);
         const RoutingPlan plan = planRouting(config, std::nullopt, options.allowLan, lanDnsServers);
+        steps.mark("routing plan");
         const bool fullTunnel = startKillSwitch(config, plan, record);
+        steps.mark("firewall started");
         _engine.start();
+        steps.mark("engine started");
         recordEngine(record);
         waitForEngine(record);
-        applyConfiguration(config, plan, record);
+        steps.mark("engine ready");
+        applyConfiguration(config, plan, record, steps);
         record.phase = TunnelRecord::Phase::Up;
         if (!fullTunnel) {
             // A split tunnel that replaced a full one: the old table held until this one was up.
@@ -103,6 +110,7 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringU
                    "switch, traffic outside the tunnel stays open";
         }
         _store.save(record);
+        steps.mark("record up");
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();
         _killSwitchUnderWay.reset(); // nft has ended before the table is lifted
@@ -203,11 +211,13 @@ void TunnelSetup::finishKillSwitch() {
 }
 
 void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
-                                     TunnelRecord& record) {
+                                     TunnelRecord& record, StepTimes& steps) {
     // The keys only let the engine talk to its peer; no route leads anything into the tunnel or
     // away from the old paths before the firewall is there.
     setKeys(config, plan);
+    steps.mark("keys");
     finishKillSwitch();
+    steps.mark("firewall in place");
 
     if (plan.policyTable && plan.families.contains(4)) {
         const auto before = RoutingSetup::srcValidMark();
@@ -222,6 +232,7 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
     }
 
     addAddressesAndRoutes(config, plan, &record);
+    steps.mark("addresses, routes and rules");
 
     if (!config.dnsServers.isEmpty() || !config.dnsSearch.isEmpty()) {
         // Recorded before it is applied, with the original file when it is written directly, so
@@ -234,6 +245,7 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
         }
         _store.save(record);
         DnsSetup::apply(record.dnsTool, _interfaceName, config.dnsServers, config.dnsSearch);
+        steps.mark("DNS");
         qCInfo(lcTunnelSetup).noquote() << "✅ DNS through" << record.dnsTool;
     }
 }
@@ -303,6 +315,7 @@ void TunnelSetup::addAddressesAndRoutes(const WgQuickConfig& config, const Routi
 }
 
 std::optional<TunnelRecord> TunnelSetup::tearDown(TunnelRecord record, bool keepKillSwitch) {
+    StepTimes steps("tear-down");
     const bool keepTable = keepKillSwitch && record.killSwitch;
     // The user's stop: should the service die from here on, the next run lifts the table too.
     if (!keepTable)
@@ -316,6 +329,7 @@ std::optional<TunnelRecord> TunnelSetup::tearDown(TunnelRecord record, bool keep
     }
     for (auto it = record.rules.crbegin(); it != record.rules.crend(); ++it)
         RoutingSetup::removeRule(*it);
+    steps.mark("rules");
     if (record.srcValidMarkBefore) {
         try {
             RoutingSetup::setSrcValidMark(*record.srcValidMarkBefore);
@@ -325,8 +339,10 @@ std::optional<TunnelRecord> TunnelSetup::tearDown(TunnelRecord record, bool keep
     }
     DnsSetup::revert(record);
     _store.removeBackups();
+    steps.mark("DNS");
     // Addresses and routes go with the interface.
     _engine.destroy();
+    steps.mark("interface");
     qCInfo(lcTunnelSetup).noquote() << "⏹️" << record.interfaceName << "is down";
     if (keepTable) {
         // Recorded, so that a restarted service still knows the table is meant to block.

@@ -10,6 +10,8 @@
 
 // Brings the tunnel up from a checked configuration and takes it down again, keeping the record
 // of every addition up to date as it goes.
+class StepTimes;
+
 class TunnelSetup {
 public:
     struct BringUp {
@@ -77,7 +79,7 @@ private:
     void finishKillSwitch();
     WgQuickConfig withResolvedEndpoints(WgQuickConfig config);
     void applyConfiguration(const WgQuickConfig& config, const RoutingPlan& plan,
-                            TunnelRecord& record);
+                            TunnelRecord& record, StepTimes& steps);
     void setKeys(const WgQuickConfig& config, const RoutingPlan& plan);
     // Addresses, the link, routes and, when `record` is given, the rules it then lists.
     void addAddressesAndRoutes(const WgQuickConfig& config, const RoutingPlan& plan,
