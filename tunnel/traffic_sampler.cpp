@@ -1,6 +1,6 @@
 #include "traffic_sampler.h"
 
-#include "command_runner.h"
+#include "engine_status.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,15 +9,14 @@
 
 namespace {
 // Each look waits a quarter longer than the one before: the answer is seen within about a fifth
-// of the time it took, and an unanswered tunnel soon costs only two `wg` runs a second.
+// of the time it took, and an unanswered tunnel soon costs only two questions a second.
 constexpr int firstAnswerFirstDelayMs = 2;
 constexpr int firstAnswerMaxDelayMs = 500;
 constexpr qint64 firstAnswerGiveUpMs = 20000;
 
 std::optional<std::pair<qint64, qint64>> readTransfer(const QString& interfaceName) {
-    const CommandResult result = CommandRunner::run(
-        QStringLiteral("wg"), {QStringLiteral("show"), interfaceName, QStringLiteral("transfer")});
-    return result.ok() ? TrafficSampler::parseTransfer(result.standardOutput) : std::nullopt;
+    const std::optional<EngineStatus> status = EngineStatus::read(interfaceName);
+    return status ? std::optional(std::pair(status->received(), status->sent())) : std::nullopt;
 }
 } // namespace
 

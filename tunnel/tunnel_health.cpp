@@ -1,6 +1,6 @@
 #include "tunnel_health.h"
 
-#include "command_runner.h"
+#include "engine_status.h"
 #include "net_values.h"
 
 #include <QDateTime>
@@ -20,6 +20,8 @@ constexpr std::chrono::milliseconds silentInterval{1000};
 constexpr std::chrono::milliseconds shortestInterval{200};
 // WireGuard's own wait before it tries a handshake again.
 constexpr qint64 askIntervalMs = 5000;
+// The traffic counters are read every second: a reading they took this long ago serves here.
+constexpr int sharedReadingMs = 250;
 } // namespace
 
 TunnelHealth::TunnelHealth(QString name, std::chrono::seconds staleAfter, QObject* parent)
@@ -61,10 +63,8 @@ std::optional<qint64> TunnelHealth::parseLatestHandshakes(const QByteArray& text
 }
 
 void TunnelHealth::read() {
-    const CommandResult result =
-        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), _interfaceName,
-                                                  QStringLiteral("latest-handshakes")});
-    const auto newest = result.ok() ? parseLatestHandshakes(result.standardOutput) : std::nullopt;
+    const std::optional<EngineStatus> status = EngineStatus::read(_interfaceName, sharedReadingMs);
+    const auto newest = status ? std::optional(status->latestHandshake()) : std::nullopt;
     if (!newest) {
         if (if_nametoindex(_interfaceName.toLatin1().constData()) == 0) {
             _timer.stop();
@@ -72,12 +72,12 @@ void TunnelHealth::read() {
             emit interfaceGone();
             return;
         }
-        // A slow `wg` on a busy machine says nothing about the server.
-        qCWarning(lcTunnelHealth).noquote()
-            << "⚠️ could not read the handshakes:" << result.describe(QStringLiteral("wg"));
+        // A slow engine on a busy machine says nothing about the server.
+        qCWarning(lcTunnelHealth).noquote() << "⚠️ could not read the handshakes";
         _timer.start(silentInterval);
         return;
     }
+    _peers = status->peers;
     const qint64 age = QDateTime::currentSecsSinceEpoch() - *newest;
     const bool nowFresh = *newest > 0 && age < _staleTime.count();
     // Close to the stale time an idle tunnel is asked for a handshake, so that silence means
@@ -108,20 +108,10 @@ void TunnelHealth::askForHandshake() {
     if (_lastAsked.isValid() && _lastAsked.elapsed() < askIntervalMs)
         return;
     _lastAsked.start();
-    const CommandResult result =
-        CommandRunner::run(QStringLiteral("wg"), {QStringLiteral("show"), _interfaceName,
-                                                  QStringLiteral("persistent-keepalive")});
-    for (const QByteArray& line : result.standardOutput.split('\n')) {
-        const QList<QByteArray> columns = line.split('\t');
-        if (columns.size() != 2 || columns[1].trimmed() != "off")
+    for (const EngineStatus::Peer& peer : std::as_const(_peers)) {
+        if (peer.keepaliveSeconds != 0)
             continue;
-        const QString peer = QString::fromLatin1(columns[0]);
-        if (!NetValues::isWireGuardKey(peer))
-            continue;
-        for (const char* keepalive : {"1", "off"})
-            CommandRunner::run(QStringLiteral("wg"),
-                               {QStringLiteral("set"), _interfaceName, QStringLiteral("peer"), peer,
-                                QStringLiteral("persistent-keepalive"),
-                                QString::fromLatin1(keepalive)});
+        for (const int keepalive : {1, 0})
+            EngineControl::setKeepalive(_interfaceName, peer.publicKey, keepalive);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine_status.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -8,8 +10,8 @@
 #include <chrono>
 #include <optional>
 
-// Whether the server still answers: the peers' latest handshake as `wg show <if>
-// latest-handshakes` reports it, read regularly while the tunnel is up. A handshake younger than
+// Whether the server still answers: the peers' latest handshake as the engine reports it
+// (EngineStatus), read regularly while the tunnel is up. A handshake younger than
 // the stale time counts as an answer; none yet, or only an older one, counts as silence.
 // WireGuard renews its keys every two minutes while traffic flows, so a working tunnel in use
 // never looks silent with the default of three minutes; an idle one is asked for a handshake
@@ -49,4 +51,5 @@ private:
     QTimer _timer;
     std::optional<bool> _fresh;
     QElapsedTimer _lastAsked;
+    QList<EngineStatus::Peer> _peers; // of the last reading
 };

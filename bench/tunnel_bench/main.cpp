@@ -1,8 +1,11 @@
 // Our tunnel against one brought up by hand with the same engine between the same namespaces:
 // throughput (iperf3) and time from start to the first received byte - ours with the kill
-// switch and DNS, the hand-made one without either. Runs inside
-// tests/support/netns/with_topology (bench/tunnel does that) and prints the ratios.
+// switch and DNS, the hand-made one without either. Then the processor time the service and
+// every process it started use while our tunnel is connected and idle, with a client taking its
+// traffic events. Runs inside tests/support/netns/with_topology (bench/tunnel does that) and
+// prints the figures.
 #include "hand_tunnel.h"
+#include "process_cpu.h"
 #include "tunnel_measure.h"
 
 #include "netns/netns_topology.h"
@@ -11,19 +14,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
-constexpr int rounds = 7;
+constexpr int rounds = 9;
 constexpr int iperfSeconds = 2;
+constexpr int idleSeconds = 60;
 
 QCoro::Task<bool> succeeded(QCoro::Task<void>& task) {
     try {
@@ -42,6 +49,12 @@ bool run(QCoro::Task<void> task) {
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+void runEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Sample {
@@ -134,6 +147,20 @@ int main(int argc, char* argv[]) {
     }
     std::cout << "tunnel_throughput_ratio: " << median(throughputRatios) << std::endl;
     std::cout << "tunnel_start_ratio: " << median(startRatios) << std::endl;
+
+    // Connected and idle, the plug-in reading its traffic events as the home screen does.
+    if (!run(plugin.startVpn(NetnsTopology::serverEndpoint(), config, "", {})) ||
+        !secondsToFirstReceivedByte("zelmora_wg", target, steadyNowNs()))
+        return 1;
+    runEventsFor(2000);
+    const qint64 ticksBefore = processTreeTicks(tunneld.processId());
+    const qint64 before = steadyNowNs();
+    runEventsFor(idleSeconds * 1000);
+    const double seconds = double(steadyNowNs() - before) / 1e9;
+    const double cpuSeconds =
+        double(processTreeTicks(tunneld.processId()) - ticksBefore) / double(sysconf(_SC_CLK_TCK));
+    run(plugin.stopVpn());
+    std::cout << "service_connected_cpu_percent: " << cpuSeconds / seconds * 100 << std::endl;
     NetnsTopology::removeServerPeer(keys.publicKey);
     iperfServer.kill();
     iperfServer.waitForFinished();
