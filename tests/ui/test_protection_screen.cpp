@@ -26,8 +26,8 @@ private slots:
         TunnelPlugin::setDefaultInstance(_plugin);
         ProtectionMonitor::instance().setPollInterval(100ms);
         _ui = std::make_unique<ViewHarness>();
-        _ui->gate()->publish("AppGateOpen");
-        _ui->auth()->publish("AuthAuthenticated");
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
         _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
