@@ -52,6 +52,9 @@ void StartConnector::check() {
     const QString vpn = _home->vpnKind();
     if (vpn == Vpn::Kind::connected || vpn == Vpn::Kind::connecting)
         return finish(false, "a tunnel is up already");
+    // The user's disconnect lifts a block; a connect of its own right after would undo that.
+    if (vpn == Vpn::Kind::blocked)
+        return finish(false, "traffic is blocked until the user disconnects");
     auto* servers = qobject_cast<StateHolder*>(_home->servers());
     if (vpn != Vpn::Kind::disconnected || !servers)
         return;

@@ -39,8 +39,8 @@ public:
     virtual QCoro::Task<void> initialize(QString interfaceName, QString appGroup,
                                          QString displayName) = 0;
     // Completes when the start request is accepted, before any handshake. `dnsServers`: the
-    // user's own DNS servers for this tunnel, used instead of the configuration's; empty keeps
-    // the configuration's.
+    // user's own DNS servers for this tunnel, canonical; empty when the user keeps the
+    // configuration's.
     virtual QCoro::Task<void> startVpn(QString serverAddress, QString wgQuickConfig,
                                        QString providerBundleIdentifier,
                                        QStringList dnsServers) = 0;

@@ -402,6 +402,19 @@ private slots:
         QCOMPARE(_ui->vpn()->calls, calls);
     }
 
+    // A start that finds traffic blocked leaves it to the user: the disconnect that lifts the
+    // block is not followed by a connect of its own.
+    void connectAtStartLeavesABlockToTheUser() {
+        _store->writeText("connect_at_start", "true");
+        _store->writeText(ServerPreferences::selectedServerCodeKey, "de-1");
+        startSignedIn();
+        _ui->vpn()->publish(vpnState("VpnBlocked"));
+        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->vpn()->publish(vpnState("VpnDisconnecting"));
+        _ui->vpn()->publish(vpnState("VpnDisconnected"));
+        QCOMPARE(_ui->vpn()->calls, QStringList{});
+    }
+
     // A wake from sleep syncs the real connection holder with the tunnel, makes the session
     // scheduler check its tokens and asks the tunnel service to re-check the handshake; going to
     // sleep alone does none of it.

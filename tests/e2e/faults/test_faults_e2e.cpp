@@ -10,6 +10,7 @@
 #include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
 #include "reference_backend.h"
+#include "services/dns_choice.h"
 #include "task_runner.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,14 @@
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <iostream>
 #include <memory>
 #include <net/if.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -42,6 +45,28 @@ QJsonObject seed() {
 QString tunnelStageOf(LinuxTunnelPlugin& plugin) {
     return QCoro::waitFor(plugin.currentStage());
 }
+
+// The WireGuard server drops every packet that reaches its port while this lives: handshakes
+// go unanswered, and are answered again (the engine keeps retrying) once it is gone.
+class ServerSilence {
+public:
+    ServerSilence() {
+        held = NetnsTopology::runInServer(
+                   {"nft", "-f", "-"},
+                   "table inet zelmora_test_silence {\n"
+                   " chain input { type filter hook input priority -10; udp dport 51820 drop; }\n"
+                   "}\n")
+                   .ok();
+    }
+    ~ServerSilence() { end(); }
+    ServerSilence(const ServerSilence&) = delete;
+    ServerSilence& operator=(const ServerSilence&) = delete;
+    void end() {
+        if (std::exchange(held, false))
+            NetnsTopology::runInServer({"nft", "delete", "table", "inet", "zelmora_test_silence"});
+    }
+    bool held = false;
+};
 
 // The client started in a session without a Secret Service (run as a child process by
 // noSecretService): signs in, connects, and prints what it showed.
@@ -124,6 +149,9 @@ private slots:
     void backendStopsMidRequest();
     void noSecretService();
     void clientKilledWhileConnected();
+    void clientQuitWhileConnecting_data();
+    void clientQuitWhileConnecting();
+    void userDnsReachesTheService();
     void serverThatNeverAnswers();
 
 private:
@@ -482,6 +510,111 @@ void TestFaultsE2e::clientKilledWhileConnected() {
     QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
     QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!storedConnection(*client));
+}
+
+// The client quits two seconds into a connect, before the server has answered, and starts again.
+// It shows the tunnel as the service has it - on its way, then connected once the server
+// answers, or gone once the service gave the abandoned attempt up - and never "not connected"
+// while the tunnel is there.
+void TestFaultsE2e::clientQuitWhileConnecting_data() {
+    QTest::addColumn<bool>("serverAnswersLater");
+    QTest::newRow("the server answers after the quit") << true;
+    QTest::newRow("the server never answers") << false;
+}
+void TestFaultsE2e::clientQuitWhileConnecting() {
+    QFETCH(bool, serverAnswersLater);
+    QVERIFY(startBackend());
+    client = newClient();
+    QVERIFY(signIn(*client));
+    const ServerInfo server = freeServer(*client);
+    QCOMPARE(server.code, QString("free-1"));
+    runTask(client->preferences->writeSelectedCode(server.code)); // as the home screen keeps it
+    client->startVpn();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 10000));
+
+    ServerSilence silence;
+    QVERIFY(silence.held);
+    client->connectTo(server);
+    QVERIFY(QTest::qWaitFor([&] { return tunnelInterfaceExists(); }, connectWaitMs));
+    QTest::qWait(2000);
+    QVERIFY2(client->is<VpnConnecting>(), qPrintable(describe(client->state())));
+    client.reset(); // the application quits
+    QVERIFY(tunnelInterfaceExists());
+    if (serverAnswersLater)
+        silence.end();
+
+    // Started again: whatever the tunnel does from here on, the client says what it is.
+    client = newClient();
+    QStringList wrong;
+    QObject watch;
+    const auto check = [&] {
+        if (client && client->is<VpnDisconnected>() && tunnelInterfaceExists())
+            wrong << "VpnDisconnected while the tunnel is up";
+    };
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &watch, check);
+    QObject::connect(client->bloc.get(), &StateHolder::stateChanged, &watch, check);
+    sampler.start(50);
+    client->startVpn();
+    QVERIFY(QTest::qWaitFor([&] { return !client->is<VpnInitial>() && !client->is<VpnLoading>(); },
+                            10000));
+    QVERIFY2(!client->is<VpnDisconnected>(), qPrintable(describe(client->state())));
+
+    const int settleMs =
+        int(std::chrono::milliseconds(VpnService::defaultHandshakeWait).count()) + connectWaitMs;
+    if (serverAnswersLater) {
+        QVERIFY2(QTest::qWaitFor([&] { return client->is<VpnConnected>(); }, settleMs),
+                 qPrintable(describe(client->state())));
+        QCOMPARE(std::get<VpnConnected>(client->state()).server.code, server.code);
+        QVERIFY(QTest::qWaitFor([&] { return storedConnection(*client).has_value(); }, 5000));
+        QVERIFY(tunnelInterfaceExists());
+        client->disconnect();
+        QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+    } else {
+        // The service gives the abandoned attempt up; the client follows it to its end.
+        QVERIFY2(QTest::qWaitFor([&] { return !tunnelInterfaceExists(); }, settleMs),
+                 qPrintable(describe(client->state())));
+        const QString stage = tunnelStageOf(*client->plugin);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return stage == "blocked" ? client->is<VpnBlocked>()
+                                                   : client->is<VpnDisconnected>();
+                     },
+                     5000),
+                 qPrintable(stage + ": " + describe(client->state())));
+        if (client->is<VpnBlocked>()) { // lifted by the user's disconnect
+            client->disconnect();
+            QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+        }
+    }
+    sampler.stop();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+    QVERIFY(!tunnelInterfaceExists());
+    QVERIFY(!storedConnection(*client));
+}
+
+// The user's own DNS servers go with the start and the service puts them in place: the
+// namespace's resolv.conf names them while connected and is given back afterwards.
+void TestFaultsE2e::userDnsReachesTheService() {
+    QVERIFY(startBackend());
+    const auto resolvConf = [] {
+        QFile file("/etc/resolv.conf");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = resolvConf();
+    QVERIFY(!before.contains("9.9.9.9"));
+    DnsChoice(PreferencesStore::open()).setServers({"9.9.9.9", "2620:fe::fe"});
+    client = newClient();
+    QVERIFY(connectFully(*client));
+    const QByteArray during = resolvConf();
+    QVERIFY2(during.contains("nameserver 9.9.9.9") && during.contains("nameserver 2620:fe::fe"),
+             during.constData());
+    // The reference backend names no DNS server: without the user's, names would go nowhere.
+    QVERIFY(!std::get<VpnConnected>(client->state()).withoutDns);
+
+    client->disconnect();
+    QVERIFY(QTest::qWaitFor([&] { return client->is<VpnDisconnected>(); }, 20000));
+    QCOMPARE(resolvConf(), before);
 }
 
 void TestFaultsE2e::serverThatNeverAnswers() {
