@@ -182,23 +182,19 @@ QList<Chain> chainsFor(const Plan& plan) {
     const QString quotedInterface = u'"' + plan.interfaceName + u'"';
     const QString mark = QString::number(plan.engineMark);
 
-    // Packets for the tunnel's addresses that arrive on another interface were forged outside.
+    // One chain for every arriving packet, after conntrack (it reads the connection's mark).
     Chain prerouting{QStringLiteral("prerouting"),
                      QStringLiteral("prerouting"),
-                     QStringLiteral("raw"),
+                     QStringLiteral("mangle"),
                      QStringLiteral("accept"),
                      {}};
+    // Packets for the tunnel's addresses that arrive on another interface were forged outside.
     for (const QHostAddress& address : plan.tunnelAddresses)
         prerouting.rules.append(
             QStringLiteral("iifname != %1 %2 daddr %3 fib saddr type != local drop")
                 .arg(quotedInterface, ipKeyword(address), address.toString()));
-
     // The server's answers to the engine carry its mark again before the routing decision.
-    const Chain answers{QStringLiteral("answers"),
-                        QStringLiteral("prerouting"),
-                        QStringLiteral("mangle"),
-                        QStringLiteral("accept"),
-                        {QStringLiteral("ct mark %1 meta mark set ct mark").arg(mark)}};
+    prerouting.rules.append(QStringLiteral("ct mark %1 meta mark set ct mark").arg(mark));
 
     Chain output{QStringLiteral("output"),
                  QStringLiteral("output"),
@@ -220,7 +216,7 @@ QList<Chain> chainsFor(const Plan& plan) {
         {QStringLiteral("iifname %1 ct state established,related accept").arg(quotedInterface)}};
     forward.rules += destinationRules(plan, quotedInterface);
     forward.rules += lanRules(plan);
-    return {prerouting, answers, output, forward};
+    return {prerouting, output, forward};
 }
 
 QByteArray rulesetText(const Plan& plan) {

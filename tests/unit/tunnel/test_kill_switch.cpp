@@ -152,13 +152,13 @@ void TestKillSwitch::rules_data() {
         << QStringList{lan4, lan6};
     QTest::newRow("prerouting: the tunnel's addresses only arrive through it")
         << address << "0.0.0.0/0" << true << "prerouting"
-        << QStringList{"type filter hook prerouting priority raw; policy accept;",
+        << QStringList{"type filter hook prerouting priority mangle; policy accept;",
                        "iifname != \"zelmora_wg\" ip daddr 10.77.0.2 fib saddr type != local drop",
                        "iifname != \"zelmora_wg\" ip6 daddr fd77::2 fib saddr type != local drop"}
         << QStringList{"policy drop"};
     // Strict reverse-path filtering then finds the server's answers on the way they came.
-    QTest::newRow("answers: the engine's mark back from conntrack before routing")
-        << address << "0.0.0.0/0" << false << "answers"
+    QTest::newRow("prerouting: the engine's mark back from conntrack before routing")
+        << address << "0.0.0.0/0" << false << "prerouting"
         << QStringList{"type filter hook prerouting priority mangle; policy accept;",
                        "ct mark 51820 meta mark set ct mark"}
         << QStringList{"policy drop"};
