@@ -12,10 +12,13 @@ constexpr double maxEpochMs = 8.64e15;
 } // namespace
 
 QJsonObject ActiveConnection::toJson() const {
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("server"), server.toJson()},
         {QStringLiteral("connected_at"), QJsonValue(connectedAt.toMSecsSinceEpoch())},
     };
+    if (withoutDns)
+        json.insert(QStringLiteral("without_dns"), true);
+    return json;
 }
 
 ActiveConnection ActiveConnection::fromJson(const QJsonObject& json) {
@@ -29,5 +32,6 @@ ActiveConnection ActiveConnection::fromJson(const QJsonObject& json) {
     return ActiveConnection{
         ServerInfo::fromJson(server.toObject()),
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::LocalTime),
+        json.value(QLatin1String("without_dns")) == QJsonValue(true),
     };
 }

@@ -10,8 +10,12 @@
 struct ActiveConnection {
     ServerInfo server;
     QDateTime connectedAt; // local time
+    // The tunnel takes all traffic and has no DNS server: known only when the connection was
+    // made, so kept for the connection shown again after a restart.
+    bool withoutDns = false;
 
-    // {"server": {...}, "connected_at": <milliseconds since the Unix epoch>}
+    // {"server": {...}, "connected_at": <milliseconds since the Unix epoch>}, and
+    // "without_dns": true when so.
     QJsonObject toJson() const;
     // Throws FormatException "active connection malformed" (or the server's own format error)
     // when the shape or the time is not usable.

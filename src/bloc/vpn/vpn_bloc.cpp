@@ -546,8 +546,10 @@ QCoro::Task<void> VpnBloc::_restoreConnecting(StateEmitter publish,
                                        ") → following it as VpnConnecting (" + server.code + ")";
     // Its later stage reports settle it; a tunnel that was connected before keeps its start.
     _currentServer = server;
-    if (saved)
+    if (saved) {
         _connectedAt = saved->connectedAt;
+        _withoutDns = saved->withoutDns;
+    }
     publish(VpnConnecting{server, stage});
 }
 
@@ -571,6 +573,8 @@ QCoro::Task<void> VpnBloc::_restoreConnected(StateEmitter publish,
                                        ")";
     _currentServer = server;
     _connectedAt = saved ? std::optional<QDateTime>(saved->connectedAt) : std::nullopt;
+    if (saved)
+        _withoutDns = saved->withoutDns;
     _startDurationTimer();
     if (!saved) {
         co_await _saveConnection(server);
@@ -622,7 +626,7 @@ QCoro::Task<std::optional<ActiveConnection>> VpnBloc::_readConnection() {
 
 QCoro::Task<void> VpnBloc::_saveConnection(ServerInfo server) {
     const auto preferences = _preferences;
-    const ActiveConnection record{server, _connectedAt.value_or(_clock.now())};
+    const ActiveConnection record{server, _connectedAt.value_or(_clock.now()), _withoutDns};
     try {
         co_await preferences->writeConnection(record);
     } catch (...) {

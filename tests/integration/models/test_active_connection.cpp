@@ -25,6 +25,15 @@ private slots:
         QCOMPARE(json.value("connected_at").toInteger(), record.connectedAt.toMSecsSinceEpoch());
         QCOMPARE(json.value("server").toObject().value("code").toString(), QStringLiteral("de1"));
         QCOMPARE(ActiveConnection::fromJson(json), record);
+        QVERIFY(!json.contains("without_dns")); // only said when so
+
+        ActiveConnection withoutDns = record;
+        withoutDns.withoutDns = true;
+        QCOMPARE(withoutDns.toJson().value("without_dns"), QJsonValue(true));
+        QCOMPARE(ActiveConnection::fromJson(withoutDns.toJson()), withoutDns);
+        QJsonObject notABoolean = withoutDns.toJson();
+        notABoolean.insert("without_dns", "true");
+        QVERIFY(!ActiveConnection::fromJson(notABoolean).withoutDns);
     }
 
     void survivesARestart() {

@@ -515,6 +515,13 @@ private slots:
         _plugin->reportTraffic(200);
         QCOMPARE(_bloc->projection()["withoutDns"].toBool(), withoutDns);
 
+        // Shown again after a restart: the record keeps what only the start knew.
+        _bloc.reset();
+        _seen.clear();
+        _plugin->stage = QStringLiteral("connected");
+        start();
+        QCOMPARE(std::get<VpnConnected>(_bloc->state()).withoutDns, withoutDns);
+
         // A choice made while connected counts from the next start.
         _store->writeText("dns_servers", "8.8.8.8");
         _bloc->add(VpnDisconnectRequested{});
