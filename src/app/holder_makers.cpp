@@ -3,7 +3,6 @@
 #include "bloc/app_gate/app_gate_cubit.h"
 #include "bloc/auth/auth_bloc.h"
 #include "bloc/login/login_cubit.h"
-#include "bloc/profile/profile_contract.h"
 #include "bloc/profile/profile_cubit.h"
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
@@ -38,7 +37,7 @@ HolderProvider::Makers standardHolderMakers() {
         {QStringLiteral("RegisterCubit"), fromRegistry<RegisterCubit>()},
         {ServersContract::type,
          fromRegistry<ServersCubit>([](ServersCubit& servers) { servers.load(); })},
-        {ProfileContract::type,
+        {QStringLiteral("ProfileCubit"),
          fromRegistry<ProfileCubit>([](ProfileCubit& profile) { profile.load(); })},
         // Made once, at the home screen's first lookup; the provider closes it on exit.
         {VpnContract::type, fromRegistry<VpnBloc>([](VpnBloc& vpn) { vpn.start(); })},

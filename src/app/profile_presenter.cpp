@@ -1,8 +1,5 @@
 #include "app/profile_presenter.h"
 
-#include "app/holder_follow.h"
-#include "bloc/profile/profile_contract.h"
-#include "bloc/state_holder.h"
 #include "desktop/desktop_texts.h"
 
 namespace {
@@ -13,17 +10,17 @@ QVariantMap row(const char* icon, const QString& label, const QString& value) {
             {QStringLiteral("value"), value}};
 }
 
-std::optional<QDateTime> dateIn(const QVariantMap& state, QLatin1StringView key) {
-    const QVariant value = state.value(key);
-    const QDateTime date = value.toDateTime();
-    if (value.isNull() || !date.isValid())
+std::optional<QDateTime> validDate(const std::optional<QDateTime>& date) {
+    if (!date || !date->isValid())
         return std::nullopt;
     return date;
 }
 
 } // namespace
 
-ProfilePresenter::ProfilePresenter(QObject* parent) : QObject(parent) {}
+ProfilePresenter::ProfilePresenter(QObject* parent) : QObject(parent) {
+    setProfile(_own.get());
+}
 
 QString ProfilePresenter::formatDate(const QDateTime& date) {
     const QDate day = date.date();
@@ -39,17 +36,13 @@ bool ProfilePresenter::sameDate(const QDateTime& a, const QDateTime& b) {
     return aUtc == bUtc && a == b;
 }
 
-QVariantList ProfilePresenter::rowsOf(const QVariantMap& profileState) {
-    using namespace ProfileContract;
-    if (kindOf(profileState) != Kind::loaded)
-        return {};
-    const bool premium = profileState.value(Key::isPremium).toBool();
+QVariantList ProfilePresenter::rowsOf(const UserProfile& profile, bool premium) {
     QVariantList rows{
-        row("badge", tr("اسم المستخدم"), profileState.value(Key::username).toString()),
+        row("badge", tr("اسم المستخدم"), profile.username),
         row("premium", tr("نوع الاشتراك"), premium ? tr("مدفوع") : tr("مجاني")),
     };
-    const std::optional<QDateTime> premiumUntil = dateIn(profileState, Key::premiumUntil);
-    const std::optional<QDateTime> expiresAt = dateIn(profileState, Key::expiresAt);
+    const std::optional<QDateTime> premiumUntil = validDate(profile.premiumUntil);
+    const std::optional<QDateTime> expiresAt = validDate(profile.expiresAt);
     if (premiumUntil)
         rows << row("calendar-check", tr("ينتهي الاشتراك في"), formatDate(*premiumUntil));
     if (expiresAt && !(premiumUntil && sameDate(*expiresAt, *premiumUntil)))
@@ -65,37 +58,45 @@ QString ProfilePresenter::initialOf(const QString& username) {
     return username.left(length).toUpper();
 }
 
-void ProfilePresenter::setProfile(QObject* profile) {
-    if (!followHolder(_profile, profile, this, &ProfilePresenter::read))
-        return;
-    emit inputsChanged();
-    read();
-}
-
-void ProfilePresenter::read() {
-    _state = holderState(_profile);
+void ProfilePresenter::setProfile(ProfileCubit* profile) {
+    if (_profile)
+        disconnect(_profile, nullptr, this, nullptr);
+    _profile = profile;
+    if (profile)
+        connect(profile, &ProfileCubit::stateChanged, this, &ProfilePresenter::changed);
     emit changed();
 }
 
+const UserProfile* ProfilePresenter::loaded() const {
+    const auto* loaded = _profile ? std::get_if<ProfileLoaded>(&_profile->state()) : nullptr;
+    return loaded ? &loaded->profile : nullptr;
+}
+
+QVariantList ProfilePresenter::rows() const {
+    const UserProfile* profile = loaded();
+    return profile ? rowsOf(*profile, premium()) : QVariantList{};
+}
+
 QString ProfilePresenter::view() const {
-    const QString kind = kindOf(_state);
-    if (kind == ProfileContract::Kind::loaded)
+    if (loaded())
         return QStringLiteral("loaded");
-    if (kind == ProfileContract::Kind::failure)
+    if (_profile && std::holds_alternative<ProfileFailure>(_profile->state()))
         return QStringLiteral("failure");
     return QStringLiteral("loading");
 }
 
 QString ProfilePresenter::failureMessage() const {
-    return _state.value(ProfileContract::Key::message).toString();
+    const auto* failure = _profile ? std::get_if<ProfileFailure>(&_profile->state()) : nullptr;
+    return failure ? failure->message : QString();
 }
 
 QString ProfilePresenter::username() const {
-    return _state.value(ProfileContract::Key::username).toString();
+    const UserProfile* profile = loaded();
+    return profile ? profile->username : QString();
 }
 
 bool ProfilePresenter::premium() const {
-    return _state.value(ProfileContract::Key::isPremium).toBool();
+    return _profile && _profile->isPremium();
 }
 
 QString ProfilePresenter::badgeText() const {
@@ -107,6 +108,7 @@ QString ProfilePresenter::settingsLabel() const {
 }
 
 void ProfilePresenter::reload() {
+    // Runs on its own; the outcome arrives as the holder's next states.
     if (_profile)
-        QMetaObject::invokeMethod(_profile, ProfileContract::Command::reload);
+        _profile->load();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/screen_holder.h"
+#include "bloc/profile/profile_cubit.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +18,6 @@
 class ProfilePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* profile READ profile WRITE setProfile NOTIFY inputsChanged)
     // "loading" | "loaded" | "failure"
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
@@ -32,11 +34,12 @@ public:
     static QString formatDate(const QDateTime& date);
     // Whether two end dates are the same: the same instant, both UTC or both local.
     static bool sameDate(const QDateTime& a, const QDateTime& b);
-    static QVariantList rowsOf(const QVariantMap& profileState);
+    static QVariantList rowsOf(const UserProfile& profile, bool premium);
     static QString initialOf(const QString& username);
 
-    QObject* profile() const { return _profile; }
-    void setProfile(QObject* profile);
+    // The holder it reads and drives (the screen's own, loading on arrival, unless set here).
+    void setProfile(ProfileCubit* profile);
+    ProfileCubit* profile() const { return _profile; }
 
     QString view() const;
     QString failureMessage() const;
@@ -44,18 +47,17 @@ public:
     QString username() const;
     bool premium() const;
     QString badgeText() const;
-    QVariantList rows() const { return rowsOf(_state); }
+    QVariantList rows() const;
     QString settingsLabel() const;
 
     Q_INVOKABLE void reload();
 
 signals:
-    void inputsChanged();
     void changed();
 
 private:
-    void read();
+    const UserProfile* loaded() const;
 
-    QPointer<QObject> _profile;
-    QVariantMap _state;
+    ScreenHolder<ProfileCubit> _own;
+    QPointer<ProfileCubit> _profile;
 };

@@ -74,7 +74,7 @@ private slots:
         _ui->click("profileButton");
         QTRY_VERIFY(_ui->showsOnTop("profileScreen"));
         QTRY_VERIFY(_ui->profile());
-        _ui->profile()->publish("ProfileLoaded", {{"username", "ali"}, {"isPremium", false}});
+        _ui->publish(_ui->profile(), ProfileLoaded{ViewHarness::account("ali")});
         _ui->settle();
         expect("logoutRow", QAccessible::Button, "تسجيل الخروج");
         _ui->click("logoutRow");

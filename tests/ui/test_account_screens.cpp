@@ -1,3 +1,4 @@
+#include "constants.h"
 #include "platform/app_version.h"
 #include "view_harness.h"
 
@@ -8,6 +9,8 @@
 #include <QUrlQuery>
 
 // The profile, about and legal screens over scripted profile, gate and authentication holders.
+Q_DECLARE_METATYPE(UserProfile)
+
 class TestAccountScreens : public QObject {
     Q_OBJECT
 private slots:
@@ -26,52 +29,40 @@ private slots:
     }
 
     void profileRows_data() {
-        QTest::addColumn<QVariantMap>("profile");
+        QTest::addColumn<UserProfile>("profile");
         QTest::addColumn<QString>("initial");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QStringList>("values");
         const QDateTime march4(QDate(2026, 3, 4), QTime(23, 30), Qt::UTC);
         const QDateTime june(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC);
-        QTest::newRow("free without dates")
-            << QVariantMap{{"username", "sara"}, {"isPremium", false}} << "S"
-            << "حساب مجاني" << QStringList{"sara", "مجاني"};
-        QTest::newRow("empty name") << QVariantMap{{"username", ""}, {"isPremium", false}} << "؟"
+        // Premium is judged on the harness's date, 2026-01-01.
+        const QDateTime december(QDate(2025, 12, 1), QTime(8, 0), Qt::UTC);
+        const auto account = &ViewHarness::account;
+        QTest::newRow("free without dates") << account("sara", false, {}, {}) << "S"
+                                            << "حساب مجاني" << QStringList{"sara", "مجاني"};
+        QTest::newRow("empty name") << account("", false, {}, {}) << "؟"
                                     << "حساب مجاني" << QStringList{"", "مجاني"};
         QTest::newRow("premium with both dates")
-            << QVariantMap{{"username", "ali"},
-                           {"isPremium", true},
-                           {"premiumUntil", march4},
-                           {"expiresAt", june}}
-            << "A"
+            << account("ali", true, march4, june) << "A"
             << "اشتراك مدفوع" << QStringList{"ali", "مدفوع", "2026/03/04", "2026/06/01"};
         QTest::newRow("equal dates show one row")
-            << QVariantMap{{"username", "ali"},
-                           {"isPremium", true},
-                           {"premiumUntil", march4},
-                           {"expiresAt", march4}}
-            << "A"
+            << account("ali", true, march4, march4) << "A"
             << "اشتراك مدفوع" << QStringList{"ali", "مدفوع", "2026/03/04"};
         QTest::newRow("same instant, one local")
-            << QVariantMap{{"username", "ali"},
-                           {"isPremium", true},
-                           {"premiumUntil", march4},
-                           {"expiresAt", march4.toLocalTime()}}
-            << "A"
+            << account("ali", true, march4, march4.toLocalTime()) << "A"
             << "اشتراك مدفوع"
             << QStringList{"ali", "مدفوع", "2026/03/04", profileDate(march4.toLocalTime())};
         QTest::newRow("ended premium tier")
-            << QVariantMap{{"username", "ali"}, {"isPremium", false}, {"premiumUntil", march4}}
-            << "A"
-            << "حساب مجاني" << QStringList{"ali", "مجاني", "2026/03/04"};
+            << account("ali", true, december, {}) << "A"
+            << "حساب مجاني" << QStringList{"ali", "مجاني", "2025/12/01"};
     }
     void profileRows() {
-        QFETCH(QVariantMap, profile);
+        QFETCH(UserProfile, profile);
         QFETCH(QString, initial);
         QFETCH(QString, badge);
         QFETCH(QStringList, values);
         openProfile();
-        profile.insert("kind", "ProfileLoaded");
-        _ui->profile()->publish(profile);
+        _ui->publish(_ui->profile(), ProfileLoaded{profile});
         QTRY_VERIFY(_ui->find("profileBody"));
         QCOMPARE(text("avatarInitial"), initial);
         QCOMPARE(text("tierBadgeText"), badge);
@@ -83,15 +74,16 @@ private slots:
 
     void profileFailureRetries() {
         openProfile();
-        QCOMPARE(_ui->profile()->calls, QStringList{"reload"});
+        // Loaded on arrival (the backend does not answer yet).
+        QTRY_COMPARE(_ui->requestsTo(ApiConstants::me).size(), 1);
         QVERIFY(_ui->find("profileSpinner"));
-        _ui->profile()->publish("ProfileFailure",
-                                {{"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        _ui->publish(_ui->profile(),
+                     ProfileFailure{"تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"});
         QTRY_VERIFY(_ui->find("profileFailure"));
         QCOMPARE(text("failureMessage"),
                  QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
         _ui->click("retryButton");
-        QTRY_COMPARE(_ui->profile()->calls.size(), 2);
+        QTRY_COMPARE(_ui->requestsTo(ApiConstants::me).size(), 2);
     }
 
     // Sign-out from either screen: only a confirmed dialog sends it; while it runs the row
@@ -116,7 +108,7 @@ private slots:
         QFETCH(bool, sent);
         if (screen == u"profile") {
             openProfile();
-            _ui->profile()->publish("ProfileLoaded", {{"username", "ali"}, {"isPremium", false}});
+            _ui->publish(_ui->profile(), ProfileLoaded{ViewHarness::account("ali")});
         } else {
             openAbout();
         }

@@ -663,7 +663,7 @@ private:
 
     void openSettings() {
         QVERIFY(clickUntilOnTop("profileButton", "profileScreen"));
-        _ui->profile()->publish("ProfileLoaded", {{"username", "ali"}, {"isPremium", false}});
+        _ui->publish(_ui->profile(), ProfileLoaded{ViewHarness::account("ali")});
         QTRY_VERIFY(_ui->find("settingsRow"));
         QVERIFY(clickUntilOnTop("settingsRow", "settingsScreen"));
         _ui->settle(800);

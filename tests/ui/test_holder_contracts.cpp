@@ -1,6 +1,4 @@
 #include "app/holder_provider.h"
-#include "bloc/profile/profile_contract.h"
-#include "bloc/profile/profile_cubit.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/servers/servers_cubit.h"
 #include "bloc/vpn/vpn_bloc.h"
@@ -110,8 +108,7 @@ QHash<QString, ViewUses> readViews(const QString& folder, QHash<QString, QString
             continue;
         const QString text = QString::fromUtf8(file.readAll());
         const QString name = QFileInfo(path).fileName();
-        kindLiterals +=
-            captures(text, QStringLiteral(R"re("((?:Profile|Servers|Vpn)[A-Z]\w*)")re"));
+        kindLiterals += captures(text, QStringLiteral(R"re("((?:Servers|Vpn)[A-Z]\w*)")re"));
 
         for (auto shared = sharedTypes.cbegin(); shared != sharedTypes.cend(); ++shared) {
             const QString base = QStringLiteral(R"re(\bHolders\.%1\.)re").arg(shared.key());
@@ -182,7 +179,6 @@ private slots:
             QTest::newRow(contract.type.data()) << QString(contract.type) << real << fixtures;
         };
         using namespace ScreenStates;
-        row(ProfileContract::table(), &ProfileCubit::staticMetaObject);
         row(ServersContract::table(), &ServersCubit::staticMetaObject,
             {serversLoaded(sampleCatalogue(), QStringLiteral("de-1"), false),
              serversLoaded(sampleCatalogue(), QString(), true)});

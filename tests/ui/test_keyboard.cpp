@@ -465,7 +465,7 @@ private:
             signIn();
             tapAndWait("profileButton", "profileScreen");
             QTRY_VERIFY(_ui->profile());
-            _ui->profile()->publish("ProfileLoaded", {{"username", "ali"}, {"isPremium", false}});
+            _ui->publish(_ui->profile(), ProfileLoaded{ViewHarness::account("ali")});
             _ui->settle(200);
         } else if (route == u"settings") {
             open("profile");

@@ -127,16 +127,14 @@ private slots:
     }
 
     void profilePremium() {
-        profile({{"kind", "ProfileLoaded"},
-                 {"username", "ahmad_k"},
-                 {"isPremium", true},
-                 {"premiumUntil", QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC)},
-                 {"expiresAt", QDateTime(QDate(2026, 9, 30), QTime(12, 0), Qt::UTC)}});
+        profile(ViewHarness::account("ahmad_k", true,
+                                     QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC),
+                                     QDateTime(QDate(2026, 9, 30), QTime(12, 0), Qt::UTC)));
         QVERIFY(shot("profile-premium"));
     }
 
     void profileFree() {
-        profile({{"kind", "ProfileLoaded"}, {"username", "sara"}, {"isPremium", false}});
+        profile(ViewHarness::account("sara"));
         QVERIFY(shot("profile-free"));
     }
 
@@ -231,7 +229,7 @@ private slots:
         } else if (route == u"servers") {
             servers(serversLoaded(sampleCatalogue(), "de-1", false));
         } else if (route == u"profile") {
-            profile({{"kind", "ProfileLoaded"}, {"username", "sara"}, {"isPremium", false}});
+            profile(ViewHarness::account("sara"));
         } else if (route.startsWith(u"about") || route == u"legal") {
             signedIn();
             _ui->click("aboutButton");
@@ -325,12 +323,12 @@ private:
         _ui->servers()->publish(state);
         _ui->settle(600);
     }
-    void profile(const QVariantMap& state) {
+    void profile(const UserProfile& account) {
         signedIn();
         _ui->click("profileButton");
         QTRY_VERIFY(_ui->showsOnTop("profileScreen"));
         QTRY_VERIFY(_ui->profile());
-        _ui->profile()->publish(state);
+        _ui->publish(_ui->profile(), ProfileLoaded{account});
         _ui->settle(600);
     }
     void form() {

@@ -19,12 +19,8 @@ public:
     // Ends in ProfileLoaded or ProfileFailure. Never fails.
     QCoro::Task<void> load();
 
-    // For the screen: start a load.
-    Q_INVOKABLE void reload();
-
-    // Keyed as ProfileContract; premium as of `clock`.
-    QVariantMap projection() const override { return projectionOf(state(), _clock); }
-    static QVariantMap projectionOf(const ProfileState& state, Clock& clock);
+    // Whether the loaded account is premium now (false while nothing is loaded).
+    bool isPremium() const;
 
 private:
     std::shared_ptr<UserService> _userService;

@@ -14,14 +14,8 @@ Rectangle {
         topBar.backButton.forceActiveFocus()
     }
 
-    ScopedHolder {
-        id: profile
-        type: "ProfileCubit"
-    }
-
     ProfilePresenter {
         id: presenter
-        profile: profile.holder
     }
 
     SignOutAction {

@@ -1,7 +1,5 @@
 #include "holder_samples.h"
 
-#include "bloc/profile/profile_contract.h"
-#include "bloc/profile/profile_cubit.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/servers/servers_cubit.h"
 #include "bloc/state_holder.h"
@@ -33,21 +31,6 @@ QList<QVariantMap> projected(const QList<State>& states, Project project) {
     return result;
 }
 
-QList<QVariantMap> profile() {
-    UserProfile account;
-    account.id = 7;
-    account.username = QStringLiteral("ana");
-    account.tier = QStringLiteral("premium");
-    account.premiumUntil = QDateTime::currentDateTimeUtc().addDays(30);
-    account.expiresAt = account.premiumUntil;
-    account.preferredProtocol = QStringLiteral("wireguard");
-    return projected<ProfileState>(
-        {ProfileLoading{}, ProfileLoaded{}, ProfileLoaded{account}, ProfileFailure{}},
-        [](const ProfileState& state) {
-            return ProfileCubit::projectionOf(state, Clock::system());
-        });
-}
-
 QList<QVariantMap> servers() {
     const ServerInfo free = sampleServer(QStringLiteral("de-1"), true);
     const ServerInfo paid = sampleServer(QStringLiteral("de-2"), false);
@@ -68,8 +51,7 @@ QList<QVariantMap> vpn() {
 } // namespace
 
 const QList<const HolderContract*>& contracts() {
-    static const QList<const HolderContract*> all{&ProfileContract::table(),
-                                                  &ServersContract::table(), &VpnContract::table()};
+    static const QList<const HolderContract*> all{&ServersContract::table(), &VpnContract::table()};
     return all;
 }
 
@@ -81,8 +63,7 @@ const HolderContract* contractOf(const QString& type) {
 }
 
 QList<QVariantMap> projections(const QString& type) {
-    static const QHash<QString, QList<QVariantMap> (*)()> byType{{ProfileContract::type, &profile},
-                                                                 {ServersContract::type, &servers},
+    static const QHash<QString, QList<QVariantMap> (*)()> byType{{ServersContract::type, &servers},
                                                                  {VpnContract::type, &vpn}};
     const auto make = byType.value(type);
     return make ? make() : QList<QVariantMap>{};

@@ -1,6 +1,5 @@
 #include "scripted_holder.h"
 
-#include "bloc/profile/profile_contract.h"
 #include "bloc/servers/servers_contract.h"
 #include "holder_samples.h"
 
@@ -36,8 +35,7 @@ void ScriptedHolder::publish(const QString& kind, QVariantMap fields) {
 
 void ScriptedHolder::reload() {
     calls << QStringLiteral("reload");
-    publish(_type == ProfileContract::type ? ProfileContract::Kind::loading
-                                           : ServersContract::Kind::loading);
+    publish(ServersContract::Kind::loading);
 }
 
 void ScriptedHolder::selectCode(const QString& code) {

@@ -24,7 +24,7 @@ public:
 
     QStringList calls;
 
-    // ServersCubit, ProfileCubit: a load publishes the loading state, as the real ones do.
+    // ServersCubit: a load publishes the loading state, as the real one does.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void selectCode(const QString& code);
     // VpnBloc

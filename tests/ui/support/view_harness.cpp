@@ -1,7 +1,6 @@
 #include "view_harness.h"
 
 #include "app/view_setup.h"
-#include "bloc/profile/profile_contract.h"
 #include "bloc/servers/servers_contract.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "config/desktop_window.h"
@@ -9,6 +8,7 @@
 #include "constants.h"
 #include "services/app_version_service.h"
 #include "services/token_storage.h"
+#include "services/user_service.h"
 #include "task_runner.h"
 #include "utils/links/register_deep_link.h"
 
@@ -67,6 +67,13 @@ ViewHarness::ViewHarness() {
     real(_login, std::function([] { return sl.get<LoginCubit>(); }));
     real(_registerLink, std::function([] { return sl.get<RegisterLinkCubit>(); }));
     real(_registration, std::function([] { return sl.get<RegisterCubit>(); }));
+    // The profile loads as the application's holder table has it; premium is judged on the
+    // harness's own date.
+    real(_profile, std::function([this] {
+             auto profile = std::make_shared<ProfileCubit>(sl.get<UserService>(), _clock);
+             profile->load();
+             return profile;
+         }));
 
     auto maker = [this](const HolderContract& contract, QLatin1StringView initialKind) {
         const QString type = contract.type;
@@ -78,10 +85,8 @@ ViewHarness::ViewHarness() {
                 _vpn = holder.get();
             else if (type == ServersContract::type)
                 _servers = holder.get();
-            else if (type == ProfileContract::type)
-                _profile = holder.get();
             // The first load starts with the holder, as in the application's holder table.
-            if (type == ServersContract::type || type == ProfileContract::type)
+            if (type == ServersContract::type)
                 holder->reload();
             return holder;
         };
@@ -91,7 +96,6 @@ ViewHarness::ViewHarness() {
     };
     add(VpnContract::table(), VpnContract::Kind::initial);
     add(ServersContract::table(), ServersContract::Kind::initial);
-    add(ProfileContract::table(), ProfileContract::Kind::loading);
     _holders = std::make_unique<HolderProvider>(std::move(makers));
     HolderProvider::install(_holders.get());
     NoticeCenter::install(&_notices);
@@ -123,6 +127,18 @@ QList<RecordedRequest> ViewHarness::requestsTo(const QString& path) const {
         if (request.path == path)
             matching << request;
     return matching;
+}
+
+UserProfile ViewHarness::account(const QString& username, bool premium,
+                                 std::optional<QDateTime> premiumUntil,
+                                 std::optional<QDateTime> expiresAt) {
+    UserProfile profile;
+    profile.id = 7;
+    profile.username = username;
+    profile.tier = premium ? QStringLiteral("premium") : QStringLiteral("free");
+    profile.premiumUntil = std::move(premiumUntil);
+    profile.expiresAt = std::move(expiresAt);
+    return profile;
 }
 
 QStringList ViewHarness::loginsSent() const {

@@ -7,8 +7,10 @@
 #include "bloc/app_gate/app_gate_cubit.h"
 #include "bloc/auth/auth_bloc.h"
 #include "bloc/login/login_cubit.h"
+#include "bloc/profile/profile_cubit.h"
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
+#include "fake_clock.h"
 #include "holder_state_seam.h"
 #include "memory_secure_store.h"
 #include "recording_link_opener.h"
@@ -40,7 +42,7 @@ public:
     LoginCubit* login() const { return _login; }
     // The newest holders of the home, profile and registration screens.
     ScriptedHolder* servers() const { return _servers; }
-    ScriptedHolder* profile() const { return _profile; }
+    ProfileCubit* profile() const { return _profile; }
     RegisterLinkCubit* registerLink() const { return _registerLink; }
     RegisterCubit* registration() const { return _registration; }
 
@@ -53,6 +55,13 @@ public:
     TestHttpsServer& backend() { return *_backend; }
     // The requests the backend received on `path` (relative to /api/v1).
     QList<RecordedRequest> requestsTo(const QString& path) const;
+    // The date premium is judged on: 2026-01-01 12:00 UTC.
+    FakeClock& clock() { return _clock; }
+    // An account of the premium tier or the free one.
+    static UserProfile account(const QString& username, bool premium = false,
+                               std::optional<QDateTime> premiumUntil = {},
+                               std::optional<QDateTime> expiresAt = {});
+
     // The logins sent, as "username:password".
     QStringList loginsSent() const;
     // The accounts sent, as "register|first|last|password|phone|key|username".
@@ -101,6 +110,7 @@ private:
     // Made first: the services take the backend's address and CA when they are made.
     std::unique_ptr<TestHttpsServer> _backend = TestHttpsServer::startAsDefaultBackend();
     std::shared_ptr<MemorySecureStore> _secrets = std::make_shared<MemorySecureStore>();
+    FakeClock _clock;
     NoticeCenter _notices{Clock::system()};
     LinkActions _linkActions{_notices};
     std::shared_ptr<RecordingLinkOpener> _opener = std::make_shared<RecordingLinkOpener>();
@@ -113,7 +123,7 @@ private:
     QPointer<ScriptedHolder> _vpn;
     QPointer<LoginCubit> _login;
     QPointer<ScriptedHolder> _servers;
-    QPointer<ScriptedHolder> _profile;
+    QPointer<ProfileCubit> _profile;
     QPointer<RegisterLinkCubit> _registerLink;
     QPointer<RegisterCubit> _registration;
     QStringList _created;

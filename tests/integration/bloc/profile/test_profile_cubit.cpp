@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(profile.id, 12);
         QCOMPARE(profile.tier, "premium");
         QVERIFY(!profile.premiumUntil);
-        QCOMPARE(cubit->projection()["isPremium"], true);
+        QVERIFY(cubit->isPremium());
         QVERIFY(!server->lastRequest().rawQuery.contains("protocol"));
     }
 
@@ -78,7 +78,7 @@ private slots:
         runTask(cubit->load());
         QCOMPARE(seen.size(), 2);
         QTEST(std::get<ProfileFailure>(cubit->state()).message, "message");
-        QCOMPARE(cubit->projection()["kind"], "ProfileFailure");
+        QVERIFY(std::holds_alternative<ProfileFailure>(cubit->state()));
     }
 
     void noConnection() {
