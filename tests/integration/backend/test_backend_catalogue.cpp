@@ -12,8 +12,9 @@ const QString kPassword = QStringLiteral("Passw0rd!");
 const QString kEndpoint = QStringLiteral("vpn.example.test:51820");
 const QString kAllowedIps = QStringLiteral("0.0.0.0/0, ::/0");
 
-// When the subscription of "ending_user" runs out, a few seconds into the run.
-const QDateTime kPremiumEnd = QDateTime::currentDateTimeUtc().addSecs(4);
+// When the subscription of "ending_user" runs out, some seconds into the run: far enough for the
+// backend to start and hash the seeded accounts on a loaded machine under the sanitizers first.
+const QDateTime kPremiumEnd = QDateTime::currentDateTimeUtc().addSecs(20);
 
 QString inDays(int days) {
     return QDateTime::currentDateTimeUtc().addDays(days).toString(Qt::ISODate);

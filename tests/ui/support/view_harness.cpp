@@ -18,6 +18,7 @@
 #include <QQmlExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(ZelmoraPlugin)
 Q_IMPORT_QML_PLUGIN(ZelmoraAppPlugin)
@@ -238,9 +239,30 @@ void ViewHarness::click(QQuickItem* item) {
         QTest::qFail("click on a missing item", __FILE__, __LINE__);
         return;
     }
+    bringIntoView(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QCoreApplication::processEvents();
+}
+
+void ViewHarness::bringIntoView(QQuickItem* item) {
+    // A window fitted into a small screen is shorter than its pages: scroll every page that holds
+    // the item (anything with a contentY) until the item is inside it, as a user would.
+    for (QQuickItem* page = item->parentItem(); page; page = page->parentItem()) {
+        const QVariant contentY = page->property("contentY");
+        if (!contentY.isValid() || !page->property("contentHeight").isValid())
+            continue;
+        const QRectF shown = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
+        qreal by = 0;
+        if (shown.top() < 0)
+            by = shown.top();
+        else if (shown.bottom() > page->height())
+            by = std::min(shown.top(), shown.bottom() - page->height());
+        if (by != 0) {
+            page->setProperty("contentY", contentY.toReal() + by);
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 void ViewHarness::click(const QString& objectName) {

@@ -107,6 +107,8 @@ public:
     bool screenshot(const QString& name);
 
 private:
+    void bringIntoView(QQuickItem* item);
+
     // Made first: the services take the backend's address and CA when they are made.
     std::unique_ptr<TestHttpsServer> _backend = TestHttpsServer::startAsDefaultBackend();
     std::shared_ptr<MemorySecureStore> _secrets = std::make_shared<MemorySecureStore>();
