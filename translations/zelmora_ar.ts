@@ -528,7 +528,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>السيرفر لم يحدد خادم DNS فلن تُفتح المواقع بأسمائها، حدّد خوادم DNS من الإعدادات</source>
+        <source>السيرفر بلا DNS فلن تُفتح المواقع، حدّد خوادم DNS من الإعدادات</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

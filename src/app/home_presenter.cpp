@@ -24,7 +24,7 @@ QString HomePresenter::blockedText() {
 }
 
 QString HomePresenter::withoutDnsText() {
-    return tr("السيرفر لم يحدد خادم DNS فلن تُفتح المواقع بأسمائها، حدّد خوادم DNS من الإعدادات");
+    return tr("السيرفر بلا DNS فلن تُفتح المواقع، حدّد خوادم DNS من الإعدادات");
 }
 
 namespace Vpn = VpnContract;

@@ -193,9 +193,9 @@ private slots:
         QQuickItem* notice = _ui->find("dnsNotice"); // visible ones only
         QCOMPARE(notice != nullptr, shown);
         if (shown)
-            QCOMPARE(notice->property("text").toString(),
-                     QStringLiteral("السيرفر لم يحدد خادم DNS فلن تُفتح المواقع بأسمائها، "
-                                    "حدّد خوادم DNS من الإعدادات"));
+            QCOMPARE(
+                notice->property("text").toString(),
+                QStringLiteral("السيرفر بلا DNS فلن تُفتح المواقع، حدّد خوادم DNS من الإعدادات"));
     }
 
     // Without a selected server the state machine is never asked; the gold notice says why.

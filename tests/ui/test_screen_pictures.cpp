@@ -48,13 +48,15 @@ private slots:
         QVERIFY(shot("home-connected"));
     }
 
-    void homeConnectedWithoutDns() {
+    // The smallest window: the line about names fits under the status with the stats below.
+    void homeConnectedWithoutDnsSmall() {
         home();
         QVariantMap connected = vpnConnected("00:03:12", "1.2 MB", "310 KB");
         connected.insert("withoutDns", true);
+        _ui->window()->resize(380, 680);
         _ui->vpn()->publish(connected);
         _ui->settle(1300);
-        QVERIFY(shot("home-connected-without-dns"));
+        QVERIFY(shot("home-connected-without-dns-small"));
     }
 
     void homeError() {
