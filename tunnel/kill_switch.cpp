@@ -1,12 +1,11 @@
 #include "kill_switch.h"
 
-#include "command_runner.h"
 #include "local_network.h"
+#include "nft_session.h"
 #include "tunnel_error.h"
 #include "wg_quick_config.h"
 
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QStringList>
 
 Q_LOGGING_CATEGORY(lcKillSwitch, "KillSwitch")
@@ -14,10 +13,6 @@ Q_LOGGING_CATEGORY(lcKillSwitch, "KillSwitch")
 namespace KillSwitch {
 
 namespace {
-
-const QString nft = QStringLiteral("nft");
-constexpr int startTimeoutMs = 10000;
-constexpr int finishTimeoutMs = 10000;
 
 const QString dnsPorts = QStringLiteral("meta l4proto { tcp, udp } th dport { 53, 853 }");
 
@@ -232,44 +227,13 @@ QByteArray rulesetText(const Plan& plan) {
 
 Application::Application(const Plan& plan)
     : _interfaceName(plan.interfaceName), _allowLan(plan.allowLan) {
-    const QByteArray rules = rulesetText(plan);
-    const QString program = CommandRunner::locate(nft);
-    if (program.isEmpty())
-        throw TunnelError(QStringLiteral("cannot block traffic outside the tunnel: nft (Debian's "
-                                         "nftables) is not installed"),
-                          TunnelFailure::Engine);
-    _process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    _process->setProcessEnvironment(environment);
-    _process->start(program, {QStringLiteral("-f"), QStringLiteral("-")});
-    if (!_process->waitForStarted(startTimeoutMs)) {
-        _process.reset();
-        throw TunnelError(QStringLiteral("could not block traffic outside the tunnel (nft could "
-                                         "not be started)"));
-    }
-    _process->write(rules);
-    _process->closeWriteChannel();
-}
-
-Application::~Application() {
-    if (_process && _process->state() != QProcess::NotRunning)
-        _process->waitForFinished(finishTimeoutMs);
+    const NftSession::Result result = NftSession::run(rulesetText(plan));
+    if (!result.ok)
+        throw TunnelError(QStringLiteral("could not block traffic outside the tunnel (nft: %1)")
+                              .arg(result.error));
 }
 
 void Application::wait() {
-    if (!_process)
-        return;
-    const bool finished = _process->waitForFinished(finishTimeoutMs);
-    const bool ok =
-        finished && _process->exitStatus() == QProcess::NormalExit && _process->exitCode() == 0;
-    const QString detail = QString::fromUtf8(_process->readAllStandardError()).trimmed().left(300);
-    if (!finished)
-        _process->kill();
-    _process.reset();
-    if (!ok)
-        throw TunnelError(QStringLiteral("could not block traffic outside the tunnel (nft: %1)")
-                              .arg(finished ? detail : QStringLiteral("did not finish in time")));
     qCInfo(lcKillSwitch).noquote() << "🛡️ traffic outside" << _interfaceName << "is blocked"
                                    << (_allowLan ? "(local network open)" : "");
 }
@@ -279,24 +243,17 @@ void apply(const Plan& plan) {
 }
 
 void lift() {
-    if (CommandRunner::locate(nft).isEmpty())
-        return;
-    const CommandResult result =
-        CommandRunner::run(nft, {QStringLiteral("-f"), QStringLiteral("-")},
-                           QStringLiteral("table %1\ndelete table %1\n").arg(tableId()).toLatin1());
-    if (!result.ok())
+    const NftSession::Result result =
+        NftSession::run(QStringLiteral("table %1\ndelete table %1\n").arg(tableId()).toLatin1());
+    if (!result.ok)
         qCWarning(lcKillSwitch).noquote()
-            << "⚠️ could not remove the kill switch:" << result.describe(nft);
+            << "⚠️ could not remove the kill switch:" << result.error;
     else
         qCInfo(lcKillSwitch) << "🔓 traffic outside the tunnel is open again";
 }
 
 bool isInPlace() {
-    return !CommandRunner::locate(nft).isEmpty() &&
-           CommandRunner::run(nft,
-                              {QStringLiteral("list"), QStringLiteral("table"),
-                               QString::fromLatin1(tableFamily), QString::fromLatin1(tableName)})
-               .ok();
+    return NftSession::run(QStringLiteral("list table %1\n").arg(tableId()).toLatin1()).ok;
 }
 
 } // namespace KillSwitch

@@ -8,17 +8,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
-
-class QProcess;
 
 struct WgQuickConfig;
 
 // The firewall that keeps traffic inside a full tunnel: one nftables table of our own,
 // `inet zelmora`, that drops whatever would leave the machine - or be forwarded by it - outside
-// the tunnel interface. Its whole text is replaced at once through `nft -f -`, so there is never
-// a moment with half a rule set; no other table is ever read or changed.
+// the tunnel interface. Its whole text is replaced at once in one transaction (libnftables, in
+// this process: NftSession), so there is never a moment with half a rule set; no other table is
+// ever read or changed.
 namespace KillSwitch {
 
 inline constexpr char tableFamily[] = "inet";
@@ -85,26 +83,23 @@ QList<Chain> chainsFor(const Plan& plan);
 // The `nft -f` text that replaces our table with the plan's rules in one transaction.
 QByteArray rulesetText(const Plan& plan);
 
-// The rules being put in place by an nft process, so that other steps can run meanwhile.
+// The plan's rules put in place, before anything else of a bring-up.
 class Application {
 public:
-    // Starts nft; throws TunnelError when it is missing or cannot start.
+    // Throws TunnelError when the rules are refused.
     explicit Application(const Plan& plan);
-    // Waits for nft if nobody did.
-    ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Returns once the rules are in place; throws TunnelError when nft refused them.
+    // Reports the rules in place.
     void wait();
 
 private:
-    std::unique_ptr<QProcess> _process;
     QString _interfaceName;
     bool _allowLan = true;
 };
 
-// Throws TunnelError when nft is missing or refuses the rules.
+// Throws TunnelError when the rules are refused.
 void apply(const Plan& plan);
 // Removes our table when it is there. Best effort, never throws.
 void lift();

@@ -7,6 +7,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcTunnelSteps)
 
 // How long each step of a bring-up, a tear-down or a request took, logged under "TunnelSteps"
 // (off by default; QT_LOGGING_RULES="TunnelSteps.debug=true" shows them).
+//
+// The steps are also where crash tests stop the service: with ZELMORA_TUNNELD_HOLD_DIR set, a
+// step whose "<what>: <step>" matches the regular expression in the folder's file `step` takes
+// the file away, writes the service's pid to `blocked` and stops the service (SIGSTOP) right
+// after the step, for the test to kill it there.
 class StepTimes {
 public:
     explicit StepTimes(const char* what);

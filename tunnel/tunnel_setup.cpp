@@ -90,7 +90,7 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringU
         const RoutingPlan plan = planRouting(config, std::nullopt, options.allowLan, lanDnsServers);
         steps.mark("routing plan");
         const bool fullTunnel = startKillSwitch(config, plan, record);
-        steps.mark("firewall started");
+        steps.mark("firewall");
         _engine.start();
         steps.mark("engine started");
         recordEngine(record);
@@ -113,7 +113,7 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringU
         steps.mark("record up");
     } catch (const TunnelError& error) {
         qCWarning(lcTunnelSetup).noquote() << "❌ bring-up failed:" << error.message();
-        _killSwitchUnderWay.reset(); // nft has ended before the table is lifted
+        _killSwitchUnderWay.reset();
         tearDown(record, options.killSwitchHolds);
         throw;
     }
@@ -217,7 +217,6 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
     setKeys(config, plan);
     steps.mark("keys");
     finishKillSwitch();
-    steps.mark("firewall in place");
 
     if (plan.policyTable && plan.families.contains(4)) {
         const auto before = RoutingSetup::srcValidMark();
@@ -357,6 +356,7 @@ std::optional<TunnelRecord> TunnelSetup::tearDown(TunnelRecord record, bool keep
     // Last: until everything else is gone, nothing leaves outside the tunnel.
     if (record.killSwitch)
         KillSwitch::lift();
+    steps.mark("firewall");
     _killSwitchPlan.reset();
     _store.remove();
     return std::nullopt;

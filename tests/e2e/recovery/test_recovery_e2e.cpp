@@ -125,13 +125,14 @@ private:
     QHash<int, QJsonObject> answers;
 };
 
-// ip, wg and nft as the service finds them in PATH, stopping once where a pattern says
-// (tests/e2e/recovery/blocking_tool).
+// ip and wg as the service finds them in PATH, stopping once where a pattern says
+// (tests/e2e/recovery/blocking_tool); the same pattern stops the service itself right after a
+// step of its own that matches "<bring-up|tear-down>: <step>" (tunnel/step_times.h).
 class ToolBlocker {
 public:
     explicit ToolBlocker(const QString& dir) : folder(dir) {
         QDir().mkpath(folder + "/bin");
-        for (const char* tool : {"ip", "wg", "nft"})
+        for (const char* tool : {"ip", "wg"})
             QFile::link(ZELMORA_BLOCKING_TOOL, folder + "/bin/" + tool);
     }
     ~ToolBlocker() { release(); }
@@ -140,14 +141,18 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PATH", folder + "/bin:" + environment.value("PATH"));
         environment.insert("ZELMORA_BLOCK_DIR", folder);
+        environment.insert("ZELMORA_TUNNELD_HOLD_DIR", folder);
         return environment;
     }
-    // The next command whose "tool arguments" text matches stops after it has run.
+    // The next command whose "tool arguments" text, or service step, matches stops after it has
+    // run.
     void stopAt(const QString& pattern) {
         QFile::remove(folder + "/blocked");
-        QFile file(folder + "/pattern");
-        file.open(QIODevice::WriteOnly);
-        file.write(pattern.toUtf8());
+        for (const char* name : {"/pattern", "/step"}) {
+            QFile file(folder + name);
+            file.open(QIODevice::WriteOnly);
+            file.write(pattern.toUtf8());
+        }
     }
     bool waitUntilStopped() {
         return QTest::qWaitFor([&] { return QFile::exists(folder + "/blocked"); }, answerWaitMs);
@@ -155,6 +160,7 @@ public:
     // Lets a stopped tool end, and forgets the pattern.
     void release() {
         QFile::remove(folder + "/pattern");
+        QFile::remove(folder + "/step");
         QFile pidFile(folder + "/blocked");
         if (pidFile.open(QIODevice::ReadOnly))
             if (const int pid = pidFile.readAll().trimmed().toInt(); pid > 0)
@@ -484,14 +490,14 @@ void TestRecoveryE2e::incompleteTunnelIsNeverAdopted() {
 void TestRecoveryE2e::crashInAPhaseIsNeverAdopted_data() {
     QTest::addColumn<bool>("duringStop");
     QTest::addColumn<QString>("pattern"); // of the step the service is killed right after
-    QTest::newRow("bring-up: the firewall goes up first") << false << "^nft -f";
+    QTest::newRow("bring-up: the firewall goes up first") << false << "^bring-up: firewall$";
     QTest::newRow("bring-up: the interface is created") << false << "^ip link add";
     QTest::newRow("bring-up: the keys are set") << false << "^wg setconf";
     QTest::newRow("bring-up: addresses, routes and rules of IPv4") << false << "^ip -4 -batch";
     QTest::newRow("bring-up: the last step before up") << false << "^ip -6 -batch";
     QTest::newRow("tear-down: the first rule goes") << true << "^ip -4 rule del";
     QTest::newRow("tear-down: the interface goes") << true << "^ip link del";
-    QTest::newRow("tear-down: the firewall goes last") << true << "^nft -f";
+    QTest::newRow("tear-down: the firewall goes last") << true << "^tear-down: firewall$";
 }
 
 void TestRecoveryE2e::crashInAPhaseIsNeverAdopted() {
