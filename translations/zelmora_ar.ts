@@ -953,6 +953,10 @@
         <source>%1: %2، %3</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>تُطلب من خادمك %1 على الشبكة المحلية (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RegisterCubit</name>

@@ -3,6 +3,7 @@
 #include "command_runner.h"
 #include "dns_check.h"
 #include "dns_setup.h"
+#include "local_network.h"
 #include "route_lookup.h"
 #include "traffic_path_checks.h"
 #include "tunnel_wire.h"
@@ -189,8 +190,13 @@ QHostAddress lanResolver(const ProtectionFacts& facts, const RouteLookup::Decisi
         if (listed.ok())
             candidates = DnsCheck::resolvedServers(listed.standardOutput);
     }
+    // The user's own servers on an open local network are theirs to ask there.
+    const QList<QHostAddress> chosen = facts.killSwitch && facts.killSwitch->allowLan
+                                           ? facts.killSwitch->lanDnsServers
+                                           : QList<QHostAddress>{};
     for (const QHostAddress& candidate : std::as_const(candidates))
-        if (!candidate.isLoopback() && !facts.tunnelDnsServers.contains(candidate))
+        if (!candidate.isLoopback() && !facts.tunnelDnsServers.contains(candidate) &&
+            !chosen.contains(candidate))
             return candidate;
     return physical.gateway;
 }
@@ -228,7 +234,15 @@ QJsonObject run(const std::optional<ProtectionFacts>& facts) {
         if (physical.device == facts->interfaceName)
             physical = {};
     }
-    if (!server || !physical.routed) {
+    // An open local network takes in a server whose address lies there, by the user's choice.
+    const bool serverOnOpenLan = server && facts->killSwitch && facts->killSwitch->allowLan &&
+                                 LocalNetwork::contains(server->address);
+    if (serverOnOpenLan) {
+        const QString reason = QStringLiteral("the server's address is in the local network, "
+                                              "which is open");
+        probes.append(skipped(TunnelWire::Probe::udp, server->address, reason));
+        probes.append(skipped(TunnelWire::Probe::icmp, server->address, reason));
+    } else if (!server || !physical.routed) {
         const QString reason = server ? QStringLiteral("no route to the server outside the tunnel")
                                       : QStringLiteral("no server address is known");
         const QHostAddress target = server ? server->address : QHostAddress();

@@ -78,6 +78,11 @@ QString dnsDetail(const ProtectionCheckResult& check) {
         (path == Path::tunnel ? tunnelled : path == Path::outside ? outside : held).append(address);
     }
     const QString separator = QCoreApplication::translate("ProtectionTexts", "، ");
+    // Outside, and only worth a notice: the user's own server on the open local network.
+    if (!outside.isEmpty() && check.result == Result::Notice)
+        return QCoreApplication::translate("ProtectionTexts",
+                                           "تُطلب من خادمك %1 على الشبكة المحلية (%2)")
+            .arg(outside.join(separator), method);
     if (!outside.isEmpty())
         return QCoreApplication::translate("ProtectionTexts", "تُطلب خارج النفق من %1 (%2)")
             .arg(outside.join(separator), method);

@@ -41,6 +41,10 @@ BACK = "رجوع"
 LOCKED_TILE = "، مقفل"
 FREE_TILE = "، مجاني"
 LOADING = "جارٍ"
+# The home screen's protection row, named "الحماية: <word>، ...", and its screen.
+PROTECTION_ROW = "الحماية: "
+SELF_TEST = "افحص الآن"
+SELF_TEST_SUMMARIES = ("لم يخرج شيء خارج النفق", "خرج بعضها خارج النفق")
 DURATION_PATTERN = re.compile(r"\b\d{1,2}:\d{2}(:\d{2})?\b")
 
 
@@ -259,7 +263,8 @@ class Walk:
                 try:
                     name = node.name or ""
                     if (node.getRole() == pyatspi.ROLE_PUSH_BUTTON and name
-                            and name not in fixed and LOADING not in name):
+                            and name not in fixed and LOADING not in name
+                            and not name.startswith(PROTECTION_ROW)):
                         return node
                 except Exception:
                     continue
@@ -298,6 +303,30 @@ class Walk:
                              f"{later_counters})")
         self.driver.screenshot("07-connected")
         return later
+
+    def protection_screen(self):
+        """While connected the home screen's protection row opens the protection screen; its
+        self-test answers with a summary; Escape leads back home."""
+        row = self.driver.wait_for(PROTECTION_ROW, pyatspi.ROLE_PUSH_BUTTON, exact=False,
+                                   timeout=30, what="the protection row")
+        print(f"[gui-e2e] protection row: {row.name}", flush=True)
+        self.driver.click(row)
+        self.driver.wait_for(SELF_TEST, pyatspi.ROLE_PUSH_BUTTON, what="the protection screen")
+        self.driver.screenshot("07a-protection")
+        self.driver.click_named(SELF_TEST, pyatspi.ROLE_PUSH_BUTTON)
+        deadline = time.monotonic() + 30
+        summary = None
+        while summary is None and time.monotonic() < deadline:
+            summary = next((text for text in SELF_TEST_SUMMARIES if self.driver.find(text)), None)
+            time.sleep(0.25)
+        if summary is None:
+            raise StepFailed(f"the self-test gave no summary; showing: "
+                             f"{self.driver.visible_texts()[:40]}")
+        print(f"[gui-e2e] self-test: {summary}", flush=True)
+        self.driver.screenshot("07b-self-test")
+        self.driver.key("Escape")
+        self.driver.wait_gone(SELF_TEST)
+        self.driver.wait_for(CONNECTED, what="the home screen back from the protection screen")
 
     def cpu_percent(self, seconds):
         """CPU time of the client over the next `seconds`, as a percentage of one core."""
@@ -435,6 +464,7 @@ class Walk:
         elapsed = {}
         steps += [
             ("connect", lambda: elapsed.setdefault("t", self.connect())),
+            ("the protection screen and its self-test", self.protection_screen),
         ]
         if self.options.cpu_report:
             open(self.options.cpu_report, "w").close()  # each figure is added as measured

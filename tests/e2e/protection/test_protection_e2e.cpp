@@ -64,7 +64,7 @@ private slots:
     void theSelfTestFindsAHolePunchedByHand();
 
 private:
-    QJsonObject startConnected(const QString& interfaceLines);
+    QJsonObject startConnected(const QString& interfaceLines, bool allowLan = false);
     QJsonObject report() { return service->request({{"op", "report"}}); }
     QJsonObject selfTest() { return service->request({{"op", "selfTest"}}); }
 
@@ -114,14 +114,14 @@ void TestProtectionE2e::cleanup() {
              qPrintable(snapshotDifference(baseline, networkSnapshot())));
 }
 
-QJsonObject TestProtectionE2e::startConnected(const QString& interfaceLines) {
-    // Without an IPv6 address the tunnel routes IPv4 alone. The local network stays closed: the
-    // server's address here lies in a private range, which an open local network lets out.
+QJsonObject TestProtectionE2e::startConnected(const QString& interfaceLines, bool allowLan) {
+    // Without an IPv6 address the tunnel routes IPv4 alone. The local network stays closed unless
+    // asked: the server's address here lies in a private range, which an open one lets out.
     const QString allowedIps = interfaceLines.contains("fd77") ? fullTunnel : "0.0.0.0/0";
     const QJsonObject answer =
         service->start(NetnsTopology::clientConfig(
                            keys, allowedIps, NetnsTopology::serverPublicKey(), interfaceLines),
-                       false);
+                       allowLan);
     if (answer.value("ok").toBool() && !service->waitForStage("connected"))
         return {{"ok", false}, {"error", "never connected"}};
     return answer;
@@ -142,17 +142,25 @@ void TestProtectionE2e::aHealthyTunnelReportsEveryCheckGood_data() {
     QTest::addColumn<QString>("interfaceLines");
     QTest::addColumn<QString>("ipv6Path");
     QTest::addColumn<QString>("ipv6Probe");
+    QTest::addColumn<bool>("allowLan");
+    QTest::addColumn<QString>("serverProbes");
     QTest::newRow("both families through the tunnel") << dualStack + tunnelDns << "tunnel"
-                                                      << "skipped";
+                                                      << "skipped" << false << "blocked";
     QTest::newRow("IPv4 only: IPv6 held by the firewall") << tunnelDns << "blocked"
-                                                          << "blocked";
+                                                          << "blocked" << false << "blocked";
+    // The server's address here lies in a private range: with the local network open the
+    // firewall lets it out there by the user's choice, so it is not probed.
+    QTest::newRow("local network open, the server in it") << dualStack + tunnelDns << "tunnel"
+                                                          << "skipped" << true << "skipped";
 }
 
 void TestProtectionE2e::aHealthyTunnelReportsEveryCheckGood() {
     QFETCH(QString, interfaceLines);
     QFETCH(QString, ipv6Path);
     QFETCH(QString, ipv6Probe);
-    const QJsonObject started = startConnected(interfaceLines);
+    QFETCH(bool, allowLan);
+    QFETCH(QString, serverProbes);
+    const QJsonObject started = startConnected(interfaceLines, allowLan);
     QVERIFY2(started.value("ok").toBool(), shown(started));
 
     const QJsonObject answer = report();
@@ -178,8 +186,9 @@ void TestProtectionE2e::aHealthyTunnelReportsEveryCheckGood() {
     const QJsonObject test = selfTest();
     QVERIFY2(test.value("ok").toBool(), shown(test));
     const QHash<QString, QJsonObject> probes = probesOf(test);
-    for (const char* name : {"udp", "icmp", "dns"})
-        QVERIFY2(probes.value(name).value("outcome") == "blocked", shown(probes.value(name)));
+    for (const char* name : {"udp", "icmp"})
+        QVERIFY2(probes.value(name).value("outcome") == serverProbes, shown(probes.value(name)));
+    QVERIFY2(probes.value("dns").value("outcome") == "blocked", shown(probes.value("dns")));
     QCOMPARE(probes["udp"].value("target").toString(), QString("172.30.0.1"));
     QCOMPARE(probes["dns"].value("target").toString(), QString("192.168.77.1"));
     QVERIFY2(probes.value("ipv6").value("outcome") == ipv6Probe, shown(probes.value("ipv6")));
