@@ -1,6 +1,6 @@
 #include "kill_switch_check.h"
 
-#include "command_runner.h"
+#include "nft_session.h"
 #include "tunnel_error.h"
 #include "tunnel_wire.h"
 
@@ -12,16 +12,14 @@ Q_LOGGING_CATEGORY(lcKillSwitchCheck, "KillSwitchCheck")
 
 namespace {
 
-const QString nft = QStringLiteral("nft");
 const QString scratchTable = QString::fromLatin1(KillSwitch::tableName) + QStringLiteral("_plan");
 
 QString tableId(const QString& name) {
     return QString::fromLatin1(KillSwitch::tableFamily) + u' ' + name;
 }
 
-CommandResult listTable(const QString& name) {
-    return CommandRunner::run(nft, {QStringLiteral("list"), QStringLiteral("table"),
-                                    QString::fromLatin1(KillSwitch::tableFamily), name});
+NftSession::Result listTable(const QString& name) {
+    return NftSession::run(QStringLiteral("list table %1\n").arg(tableId(name)).toLatin1());
 }
 
 QString quoted(const QStringList& lines) {
@@ -84,19 +82,16 @@ QStringList KillSwitchCheck::plannedListing(const KillSwitch::Plan& plan) {
         return {};
     scratch.insert(body + opening.size(), QStringLiteral("\tflags dormant;\n"));
 
-    const CommandResult made =
-        CommandRunner::run(nft, {QStringLiteral("-f"), QStringLiteral("-")}, scratch.toLatin1());
-    const CommandResult listed = made.ok() ? listTable(scratchTable) : CommandResult{};
-    CommandRunner::run(nft, {QStringLiteral("delete"), QStringLiteral("table"),
-                             QString::fromLatin1(KillSwitch::tableFamily), scratchTable});
-    if (!made.ok() || !listed.ok()) {
-        qCWarning(lcKillSwitchCheck).noquote()
-            << "⚠️ nft could not list the planned rules:"
-            << (made.ok() ? listed.describe(nft) : made.describe(nft));
+    // Three transactions: a listing in the one that makes the table would not see it.
+    const NftSession::Result made = NftSession::run(scratch.toLatin1());
+    const NftSession::Result listed = made.ok ? listTable(scratchTable) : NftSession::Result{};
+    NftSession::run(QStringLiteral("delete table %1\n").arg(tableId(scratchTable)).toLatin1());
+    if (!made.ok || !listed.ok) {
+        qCWarning(lcKillSwitchCheck).noquote() << "⚠️ nft could not list the planned rules:"
+                                               << (made.ok ? listed.error : made.error);
         return {};
     }
-    QStringList lines =
-        normalised(listed.standardOutput, QString::fromLatin1(KillSwitch::tableName));
+    QStringList lines = normalised(listed.output, QString::fromLatin1(KillSwitch::tableName));
     lines.removeAll(QStringLiteral("flags dormant"));
     _plannedText = text;
     _plannedListing = lines;
@@ -112,8 +107,8 @@ ProtectionCheck KillSwitchCheck::check(const ProtectionFacts& facts) {
         check.facts.insert(Field::problem, QStringLiteral("splitTunnel"));
         return check;
     }
-    const CommandResult live = listTable(QString::fromLatin1(KillSwitch::tableName));
-    if (!live.ok()) {
+    const NftSession::Result live = listTable(QString::fromLatin1(KillSwitch::tableName));
+    if (!live.ok) {
         check.result = ProtectionCheck::Result::Failed;
         check.reason = QStringLiteral("the firewall table %1 is gone")
                            .arg(tableId(QString::fromLatin1(KillSwitch::tableName)));
@@ -135,8 +130,8 @@ ProtectionCheck KillSwitchCheck::check(const ProtectionFacts& facts) {
         check.facts.insert(Field::problem, QStringLiteral("unknownPlan"));
         return check;
     }
-    const Difference difference = compare(
-        planned, normalised(live.standardOutput, QString::fromLatin1(KillSwitch::tableName)));
+    const Difference difference =
+        compare(planned, normalised(live.output, QString::fromLatin1(KillSwitch::tableName)));
     if (!difference.any()) {
         check.reason = QStringLiteral("the firewall table holds exactly the planned rules");
         return check;
