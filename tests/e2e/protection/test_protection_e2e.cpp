@@ -60,6 +60,7 @@ private slots:
     void aFirewallChangedFromOutsideFailsTheCheck_data();
     void aFirewallChangedFromOutsideFailsTheCheck();
     void aRoutePushedByTheLanIsNamed();
+    void theBlockedStateIsReported();
     void theSelfTestFindsAHolePunchedByHand_data();
     void theSelfTestFindsAHolePunchedByHand();
 
@@ -244,6 +245,31 @@ void TestProtectionE2e::aRoutePushedByTheLanIsNamed() {
     QCOMPARE(named[0].toObject().value("gateway").toString(), QString("192.168.77.1"));
     // The firewall still holds what that route would carry.
     QVERIFY2(checks["killSwitch"].value("result") == "ok", shown(checks["killSwitch"]));
+}
+
+// A switch that fails after a full tunnel protected traffic leaves no tunnel and the firewall
+// holding: the report says so, and says when that firewall is gone too.
+void TestProtectionE2e::theBlockedStateIsReported() {
+    QVERIFY(startConnected(dualStack + tunnelDns).value("ok").toBool());
+    QString unreachable =
+        NetnsTopology::clientConfig(keys, fullTunnel, NetnsTopology::serverPublicKey(), dualStack);
+    unreachable.replace(NetnsTopology::serverEndpoint(), "nowhere.invalid:51820");
+    QCOMPARE(service->start(unreachable, false).value("ok").toBool(true), false);
+    QVERIFY(service->waitForStage("blocked"));
+
+    QJsonObject answer = report();
+    QCOMPARE(answer.value("report").toObject().value("state").toString(), QString("blocked"));
+    QHash<QString, QJsonObject> checks = checksOf(answer);
+    QVERIFY2(checks["blocked"].value("result") == "ok", shown(checks["blocked"]));
+    QVERIFY2(checks["killSwitch"].value("result") == "ok", shown(checks["killSwitch"]));
+    for (const char* family : {"ipv4", "ipv6"})
+        QVERIFY2(checks[family].value("path") == "blocked", shown(checks[family]));
+    QVERIFY(!checks.contains("engine"));
+
+    QVERIFY(runTool("nft", {"delete", "table", "inet", "zelmora"}).ok());
+    checks = checksOf(report());
+    QVERIFY2(checks["blocked"].value("result") == "failed", shown(checks["blocked"]));
+    QCOMPARE(checks["killSwitch"].value("problem").toString(), QString("missing"));
 }
 
 void TestProtectionE2e::theSelfTestFindsAHolePunchedByHand_data() {
