@@ -6,7 +6,6 @@
 #include "bloc/profile/profile_cubit.h"
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
-#include "bloc/servers/servers_contract.h"
 #include "bloc/servers/servers_cubit.h"
 #include "bloc/vpn/vpn_bloc.h"
 #include "bloc/vpn/vpn_contract.h"
@@ -35,7 +34,7 @@ HolderProvider::Makers standardHolderMakers() {
         {QStringLiteral("LoginCubit"), fromRegistry<LoginCubit>()},
         {QStringLiteral("RegisterLinkCubit"), fromRegistry<RegisterLinkCubit>()},
         {QStringLiteral("RegisterCubit"), fromRegistry<RegisterCubit>()},
-        {ServersContract::type,
+        {QStringLiteral("ServersCubit"),
          fromRegistry<ServersCubit>([](ServersCubit& servers) { servers.load(); })},
         {QStringLiteral("ProfileCubit"),
          fromRegistry<ProfileCubit>([](ProfileCubit& profile) { profile.load(); })},

@@ -4,7 +4,6 @@
 #include "app/holder_follow.h"
 #include "app/notice_center.h"
 #include "app/status_colors.h"
-#include "bloc/servers/servers_contract.h"
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
@@ -28,9 +27,9 @@ QString HomePresenter::withoutDnsText() {
 }
 
 namespace Vpn = VpnContract;
-namespace Servers = ServersContract;
 
 HomePresenter::HomePresenter(QObject* parent) : QObject(parent) {
+    setServers(_ownServers.get());
     ActiveHome::instance().attach(this);
     connect(&ActiveHome::instance(), &ActiveHome::networkOnlineChanged, this,
             &HomePresenter::changed);
@@ -110,18 +109,16 @@ HomePresenter::Status HomePresenter::statusOf(const QVariantMap& vpnState) {
     return {tr("غير متصل"), StatusColors::notConnected};
 }
 
-HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversState,
+HomePresenter::Selector HomePresenter::selectorOf(const ServersState& servers,
                                                   const QVariantMap& vpnState) {
-    const QString kind = kindOf(serversState);
     const bool canChange = vpnState.value(Vpn::Key::canChangeServer).toBool();
-    if (kind == Servers::Kind::loaded) {
+    if (const auto* catalogue = std::get_if<ServersLoaded>(&servers)) {
         Selector loaded;
         loaded.mark = QStringLiteral("flag");
-        const QVariantMap selected = serversState.value(Servers::Key::selected).toMap();
-        if (serversState.value(Servers::Key::hasSelection).toBool() && !selected.isEmpty()) {
-            loaded.flag = selected.value(Servers::ServerKey::flag).toString();
-            loaded.title = selected.value(Servers::ServerKey::location).toString();
-            loaded.subtitle = selected.value(Servers::ServerKey::name).toString();
+        if (const std::optional<ServerInfo>& selected = catalogue->selected) {
+            loaded.flag = selected->flag();
+            loaded.title = selected->location;
+            loaded.subtitle = selected->name;
             loaded.action = canChange ? QStringLiteral("open") : QString();
         } else {
             loaded.flag = QStringLiteral("🌐");
@@ -131,10 +128,9 @@ HomePresenter::Selector HomePresenter::selectorOf(const QVariantMap& serversStat
         loaded.opacity = loaded.action.isEmpty() ? 0.6 : 1.0;
         return loaded;
     }
-    if (kind == Servers::Kind::failure)
-        return {QStringLiteral("retry"),    QString(),
-                tr("تعذّر تحميل السيرفرات"), serversState.value(Servers::Key::message).toString(),
-                QStringLiteral("retry"),    1.0};
+    if (const auto* failure = std::get_if<ServersFailure>(&servers))
+        return {QStringLiteral("retry"), QString(), tr("تعذّر تحميل السيرفرات"), failure->message,
+                QStringLiteral("retry"), 1.0};
     return {QStringLiteral("spinner"),
             QString(),
             tr("جاري تحميل السيرفرات..."),
@@ -158,11 +154,22 @@ void HomePresenter::setVpn(QObject* vpn) {
     readVpn();
 }
 
-void HomePresenter::setServers(QObject* servers) {
-    if (!followHolder(_servers, servers, this, &HomePresenter::readServers))
-        return;
-    emit inputsChanged();
-    readServers();
+void HomePresenter::setServers(ServersCubit* servers) {
+    if (_servers)
+        disconnect(_servers, nullptr, this, nullptr);
+    _servers = servers;
+    if (servers)
+        connect(servers, &ServersCubit::stateChanged, this, &HomePresenter::changed);
+    emit changed();
+}
+
+HomePresenter::Selector HomePresenter::selector() const {
+    return selectorOf(_servers ? _servers->state() : ServersState(ServersInitial{}), _vpnState);
+}
+
+const ServerInfo* HomePresenter::selected() const {
+    const auto* loaded = _servers ? std::get_if<ServersLoaded>(&_servers->state()) : nullptr;
+    return loaded && loaded->selected ? &*loaded->selected : nullptr;
 }
 
 void HomePresenter::readVpn() {
@@ -174,11 +181,6 @@ void HomePresenter::readVpn() {
             notices->showFailure(_vpnState.value(Vpn::Key::message).toString());
         }
     }
-    emit changed();
-}
-
-void HomePresenter::readServers() {
-    _serversState = holderState(_servers);
     emit changed();
 }
 
@@ -221,25 +223,22 @@ void HomePresenter::pressConnectButton() {
 }
 
 void HomePresenter::connectToSelected() {
-    const QVariantMap selected = _serversState.value(Servers::Key::selected).toMap();
-    const bool ready = kindOf(_serversState) == Servers::Kind::loaded &&
-                       _serversState.value(Servers::Key::hasSelection).toBool() &&
-                       !selected.isEmpty();
-    if (!ready || !_vpn) {
+    const ServerInfo* server = selected();
+    if (!server || !_vpn) {
         if (NoticeCenter* notices = NoticeCenter::installed()) {
             notices->hide();
             notices->showInfo(chooseServerFirstText());
         }
         return;
     }
-    // The server in its JSON form, as the connection state machine reads it.
-    const QVariantMap server = selected.value(Servers::ServerKey::json).toMap();
-    qCInfo(lcHomePresenter).noquote()
-        << "▶️ connect requested to" << selected.value(Servers::ServerKey::code).toString();
-    QMetaObject::invokeMethod(_vpn, Vpn::Command::requestConnect, Q_ARG(QVariantMap, server));
+    qCInfo(lcHomePresenter).noquote() << "▶️ connect requested to" << server->code;
+    // The connection holder still takes the server in its JSON form.
+    QMetaObject::invokeMethod(_vpn, Vpn::Command::requestConnect,
+                              Q_ARG(QVariantMap, server->toJson().toVariantMap()));
 }
 
 void HomePresenter::retryServers() {
+    // Runs on its own; the outcome arrives as the holder's next states.
     if (_servers)
-        QMetaObject::invokeMethod(_servers, Servers::Command::reload);
+        _servers->load();
 }

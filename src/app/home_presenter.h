@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/screen_holder.h"
+#include "bloc/servers/servers_cubit.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +18,6 @@ class HomePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* vpn READ vpn WRITE setVpn NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* servers READ servers WRITE setServers NOTIFY inputsChanged)
 
     Q_PROPERTY(QString vpnKind READ vpnKind NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -73,12 +75,13 @@ public:
     ~HomePresenter() override;
 
     static Status statusOf(const QVariantMap& vpnState);
-    static Selector selectorOf(const QVariantMap& serversState, const QVariantMap& vpnState);
+    static Selector selectorOf(const ServersState& servers, const QVariantMap& vpnState);
 
     QObject* vpn() const { return _vpn; }
     void setVpn(QObject* vpn);
-    QObject* servers() const { return _servers; }
-    void setServers(QObject* servers);
+    // The catalogue the screen loads on arrival (its own unless set here).
+    ServersCubit* servers() const { return _servers; }
+    void setServers(ServersCubit* servers);
 
     QString vpnKind() const;
     // As the connection holder decides them.
@@ -117,15 +120,16 @@ signals:
     void changed();
 
 private:
-    Selector selector() const { return selectorOf(_serversState, _vpnState); }
+    Selector selector() const;
+    // The selected server while the catalogue is loaded with one.
+    const ServerInfo* selected() const;
     // The status, except that a connection without a network says so.
     Status shownStatus() const;
     void readVpn();
-    void readServers();
     void connectToSelected();
 
     QPointer<QObject> _vpn;
-    QPointer<QObject> _servers;
+    ScreenHolder<ServersCubit> _ownServers;
+    QPointer<ServersCubit> _servers;
     QVariantMap _vpnState;
-    QVariantMap _serversState;
 };

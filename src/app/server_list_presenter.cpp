@@ -1,9 +1,8 @@
 #include "app/server_list_presenter.h"
 
-#include "app/holder_follow.h"
+#include "app/active_home.h"
+#include "app/home_presenter.h"
 #include "app/notice_center.h"
-#include "bloc/servers/servers_contract.h"
-#include "bloc/state_holder.h"
 
 #include <QLoggingCategory>
 
@@ -19,28 +18,25 @@ QString ServerListPresenter::emptyCatalogueText() {
 
 namespace {
 
-using namespace ServersContract;
-
-QVariantMap tileOf(const QVariantMap& server) {
-    const bool locked = server.value(ServerKey::isLocked).toBool();
-    const bool selected = server.value(ServerKey::isSelected).toBool();
-    const bool free = server.value(ServerKey::isFree).toBool();
+QVariantMap tileOf(const ServerInfo& server, const ServersLoaded& catalogue) {
+    const bool locked = catalogue.isLocked(server);
+    const bool selected = catalogue.selected == server;
+    const bool free = server.isFree;
     const QString icon = locked     ? QStringLiteral("lock")
                          : selected ? QStringLiteral("check")
                                     : QStringLiteral("rack");
     const QString badge =
         free ? ServerListPresenter::tr("مجاني") : ServerListPresenter::tr("مدفوع");
     // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
-    QString accessibleName =
-        ServerListPresenter::tr("%1، %2").arg(server.value(ServerKey::name).toString(), badge);
+    QString accessibleName = ServerListPresenter::tr("%1، %2").arg(server.name, badge);
     if (locked)
         accessibleName = ServerListPresenter::tr("%1، مقفل").arg(accessibleName);
     if (selected)
         accessibleName = ServerListPresenter::tr("%1، محدد").arg(accessibleName);
     return {
-        {QStringLiteral("code"), server.value(ServerKey::code)},
-        {QStringLiteral("name"), server.value(ServerKey::name)},
-        {QStringLiteral("description"), server.value(ServerKey::description)},
+        {QStringLiteral("code"), server.code},
+        {QStringLiteral("name"), server.name},
+        {QStringLiteral("description"), server.description},
         {QStringLiteral("locked"), locked},
         {QStringLiteral("selected"), selected},
         {QStringLiteral("icon"), icon},
@@ -52,27 +48,30 @@ QVariantMap tileOf(const QVariantMap& server) {
 
 } // namespace
 
-ServerListPresenter::ServerListPresenter(QObject* parent) : QObject(parent) {}
+ServerListPresenter::ServerListPresenter(QObject* parent) : QObject(parent) {
+    // The list shows the catalogue of the home screen that opened it.
+    if (HomePresenter* home = ActiveHome::instance().presenter())
+        setServers(home->servers());
+}
 
-QVariantList ServerListPresenter::groupsOf(const QVariantMap& serversState) {
-    if (kindOf(serversState) != Kind::loaded)
+QVariantList ServerListPresenter::groupsOf(const ServersState& servers) {
+    const auto* catalogue = std::get_if<ServersLoaded>(&servers);
+    if (!catalogue)
         return {};
     // Locations compare exactly; a group keeps the place where its location first occurs.
     QList<QString> order;
     QHash<QString, QVariantMap> groups;
-    for (const QVariant& entry : serversState.value(Key::servers).toList()) {
-        const QVariantMap server = entry.toMap();
-        const QString location = server.value(ServerKey::location).toString();
+    for (const ServerInfo& server : catalogue->servers) {
+        const QString& location = server.location;
         auto group = groups.find(location);
         if (group == groups.end()) {
             order << location;
-            group =
-                groups.insert(location, {{QStringLiteral("title"), location},
-                                         {QStringLiteral("flag"), server.value(ServerKey::flag)},
-                                         {QStringLiteral("servers"), QVariantList{}}});
+            group = groups.insert(location, {{QStringLiteral("title"), location},
+                                             {QStringLiteral("flag"), server.flag()},
+                                             {QStringLiteral("servers"), QVariantList{}}});
         }
         QVariantList tiles = group->value(QStringLiteral("servers")).toList();
-        tiles << tileOf(server);
+        tiles << tileOf(server, *catalogue);
         group->insert(QStringLiteral("servers"), tiles);
     }
     QVariantList result;
@@ -81,46 +80,49 @@ QVariantList ServerListPresenter::groupsOf(const QVariantMap& serversState) {
     return result;
 }
 
-void ServerListPresenter::setServers(QObject* servers) {
-    if (!followHolder(_servers, servers, this, &ServerListPresenter::read))
-        return;
-    emit serversChanged();
-    read();
-}
-
-void ServerListPresenter::read() {
-    _state = holderState(_servers);
+void ServerListPresenter::setServers(ServersCubit* servers) {
+    if (_servers)
+        disconnect(_servers, nullptr, this, nullptr);
+    _servers = servers;
+    if (servers)
+        connect(servers, &ServersCubit::stateChanged, this, &ServerListPresenter::changed);
     emit changed();
 }
 
+const ServersLoaded* ServerListPresenter::catalogue() const {
+    return _servers ? std::get_if<ServersLoaded>(&_servers->state()) : nullptr;
+}
+
+QVariantList ServerListPresenter::groups() const {
+    return _servers ? groupsOf(_servers->state()) : QVariantList{};
+}
+
 QString ServerListPresenter::view() const {
-    const QString kind = kindOf(_state);
-    if (kind == Kind::failure)
+    if (_servers && std::holds_alternative<ServersFailure>(_servers->state()))
         return QStringLiteral("failure");
-    if (kind == Kind::loaded)
-        return _state.value(Key::servers).toList().isEmpty() ? QStringLiteral("failure")
-                                                             : QStringLiteral("list");
+    if (const ServersLoaded* loaded = catalogue())
+        return loaded->servers.isEmpty() ? QStringLiteral("failure") : QStringLiteral("list");
     return QStringLiteral("loading");
 }
 
 QString ServerListPresenter::failureMessage() const {
-    if (kindOf(_state) == Kind::failure)
-        return _state.value(Key::message).toString();
+    if (const auto* failure = _servers ? std::get_if<ServersFailure>(&_servers->state()) : nullptr)
+        return failure->message;
     return emptyCatalogueText();
 }
 
 bool ServerListPresenter::showFreeTierHint() const {
-    return view() == u"list" && !_state.value(Key::isPremium).toBool();
+    return view() == u"list" && !catalogue()->isPremium;
 }
 
 bool ServerListPresenter::pick(const QString& code) {
-    if (kindOf(_state) != Kind::loaded || !_servers)
+    const ServersLoaded* loaded = catalogue();
+    if (!loaded)
         return false;
-    for (const QVariant& entry : _state.value(Key::servers).toList()) {
-        const QVariantMap server = entry.toMap();
-        if (server.value(ServerKey::code).toString() != code)
+    for (const ServerInfo& server : loaded->servers) {
+        if (server.code != code)
             continue;
-        if (server.value(ServerKey::isLocked).toBool()) {
+        if (loaded->isLocked(server)) {
             if (NoticeCenter* notices = NoticeCenter::installed()) {
                 notices->hide();
                 notices->showInfo(lockedNoticeText());
@@ -128,13 +130,14 @@ bool ServerListPresenter::pick(const QString& code) {
             return false;
         }
         qCInfo(lcServerListPresenter).noquote() << "✅ picked" << code;
-        QMetaObject::invokeMethod(_servers, Command::selectCode, Q_ARG(QString, code));
+        _servers->pick(server);
         return true;
     }
     return false;
 }
 
 void ServerListPresenter::reload() {
+    // Runs on its own; the outcome arrives as the holder's next states.
     if (_servers)
-        QMetaObject::invokeMethod(_servers, Command::reload);
+        _servers->load();
 }

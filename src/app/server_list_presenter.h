@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bloc/servers/servers_cubit.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -13,7 +15,6 @@
 class ServerListPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* servers READ servers WRITE setServers NOTIFY serversChanged)
     // "loading" | "list" | "failure"
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
@@ -25,15 +26,15 @@ public:
 
     explicit ServerListPresenter(QObject* parent = nullptr);
 
-    static QVariantList groupsOf(const QVariantMap& serversState);
+    static QVariantList groupsOf(const ServersState& servers);
 
-    QObject* servers() const { return _servers; }
-    void setServers(QObject* servers);
+    // The catalogue it reads and drives (the active home screen's unless set here).
+    void setServers(ServersCubit* servers);
 
     QString view() const;
     QString failureMessage() const;
     bool showFreeTierHint() const;
-    QVariantList groups() const { return groupsOf(_state); }
+    QVariantList groups() const;
 
     // A tile was tapped. A locked server only gets the gold notice (answer false); any other
     // becomes the selection (answer true: the screen closes).
@@ -42,12 +43,10 @@ public:
     Q_INVOKABLE void reload();
 
 signals:
-    void serversChanged();
     void changed();
 
 private:
-    void read();
+    const ServersLoaded* catalogue() const;
 
-    QPointer<QObject> _servers;
-    QVariantMap _state;
+    QPointer<ServersCubit> _servers;
 };

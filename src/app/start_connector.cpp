@@ -3,7 +3,7 @@
 #include "app/active_home.h"
 #include "app/home_presenter.h"
 #include "bloc/auth/auth_bloc.h"
-#include "bloc/servers/servers_contract.h"
+#include "bloc/servers/servers_cubit.h"
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
 
@@ -12,7 +12,6 @@
 Q_LOGGING_CATEGORY(lcStartConnector, "StartConnector")
 
 namespace Vpn = VpnContract;
-namespace Servers = ServersContract;
 
 StartConnector::StartConnector(bool enabled, QString lastServerCode, QObject* parent)
     : QObject(parent), _lastServerCode(std::move(lastServerCode)), _done(!enabled) {
@@ -55,19 +54,17 @@ void StartConnector::check() {
     // The user's disconnect lifts a block; a connect of its own right after would undo that.
     if (vpn == Vpn::Kind::blocked)
         return finish(false, "traffic is blocked until the user disconnects");
-    auto* servers = qobject_cast<StateHolder*>(_home->servers());
+    const ServersCubit* servers = _home->servers();
     if (vpn != Vpn::Kind::disconnected || !servers)
         return;
-    const QVariantMap catalogue = servers->projection();
-    const QString kind = kindOf(catalogue);
-    if (kind == Servers::Kind::failure)
+    if (std::holds_alternative<ServersFailure>(servers->state()))
         return finish(false, "the catalogue did not load");
-    if (kind != Servers::Kind::loaded)
+    const auto* catalogue = std::get_if<ServersLoaded>(&servers->state());
+    if (!catalogue)
         return;
-    const QVariantMap selected = catalogue.value(Servers::Key::selected).toMap();
-    const bool allowed = !_lastServerCode.isEmpty() &&
-                         selected.value(Servers::ServerKey::code).toString() == _lastServerCode &&
-                         !selected.value(Servers::ServerKey::isLocked).toBool();
+    const std::optional<ServerInfo>& selected = catalogue->selected;
+    const bool allowed = !_lastServerCode.isEmpty() && selected &&
+                         selected->code == _lastServerCode && !catalogue->isLocked(*selected);
     if (!allowed)
         return finish(false, "the last server is no longer offered");
     _home->pressConnectButton();

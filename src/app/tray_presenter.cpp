@@ -4,13 +4,12 @@
 #include "app/home_presenter.h"
 #include "app/protection_monitor.h"
 #include "app/protection_texts.h"
-#include "bloc/servers/servers_contract.h"
+#include "bloc/servers/servers_cubit.h"
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
 
 namespace Vpn = VpnContract;
-namespace Servers = ServersContract;
 
 TrayPresenter::TrayPresenter(QObject* parent) : QObject(parent) {
     connect(&ActiveHome::instance(), &ActiveHome::presenterChanged, this,
@@ -20,7 +19,7 @@ TrayPresenter::TrayPresenter(QObject* parent) : QObject(parent) {
     followHome();
 }
 
-TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& serversState,
+TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const ServersState* servers,
                                bool failed, bool signedIn) {
     const QString kind = kindOf(vpnState);
     const bool busy = vpnState.value(Vpn::Key::busy).toBool();
@@ -48,16 +47,13 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const QVariantMap& s
         view.connectionEnabled = true;
         return view;
     }
-    const QVariantMap selected = serversState.value(Servers::Key::selected).toMap();
-    const bool hasServer = signedIn && kindOf(serversState) == Servers::Kind::loaded &&
-                           serversState.value(Servers::Key::hasSelection).toBool() &&
-                           !selected.isEmpty();
-    if (!hasServer) {
+    const auto* catalogue = servers ? std::get_if<ServersLoaded>(servers) : nullptr;
+    if (!signedIn || !catalogue || !catalogue->selected) {
         view.connectionLabel = HomePresenter::chooseServerFirstText();
         return view;
     }
-    const QString name = selected.value(Servers::ServerKey::name).toString();
-    if (selected.value(Servers::ServerKey::isLocked).toBool()) {
+    const QString name = catalogue->selected->name;
+    if (catalogue->isLocked(*catalogue->selected)) {
         view.connectionLabel = DesktopTexts::lockedServer().arg(name);
         return view;
     }
@@ -94,8 +90,9 @@ void TrayPresenter::followHome() {
 }
 
 TrayView TrayPresenter::view() const {
-    const QVariantMap servers = _home ? holderState(_home->servers()) : QVariantMap{};
-    TrayView shown = viewOf(holderState(_vpn), servers, _failed, !_home.isNull());
+    const ServersCubit* servers = _home ? _home->servers() : nullptr;
+    TrayView shown =
+        viewOf(holderState(_vpn), servers ? &servers->state() : nullptr, _failed, !_home.isNull());
     if (ProtectionMonitor::instance().failing())
         shown.toolTip += u'\n' + ProtectionTexts::incomplete();
     return shown;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bloc/servers/servers_state.h"
 #include "desktop/tray_view.h"
 
 #include <QObject>
@@ -19,8 +20,8 @@ class TrayPresenter : public QObject {
 public:
     explicit TrayPresenter(QObject* parent = nullptr);
 
-    static TrayView viewOf(const QVariantMap& vpnState, const QVariantMap& serversState,
-                           bool failed, bool signedIn);
+    static TrayView viewOf(const QVariantMap& vpnState, const ServersState* servers, bool failed,
+                           bool signedIn);
 
     void setVpn(StateHolder* vpn);
     TrayView view() const;

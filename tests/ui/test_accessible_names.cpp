@@ -21,7 +21,7 @@ private slots:
     // The home screen, disconnected then connected: button, status, selector and statistics.
     void homeScreen() {
         signIn();
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->vpn()->publish("VpnDisconnected");
         _ui->settle(300);
         expect("connectButton", QAccessible::Button, "اتصال");
@@ -56,7 +56,7 @@ private slots:
     // Tiles name the server, its badge, and whether it is locked or chosen.
     void serverTiles() {
         signIn();
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->vpn()->publish("VpnDisconnected");
         _ui->settle(300);
         _ui->click("serverSelector");

@@ -75,7 +75,7 @@ private slots:
     void profileFailureRetries() {
         openProfile();
         // Loaded on arrival (the backend does not answer yet).
-        QTRY_COMPARE(_ui->requestsTo(ApiConstants::me).size(), 1);
+        QTRY_COMPARE(_ui->profileRequests(), 1);
         QVERIFY(_ui->find("profileSpinner"));
         _ui->publish(_ui->profile(),
                      ProfileFailure{"تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"});
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(text("failureMessage"),
                  QStringLiteral("تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"));
         _ui->click("retryButton");
-        QTRY_COMPARE(_ui->requestsTo(ApiConstants::me).size(), 2);
+        QTRY_COMPARE(_ui->profileRequests(), 2);
     }
 
     // Sign-out from either screen: only a confirmed dialog sends it; while it runs the row

@@ -184,7 +184,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(QString, call);
         startSignedIn();
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), selected, false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), selected, false));
         _ui->vpn()->publish(vpn);
         QTRY_COMPARE(_shell->tray()->view().icon, icon);
 
@@ -394,7 +394,7 @@ private slots:
         _ui->vpn()->publish(vpnBefore == u"VpnConnected" ? connectedTo("Frankfurt 1")
                                                          : vpnState(vpnBefore));
         // The decision follows each state at once.
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), selected, false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), selected, false));
         QCOMPARE(_ui->vpn()->calls, calls);
         // Once per run: a later disconnected state does not connect again.
         _ui->vpn()->publish(connectedTo("Frankfurt 1"));
@@ -409,7 +409,7 @@ private slots:
         _store->writeText(ServerPreferences::selectedServerCodeKey, "de-1");
         startSignedIn();
         _ui->vpn()->publish(vpnState("VpnBlocked"));
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->vpn()->publish(vpnState("VpnDisconnecting"));
         _ui->vpn()->publish(vpnState("VpnDisconnected"));
         QCOMPARE(_ui->vpn()->calls, QStringList{});
@@ -606,7 +606,7 @@ private slots:
 
     void trayMenuPicture() {
         startSignedIn();
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->vpn()->publish(connectedTo("Frankfurt 1"));
         QTRY_COMPARE(_shell->tray()->view().icon, QStringLiteral("connected"));
         QMenu* menu = _shell->tray()->menu();

@@ -1,6 +1,4 @@
 #include "app/holder_provider.h"
-#include "bloc/servers/servers_contract.h"
-#include "bloc/servers/servers_cubit.h"
 #include "bloc/vpn/vpn_bloc.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "holder_samples.h"
@@ -108,7 +106,7 @@ QHash<QString, ViewUses> readViews(const QString& folder, QHash<QString, QString
             continue;
         const QString text = QString::fromUtf8(file.readAll());
         const QString name = QFileInfo(path).fileName();
-        kindLiterals += captures(text, QStringLiteral(R"re("((?:Servers|Vpn)[A-Z]\w*)")re"));
+        kindLiterals += captures(text, QStringLiteral(R"re("((?:Vpn)[A-Z]\w*)")re"));
 
         for (auto shared = sharedTypes.cbegin(); shared != sharedTypes.cend(); ++shared) {
             const QString base = QStringLiteral(R"re(\bHolders\.%1\.)re").arg(shared.key());
@@ -179,9 +177,6 @@ private slots:
             QTest::newRow(contract.type.data()) << QString(contract.type) << real << fixtures;
         };
         using namespace ScreenStates;
-        row(ServersContract::table(), &ServersCubit::staticMetaObject,
-            {serversLoaded(sampleCatalogue(), QStringLiteral("de-1"), false),
-             serversLoaded(sampleCatalogue(), QString(), true)});
         row(VpnContract::table(), &VpnBloc::staticMetaObject,
             {vpnConnected(QStringLiteral("00:01:05"), QStringLiteral("1 MB"),
                           QStringLiteral("2 MB"))});
@@ -223,17 +218,12 @@ private slots:
             QVERIFY2(invokable(*real, command.toLatin1()).isValid(), qPrintable(command));
         }
 
-        // Hand-shaped fixtures use the holder's kinds and keys (and a catalogue's server keys).
+        // Hand-shaped fixtures use the holder's kinds and keys.
         for (const QVariantMap& fixture : fixtures) {
             const QString kind = kindOf(fixture);
             QVERIFY2(contractKeys.contains(kind), qPrintable(kind));
             const Names extra = keysOf(fixture) - contractKeys.value(kind);
             QVERIFY2(extra.isEmpty(), qPrintable(QStringList(extra.values()).join(u' ')));
-            for (const QVariant& server : fixture.value(ServersContract::Key::servers).toList()) {
-                const Names unknown =
-                    keysOf(server.toMap()) - namesOf(ServersContract::ServerKey::all());
-                QVERIFY2(unknown.isEmpty(), qPrintable(QStringList(unknown.values()).join(u' ')));
-            }
         }
     }
 
@@ -249,7 +239,6 @@ private slots:
             for (const QByteArray& command : contract->commands)
                 commands << QString::fromLatin1(command);
         }
-        QVERIFY(!_kindLiterals.isEmpty());
         for (const QString& literal : std::as_const(_kindLiterals))
             QVERIFY2(kinds.contains(literal), qPrintable(literal));
 

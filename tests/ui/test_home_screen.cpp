@@ -25,7 +25,7 @@ private slots:
 
     // The catalogue holder is made with the screen and loaded at once.
     void loadsTheCatalogueOnArrival() {
-        QCOMPARE(_ui->servers()->calls, QStringList{"reload"});
+        QTRY_COMPARE(_ui->catalogueRequests(), 1);
         QCOMPARE(title(), QStringLiteral("جاري تحميل السيرفرات..."));
     }
 
@@ -200,15 +200,19 @@ private slots:
 
     // Without a selected server the state machine is never asked; the gold notice says why.
     void connectWithoutServer_data() {
-        QTest::addColumn<QVariantMap>("servers");
-        QTest::newRow("loading") << QVariantMap{{"kind", "ServersLoading"}};
-        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"},
-                                               {"message", "تعذّر الاتصال بالخادم"}};
-        QTest::newRow("empty") << serversLoaded({}, {}, false);
+        QTest::addColumn<QString>("servers");
+        QTest::newRow("loading") << "loading";
+        QTest::newRow("failed") << "failed";
+        QTest::newRow("empty") << "empty";
     }
     void connectWithoutServer() {
-        QFETCH(QVariantMap, servers);
-        _ui->servers()->publish(servers);
+        QFETCH(QString, servers);
+        if (servers == u"loading")
+            _ui->publish(_ui->servers(), ServersLoading{});
+        else if (servers == u"failed")
+            _ui->publish(_ui->servers(), ServersFailure{"تعذّر الاتصال بالخادم"});
+        else
+            _ui->publish(_ui->servers(), serversLoaded({}, {}, false));
         _ui->vpn()->publish("VpnDisconnected");
         _ui->click("connectButtonArea");
         QTRY_VERIFY(_ui->notices().shown());
@@ -247,7 +251,7 @@ private slots:
 
     // A failed catalogue stays fully opaque and a tap reloads it.
     void failedCatalogueRetries() {
-        _ui->servers()->publish("ServersFailure", {{"message", "تعذّر الاتصال بالخادم"}});
+        _ui->publish(_ui->servers(), ServersFailure{"تعذّر الاتصال بالخادم"});
         _ui->vpn()->publish("VpnConnected");
         QTRY_COMPARE(title(), QStringLiteral("تعذّر تحميل السيرفرات"));
         QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
@@ -255,13 +259,13 @@ private slots:
         QVERIFY(_ui->find("selectorRetryIcon"));
         QTRY_COMPARE(_ui->find("serverSelector")->opacity(), 1.0);
         _ui->click("serverSelector");
-        QTRY_COMPARE(_ui->servers()->calls.last(), QStringLiteral("reload"));
+        QTRY_COMPARE(_ui->catalogueRequests(), 2);
         QCOMPARE(_ui->depth(), 1);
     }
 
     // An empty catalogue: the globe, the support hint, no tap.
     void emptyCatalogue() {
-        _ui->servers()->publish(serversLoaded({}, {}, false));
+        _ui->publish(_ui->servers(), serversLoaded({}, {}, false));
         _ui->vpn()->publish("VpnDisconnected");
         QTRY_COMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🌐"));
         QCOMPARE(title(), QStringLiteral("لا توجد سيرفرات متاحة"));
@@ -271,7 +275,7 @@ private slots:
         _ui->click("serverSelector");
         _ui->settle(300);
         QCOMPARE(_ui->depth(), 1);
-        QCOMPARE(_ui->servers()->calls, QStringList{"reload"});
+        QCOMPARE(_ui->catalogueRequests(), 1);
     }
 
     // The statistics card comes with the connection and fades away after it.
@@ -323,7 +327,8 @@ private slots:
         _ui->settle();
         _ui->click("serverTile_tr-1");
         QTRY_COMPARE(_ui->depth(), 1);
-        QCOMPARE(_ui->servers()->calls.last(), QStringLiteral("selectCode:tr-1"));
+        const auto* loaded = std::get_if<ServersLoaded>(&_ui->servers()->state());
+        QCOMPARE(loaded && loaded->selected ? loaded->selected->code : QString(), "tr-1");
         QTRY_COMPARE(title(), QStringLiteral("تركيا - إسطنبول"));
         _ui->settle();
         _ui->click("connectButtonArea");
@@ -349,7 +354,7 @@ private slots:
 private:
     QString title() const { return _ui->find("selectorTitle")->property("text").toString(); }
     void loadCatalogue(const QString& selected) {
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), selected, false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), selected, false));
     }
 
     std::unique_ptr<ViewHarness> _ui;

@@ -285,13 +285,10 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, reloads);
         open(route);
-        const QStringList before = _ui->servers()->calls;
+        const int before = _ui->catalogueRequests();
         QTest::keyClick(_ui->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         _ui->settle(100);
-        QStringList expected = before;
-        if (reloads)
-            expected << "reload";
-        QCOMPARE(_ui->servers()->calls, expected);
+        QTRY_COMPARE(_ui->catalogueRequests(), before + (reloads ? 1 : 0));
         QCOMPARE(_ui->depth(), route == u"servers" ? 2 : 1);
     }
 
@@ -436,7 +433,7 @@ private:
         _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->vpn()->publish("VpnDisconnected");
         _ui->settle(300);
     }

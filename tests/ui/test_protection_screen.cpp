@@ -30,7 +30,7 @@ private slots:
         _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->settle(100);
     }
     void cleanup() {

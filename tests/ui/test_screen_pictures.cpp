@@ -87,8 +87,7 @@ private slots:
     }
 
     void serversFailure() {
-        servers({{"kind", "ServersFailure"},
-                 {"message", "تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"}});
+        servers(ServersFailure{"تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"});
         QVERIFY(shot("servers-failure"));
     }
 
@@ -311,18 +310,18 @@ private:
         _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->vpn()->publish("VpnDisconnected");
         _ui->settle(300);
     }
     void home() { signedIn(); }
-    void servers(const QVariantMap& state) {
+    void servers(const ServersState& state) {
         signedIn();
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->settle(300);
         _ui->click("serverSelector");
         QTRY_VERIFY(_ui->showsOnTop("serversScreen"));
-        _ui->servers()->publish(state);
+        _ui->publish(_ui->servers(), state);
         _ui->settle(600);
     }
     void profile(const UserProfile& account) {

@@ -122,7 +122,7 @@ private:
         _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
-        _ui->servers()->publish(serversLoaded(sampleCatalogue(), "de-1", false));
+        _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
     }
 
     ScreenReaderListener _listener;

@@ -1,6 +1,7 @@
 #include "screen_states.h"
 #include "view_harness.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace ScreenStates;
@@ -30,7 +31,7 @@ private slots:
         QCOMPARE(badgeOf("de-1"), QStringLiteral("مجاني"));
         _ui->click("serverTile_nl-1");
         QTRY_COMPARE(_ui->depth(), 1);
-        QCOMPARE(_ui->servers()->calls.last(), QStringLiteral("selectCode:nl-1"));
+        QCOMPARE(selectedCode(), QStringLiteral("nl-1"));
     }
 
     // A free account: the hint first; paid servers locked, muted, and a tap only tells why.
@@ -41,12 +42,13 @@ private slots:
         QCOMPARE(nameColourOf("nl-1"), QStringLiteral("#b5aeaa"));
         QCOMPARE(nameColourOf("tr-1"), QStringLiteral("#ffffff"));
         QCOMPARE(badgeOf("nl-1"), QStringLiteral("مدفوع"));
-        const int callsBefore = _ui->servers()->calls.size();
+        QSignalSpy changes(_ui->servers(), &ServersCubit::stateChanged);
         _ui->click("serverTile_nl-1");
         QTRY_COMPARE(_ui->notices().text(),
                      QStringLiteral("هذا السيرفر متاح للاشتراك المدفوع فقط"));
         QVERIFY(!_ui->notices().failure());
-        QCOMPARE(_ui->servers()->calls.size(), callsBefore);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(selectedCode(), QStringLiteral("de-1"));
         QVERIFY(_ui->showsOnTop("serversScreen"));
     }
 
@@ -96,50 +98,56 @@ private slots:
             QTest::mouseMove(_ui->window(), at, 16);
         }
         QTest::mouseRelease(_ui->window(), Qt::LeftButton, Qt::NoModifier, at);
-        QTRY_COMPARE(_ui->servers()->calls.last(), QStringLiteral("reload"));
+        QTRY_COMPARE(_ui->catalogueRequests(), 2);
         QTRY_VERIFY(_ui->find("serversSpinner"));
         QVERIFY(!_ui->find("serversList"));
-        _ui->servers()->publish("ServersFailure", {{"message", "تعذّر الاتصال بالخادم"}});
+        _ui->publish(_ui->servers(), ServersFailure{"تعذّر الاتصال بالخادم"});
         QTRY_VERIFY(_ui->find("serversFailure"));
     }
 
     void failureViews_data() {
-        QTest::addColumn<QVariantMap>("state");
+        QTest::addColumn<bool>("failed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("failed") << QVariantMap{{"kind", "ServersFailure"},
-                                               {"message", "انتهت مهلة الاتصال، حاول مرة أخرى"}}
-                                << "انتهت مهلة الاتصال، حاول مرة أخرى";
-        QTest::newRow("empty") << serversLoaded({}, {}, false) << "لا توجد سيرفرات متاحة حالياً";
+        QTest::newRow("failed") << true << "انتهت مهلة الاتصال، حاول مرة أخرى";
+        QTest::newRow("empty") << false << "لا توجد سيرفرات متاحة حالياً";
     }
     void failureViews() {
-        QFETCH(QVariantMap, state);
+        QFETCH(bool, failed);
         QFETCH(QString, message);
         openWith(serversLoaded(sampleCatalogue(), "de-1", false));
-        _ui->servers()->publish(state);
+        if (failed)
+            _ui->publish(_ui->servers(), ServersFailure{message});
+        else
+            _ui->publish(_ui->servers(), serversLoaded({}, {}, false));
         QTRY_COMPARE(_ui->find("failureMessage")->property("text").toString(), message);
         QVERIFY(!_ui->find("freeTierHint"));
         _ui->click("retryButton");
-        QTRY_COMPARE(_ui->servers()->calls.last(), QStringLiteral("reload"));
+        QTRY_COMPARE(_ui->catalogueRequests(), 2);
         QTRY_VERIFY(_ui->find("serversSpinner"));
     }
 
     void backLeavesTheSelection() {
         open(serversLoaded(sampleCatalogue(), "de-1", false));
-        const int callsBefore = _ui->servers()->calls.size();
+        QSignalSpy changes(_ui->servers(), &ServersCubit::stateChanged);
         _ui->click("backButton");
         QTRY_COMPARE(_ui->depth(), 1);
-        QCOMPARE(_ui->servers()->calls.size(), callsBefore);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(selectedCode(), QStringLiteral("de-1"));
     }
 
 private:
-    void openWith(const QVariantMap& state) {
-        _ui->servers()->publish(state);
+    QString selectedCode() const {
+        const auto* loaded = std::get_if<ServersLoaded>(&_ui->servers()->state());
+        return loaded && loaded->selected ? loaded->selected->code : QString();
+    }
+    void openWith(const ServersLoaded& state) {
+        _ui->publish(_ui->servers(), state);
         _ui->settle(300);
         _ui->click("serverSelector");
         QTRY_VERIFY(_ui->showsOnTop("serversScreen"));
         _ui->settle();
     }
-    void open(const QVariantMap& state) { openWith(state); }
+    void open(const ServersLoaded& state) { openWith(state); }
     QQuickItem* tile(const QString& code) const { return _ui->find("serverTile_" + code); }
     QQuickItem* child(QQuickItem* item, const QString& name) const {
         if (!item)

@@ -1,7 +1,5 @@
 #include "bloc/servers/servers_cubit.h"
 
-#include "bloc/servers/servers_contract.h"
-
 #include "utils/async/settled.h"
 #include "utils/errors/error_messages.h"
 #include "utils/errors/error_text.h"
@@ -25,23 +23,6 @@ std::exception_ptr earliestFailure(std::initializer_list<std::pair<std::exceptio
         }
     }
     return earliest;
-}
-
-QVariantMap serverProjection(const ServerInfo& server, const ServersLoaded& loaded) {
-    using namespace ServersContract;
-    return {
-        {ServerKey::code, server.code},
-        {ServerKey::name, server.name},
-        {ServerKey::location, server.location},
-        {ServerKey::countryCode, server.countryCode},
-        {ServerKey::flag, server.flag()},
-        {ServerKey::description, server.description},
-        {ServerKey::isFree, server.isFree},
-        {ServerKey::isLocked, loaded.isLocked(server)},
-        {ServerKey::isSelected, loaded.selected == server},
-        // The server as the connection state machine reads it back (requestConnect).
-        {ServerKey::json, server.toJson().toVariantMap()},
-    };
 }
 
 } // namespace
@@ -140,51 +121,13 @@ std::optional<ServerInfo> ServersCubit::_pickSelected(const QList<ServerInfo>& s
     return servers.first();
 }
 
-void ServersCubit::reload() {
-    load();
-}
-
-void ServersCubit::selectCode(const QString& code) {
-    const auto* loaded = std::get_if<ServersLoaded>(&state());
-    if (!loaded)
-        return;
-    for (const ServerInfo& server : loaded->servers) {
-        if (server.code != code)
-            continue;
-        [](QCoro::Task<void> selecting) -> QCoro::Task<void> {
-            try {
-                co_await std::move(selecting);
-            } catch (...) {
-                qCWarning(lcServersCubit).noquote()
-                    << "⚠️ selection not remembered:" << errorText(std::current_exception());
-            }
-        }(select(server));
-        return;
-    }
-}
-
-QVariantMap ServersCubit::projectionOf(const ServersState& state) {
-    using namespace ServersContract;
-    return std::visit(
-        [](const auto& s) -> QVariantMap {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, ServersInitial>) {
-                return {{kindKey, Kind::initial}};
-            } else if constexpr (std::is_same_v<S, ServersLoading>) {
-                return {{kindKey, Kind::loading}};
-            } else if constexpr (std::is_same_v<S, ServersFailure>) {
-                return {{kindKey, Kind::failure}, {Key::message, s.message}};
-            } else {
-                QVariantList servers;
-                for (const ServerInfo& server : s.servers)
-                    servers.append(serverProjection(server, s));
-                return {{kindKey, Kind::loaded},
-                        {Key::servers, servers},
-                        {Key::hasSelection, s.selected.has_value()},
-                        {Key::selected,
-                         s.selected ? QVariant(serverProjection(*s.selected, s)) : QVariant()},
-                        {Key::isPremium, s.isPremium}};
-            }
-        },
-        state);
+void ServersCubit::pick(ServerInfo server) {
+    [](QCoro::Task<void> selecting) -> QCoro::Task<void> {
+        try {
+            co_await std::move(selecting);
+        } catch (...) {
+            qCWarning(lcServersCubit).noquote()
+                << "⚠️ selection not remembered:" << errorText(std::current_exception());
+        }
+    }(select(std::move(server)));
 }

@@ -32,13 +32,8 @@ public:
     static std::optional<ServerInfo> _pickSelected(const QList<ServerInfo>& servers,
                                                    const QString& savedCode, bool isPremium);
 
-    // For the screens: start a load, select by code.
-    Q_INVOKABLE void reload();
-    Q_INVOKABLE void selectCode(const QString& code);
-
-    // Keyed as ServersContract.
-    QVariantMap projection() const override { return projectionOf(state()); }
-    static QVariantMap projectionOf(const ServersState& state);
+    // select() on its own, for a tap: a failure to remember the choice is logged.
+    void pick(ServerInfo server);
 
 private:
     std::shared_ptr<ServerService> _serverService;

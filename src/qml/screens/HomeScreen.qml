@@ -4,23 +4,17 @@ import Zelmora
 
 // The signed-in user's screen: the connection's state, the connect button, the chosen server
 // and, while connected, the elapsed time and counters. Its first lookup of the connection state
-// starts the tunnel plug-in and adopts a tunnel that is already up. It owns the catalogue's
-// state holder and hands it to the server list.
+// starts the tunnel plug-in and adopts a tunnel that is already up. Its presenter owns the
+// catalogue, which the server list shows.
 GradientBackground {
     id: home
     objectName: "homeScreen"
 
     glowColor: presenter.glowColor
 
-    ScopedHolder {
-        id: servers
-        type: "ServersCubit"
-    }
-
     HomePresenter {
         id: presenter
         vpn: Holders.vpnBloc
-        servers: servers.holder
     }
 
     ProtectionPresenter {
@@ -33,7 +27,7 @@ GradientBackground {
     }
 
     function openServers() {
-        NavigatorKey.navigator.push(Qt.resolvedUrl("ServersScreen.qml"), { "serversHolder": servers.holder })
+        NavigatorKey.navigator.push(Qt.resolvedUrl("ServersScreen.qml"))
     }
 
     ColumnLayout {

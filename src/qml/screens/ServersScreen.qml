@@ -4,18 +4,15 @@ import Zelmora
 
 // The catalogue grouped by location: the free-tier hint for free accounts, one card of tiles per
 // location, locked servers refused with a notice. A pick closes the screen; the home screen's
-// catalogue holder, handed over here, carries the choice back.
+// catalogue, which the presenter reads, carries the choice back.
 Rectangle {
     id: screen
     objectName: "serversScreen"
-
-    property QtObject serversHolder: null
 
     color: Theme.pageBackground
 
     ServerListPresenter {
         id: presenter
-        servers: screen.serversHolder
     }
 
     function takeFocus() {

@@ -1,7 +1,5 @@
 #include "holder_samples.h"
 
-#include "bloc/servers/servers_contract.h"
-#include "bloc/servers/servers_cubit.h"
 #include "bloc/state_holder.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "bloc/vpn/vpn_state.h"
@@ -31,14 +29,6 @@ QList<QVariantMap> projected(const QList<State>& states, Project project) {
     return result;
 }
 
-QList<QVariantMap> servers() {
-    const ServerInfo free = sampleServer(QStringLiteral("de-1"), true);
-    const ServerInfo paid = sampleServer(QStringLiteral("de-2"), false);
-    return projected<ServersState>({ServersInitial{}, ServersLoading{}, ServersLoaded{},
-                                    ServersLoaded{{free, paid}, free, false}, ServersFailure{}},
-                                   &ServersCubit::projectionOf);
-}
-
 QList<QVariantMap> vpn() {
     const ServerInfo server = sampleServer(QStringLiteral("de-1"), true);
     return projected<VpnState>({VpnInitial{}, VpnLoading{}, VpnDisconnected{}, VpnConnecting{},
@@ -51,7 +41,7 @@ QList<QVariantMap> vpn() {
 } // namespace
 
 const QList<const HolderContract*>& contracts() {
-    static const QList<const HolderContract*> all{&ServersContract::table(), &VpnContract::table()};
+    static const QList<const HolderContract*> all{&VpnContract::table()};
     return all;
 }
 
@@ -63,8 +53,7 @@ const HolderContract* contractOf(const QString& type) {
 }
 
 QList<QVariantMap> projections(const QString& type) {
-    static const QHash<QString, QList<QVariantMap> (*)()> byType{{ServersContract::type, &servers},
-                                                                 {VpnContract::type, &vpn}};
+    static const QHash<QString, QList<QVariantMap> (*)()> byType{{VpnContract::type, &vpn}};
     const auto make = byType.value(type);
     return make ? make() : QList<QVariantMap>{};
 }

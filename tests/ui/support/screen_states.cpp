@@ -4,42 +4,34 @@ namespace ScreenStates {
 
 namespace {
 
-QVariantMap projected(const Server& server, bool premium, bool selected) {
-    const QVariantMap json{{QStringLiteral("code"), server.code},
-                           {QStringLiteral("name"), server.name},
-                           {QStringLiteral("location"), server.location},
-                           {QStringLiteral("country_code"), QString()},
-                           {QStringLiteral("description"), server.description},
-                           {QStringLiteral("is_free_server"), server.isFree},
-                           {QStringLiteral("supports_openvpn"), false},
-                           {QStringLiteral("supports_wireguard"), true}};
-    return {{QStringLiteral("code"), server.code},
-            {QStringLiteral("name"), server.name},
-            {QStringLiteral("location"), server.location},
-            {QStringLiteral("flag"), server.flag},
-            {QStringLiteral("description"), server.description},
-            {QStringLiteral("isFree"), server.isFree},
-            {QStringLiteral("isLocked"), !server.isFree && !premium},
-            {QStringLiteral("isSelected"), selected},
-            {QStringLiteral("json"), json}};
+// The flag a server shows comes from its country code; the catalogue names it by its flag.
+QString countryOf(const QString& flag) {
+    QString code;
+    for (const char32_t point : flag.toUcs4())
+        if (point >= 0x1F1E6 && point <= 0x1F1FF)
+            code += QChar(char16_t(u'A' + (point - 0x1F1E6)));
+    return code;
 }
 
 } // namespace
 
-QVariantMap serversLoaded(const QList<Server>& servers, const QString& selected, bool premium) {
-    QVariantList list;
-    QVariant chosen;
-    for (const Server& server : servers) {
-        const bool isSelected = server.code == selected;
-        list << projected(server, premium, isSelected);
-        if (isSelected)
-            chosen = list.last();
+ServersLoaded serversLoaded(const QList<Server>& servers, const QString& selected, bool premium) {
+    ServersLoaded loaded;
+    loaded.isPremium = premium;
+    for (const Server& entry : servers) {
+        ServerInfo server;
+        server.code = entry.code;
+        server.name = entry.name;
+        server.location = entry.location;
+        server.countryCode = countryOf(entry.flag);
+        server.description = entry.description;
+        server.isFree = entry.isFree;
+        server.supportsWireguard = true;
+        loaded.servers << server;
+        if (entry.code == selected)
+            loaded.selected = server;
     }
-    return {{QStringLiteral("kind"), QStringLiteral("ServersLoaded")},
-            {QStringLiteral("servers"), list},
-            {QStringLiteral("hasSelection"), chosen.isValid()},
-            {QStringLiteral("selected"), chosen},
-            {QStringLiteral("isPremium"), premium}};
+    return loaded;
 }
 
 QList<Server> sampleCatalogue() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "bloc/servers/servers_state.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 
-// Projections of the catalogue and connection holders, shaped as the real holders publish them,
-// for putting the home and server list screens in a given state.
+// States of the catalogue holder, and projections of the connection holder shaped as it
+// publishes them, for putting the home and server list screens in a given state.
 namespace ScreenStates {
 
 struct Server {
@@ -16,9 +18,9 @@ struct Server {
     QString description;
 };
 
-// A ServersLoaded projection: `selected` is a code (empty for none); paid servers are locked
-// unless `premium`.
-QVariantMap serversLoaded(const QList<Server>& servers, const QString& selected, bool premium);
+// A loaded catalogue: `selected` is a code (empty for none); paid servers are locked unless
+// `premium`.
+ServersLoaded serversLoaded(const QList<Server>& servers, const QString& selected, bool premium);
 
 // A sample catalogue over three locations, two free servers and three paid ones.
 QList<Server> sampleCatalogue();

@@ -1,6 +1,5 @@
 #include "scripted_holder.h"
 
-#include "bloc/servers/servers_contract.h"
 #include "holder_samples.h"
 
 namespace {
@@ -31,32 +30,6 @@ void ScriptedHolder::publish(const QVariantMap& next) {
 void ScriptedHolder::publish(const QString& kind, QVariantMap fields) {
     fields.insert(kindKey, kind);
     publish(fields);
-}
-
-void ScriptedHolder::reload() {
-    calls << QStringLiteral("reload");
-    publish(ServersContract::Kind::loading);
-}
-
-void ScriptedHolder::selectCode(const QString& code) {
-    using namespace ServersContract;
-    calls << QStringLiteral("selectCode:%1").arg(code);
-    if (kindOf(_state) != Kind::loaded)
-        return;
-    QVariantMap next = _state;
-    QVariantList servers;
-    for (const QVariant& entry : _state.value(Key::servers).toList()) {
-        QVariantMap server = entry.toMap();
-        const bool chosen = server.value(ServerKey::code).toString() == code;
-        server.insert(ServerKey::isSelected, chosen);
-        if (chosen) {
-            next.insert(Key::selected, server);
-            next.insert(Key::hasSelection, true);
-        }
-        servers << server;
-    }
-    next.insert(Key::servers, servers);
-    publish(next);
 }
 
 void ScriptedHolder::requestConnect(const QVariantMap& server) {

@@ -24,9 +24,6 @@ public:
 
     QStringList calls;
 
-    // ServersCubit: a load publishes the loading state, as the real one does.
-    Q_INVOKABLE void reload();
-    Q_INVOKABLE void selectCode(const QString& code);
     // VpnBloc
     Q_INVOKABLE void requestConnect(const QVariantMap& server);
     Q_INVOKABLE void requestDisconnect();

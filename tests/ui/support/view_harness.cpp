@@ -1,7 +1,6 @@
 #include "view_harness.h"
 
 #include "app/view_setup.h"
-#include "bloc/servers/servers_contract.h"
 #include "bloc/vpn/vpn_contract.h"
 #include "config/desktop_window.h"
 #include "config/injection.h"
@@ -68,6 +67,11 @@ ViewHarness::ViewHarness() {
     real(_login, std::function([] { return sl.get<LoginCubit>(); }));
     real(_registerLink, std::function([] { return sl.get<RegisterLinkCubit>(); }));
     real(_registration, std::function([] { return sl.get<RegisterCubit>(); }));
+    real(_servers, std::function([] {
+             auto servers = sl.get<ServersCubit>();
+             servers->load();
+             return servers;
+         }));
     // The profile loads as the application's holder table has it; premium is judged on the
     // harness's own date.
     real(_profile, std::function([this] {
@@ -84,11 +88,6 @@ ViewHarness::ViewHarness() {
             _created << type;
             if (type == VpnContract::type)
                 _vpn = holder.get();
-            else if (type == ServersContract::type)
-                _servers = holder.get();
-            // The first load starts with the holder, as in the application's holder table.
-            if (type == ServersContract::type)
-                holder->reload();
             return holder;
         };
     };
@@ -96,7 +95,6 @@ ViewHarness::ViewHarness() {
         makers.insert(contract.type, maker(contract, initialKind));
     };
     add(VpnContract::table(), VpnContract::Kind::initial);
-    add(ServersContract::table(), ServersContract::Kind::initial);
     _holders = std::make_unique<HolderProvider>(std::move(makers));
     HolderProvider::install(_holders.get());
     NoticeCenter::install(&_notices);
@@ -163,6 +161,14 @@ QStringList ViewHarness::registrationsSent() const {
         accounts << fields.join(u'|');
     }
     return accounts;
+}
+
+int ViewHarness::catalogueRequests() const {
+    return int(requestsTo(ApiConstants::myServers).size());
+}
+
+int ViewHarness::profileRequests() const {
+    return int(requestsTo(ApiConstants::me).size()) - catalogueRequests();
 }
 
 int ViewHarness::botLinkRequests() const {

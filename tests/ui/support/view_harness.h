@@ -10,6 +10,7 @@
 #include "bloc/profile/profile_cubit.h"
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
+#include "bloc/servers/servers_cubit.h"
 #include "fake_clock.h"
 #include "holder_state_seam.h"
 #include "memory_secure_store.h"
@@ -41,7 +42,7 @@ public:
     // The newest login screen's holder.
     LoginCubit* login() const { return _login; }
     // The newest holders of the home, profile and registration screens.
-    ScriptedHolder* servers() const { return _servers; }
+    ServersCubit* servers() const { return _servers; }
     ProfileCubit* profile() const { return _profile; }
     RegisterLinkCubit* registerLink() const { return _registerLink; }
     RegisterCubit* registration() const { return _registration; }
@@ -66,6 +67,10 @@ public:
     QStringList loginsSent() const;
     // The accounts sent, as "register|first|last|password|phone|key|username".
     QStringList registrationsSent() const;
+    // How many times the catalogue was asked for.
+    int catalogueRequests() const;
+    // How many times the profile screen asked for the account (each catalogue load asks too).
+    int profileRequests() const;
     // How many bot links were asked for.
     int botLinkRequests() const;
     // Whether a sign-out has been asked of the session holder (it signs out from then on).
@@ -124,7 +129,7 @@ private:
     QPointer<AuthBloc> _auth;
     QPointer<ScriptedHolder> _vpn;
     QPointer<LoginCubit> _login;
-    QPointer<ScriptedHolder> _servers;
+    QPointer<ServersCubit> _servers;
     QPointer<ProfileCubit> _profile;
     QPointer<RegisterLinkCubit> _registerLink;
     QPointer<RegisterCubit> _registration;

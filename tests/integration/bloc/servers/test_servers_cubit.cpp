@@ -246,24 +246,24 @@ private slots:
         QCOMPARE(runTask(preferences->readSelectedCode()), std::nullopt);
     }
 
-    void projectionForTheScreens() {
+    // What the screens read: servers in the backend's order with their flags, the lock of a
+    // paid server on a free account, and the selection as the server itself.
+    void loadedStateForTheScreens() {
         server->route("GET", "/me/servers", ScriptedAnswer::envelope(200, "ok", json(catalogue)));
         server->route("GET", "/me", ScriptedAnswer::envelope(200, "ok", json(freeUser)));
         runTask(cubit->load());
-        const QVariantMap state = cubit->projection();
-        QCOMPARE(state["kind"], "ServersLoaded");
-        const QVariantList servers = state["servers"].toList();
+        const auto* loaded = std::get_if<ServersLoaded>(&cubit->state());
+        QVERIFY(loaded);
+        const QList<ServerInfo>& servers = loaded->servers;
         QCOMPARE(servers.size(), 3);
-        QCOMPARE(servers[0].toMap()["flag"], "🇩🇪");
-        QCOMPARE(servers[0].toMap()["isLocked"], true);
-        QCOMPARE(servers[1].toMap()["isSelected"], true);
-        QCOMPARE(servers[2].toMap()["name"], "paid-2");
-        QCOMPARE(state["selected"].toMap()["code"], "free-1");
-        // The home screen hands this form back to the connection state machine.
-        const ServerInfo selected = ServerInfo::fromJson(
-            QJsonObject::fromVariantMap(state["selected"].toMap()["json"].toMap()));
-        QCOMPARE(selected.code, "free-1");
-        QVERIFY(selected.isFree);
+        QCOMPARE(servers[0].flag(), "🇩🇪");
+        QVERIFY(loaded->isLocked(servers[0]));
+        QCOMPARE(loaded->selected, servers[1]);
+        QCOMPARE(servers[2].name, "paid-2");
+        // The home screen hands this server on to the connection state machine as it is.
+        QVERIFY(loaded->selected);
+        QCOMPARE(loaded->selected->code, "free-1");
+        QVERIFY(loaded->selected->isFree);
     }
 };
 
