@@ -203,6 +203,10 @@ std::optional<EngineStatus> EngineStatus::read(const QString& interfaceName, int
     return status;
 }
 
+void EngineStatus::forgetReading() {
+    lastReading().age.invalidate();
+}
+
 namespace EngineControl {
 
 QString uapiSocketPath(const QString& interfaceName) {

@@ -27,6 +27,8 @@ struct EngineStatus {
     // `maxAgeMs` old is given again instead, so the traffic counters and the health check that
     // look at the same moment cost one question.
     static std::optional<EngineStatus> read(const QString& interfaceName, int maxAgeMs = 0);
+    // Drops the kept reading: a tunnel watched anew never gets one taken of the tunnel before.
+    static void forgetReading();
     // The text a userspace engine answers to "get=1" (keys in hex); none when malformed or the
     // answer carries an error.
     static std::optional<EngineStatus> parseUapi(const QByteArray& text);

@@ -32,12 +32,14 @@ TunnelHealth::TunnelHealth(QString name, std::chrono::seconds staleAfter, QObjec
 
 void TunnelHealth::watch() {
     _fresh.reset();
+    EngineStatus::forgetReading();
     _timer.start(0);
 }
 
 void TunnelHealth::stop() {
     _timer.stop();
     _fresh.reset();
+    EngineStatus::forgetReading();
 }
 
 void TunnelHealth::recheck() {

@@ -599,6 +599,7 @@ void TestTunnelAbuseE2e::abandonedAttemptIsSettledByTheService() {
         return QJsonObject{{"config", NetnsTopology::clientConfig(pair, "0.0.0.0/0, ::/0")}};
     };
     quint32 mark = 0;
+    qsizetype seen = 0;
     {
         Client mine(tunneld->socketPath(), owner);
         QVERIFY(mine.op("initialize", {{"interfaceName", interfaceName}}).value("ok").toBool());
@@ -608,11 +609,12 @@ void TestTunnelAbuseE2e::abandonedAttemptIsSettledByTheService() {
             QVERIFY(QTest::qWaitFor([&] { return root.stages().contains("connected"); }, 15000));
             mark = engineMark();
         }
+        // The attempt's stages start here; the server may answer before its client has quit.
+        seen = root.stages().size();
         const QJsonObject started = mine.op("start", fullTunnel(serverAnswers ? keys : unknown));
         QVERIFY2(started.value("ok").toBool(), qPrintable(started.value("error").toString()));
         mine.close();
     }
-    const qsizetype seen = root.stages().size();
     const auto settledStage = [&] {
         const QStringList stages = root.stages().mid(seen);
         return stages.isEmpty() ? QString() : stages.last();
