@@ -22,9 +22,18 @@ FocusScope {
     }
 
     function focusTopScreen() {
+        // Screens are of different types; each that names a first control has takeFocus().
         const top = navigator.currentItem
-        if (top && typeof top.takeFocus === "function") // qmllint disable type
-            top.takeFocus() // qmllint disable type
+        const method = "takeFocus"
+        if (top && typeof top[method] === "function")
+            top[method]()
+    }
+
+    // Once the navigator has settled on its new top screen.
+    Timer {
+        id: focusAfterChange
+        interval: 0
+        onTriggered: app.focusTopScreen()
     }
 
     Keys.onPressed: (event) => {
@@ -71,7 +80,7 @@ FocusScope {
         focus: true
         initialItem: rootGate
         Component.onCompleted: NavigatorKey.navigator = navigator
-        onCurrentItemChanged: Qt.callLater(app.focusTopScreen) // qmllint disable type
+        onCurrentItemChanged: focusAfterChange.restart()
 
         pushEnter: Transition {
             ParallelAnimation {

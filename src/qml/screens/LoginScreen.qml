@@ -39,7 +39,13 @@ GradientBackground {
         id: presenter
     }
 
-    Component.onCompleted: Qt.callLater(() => presenter.showArrivalNotice(screen.message)) // qmllint disable type
+    // Once the screen is up.
+    Timer {
+        id: arrivalNotice
+        interval: 0
+        onTriggered: presenter.showArrivalNotice(screen.message)
+    }
+    Component.onCompleted: arrivalNotice.start()
 
     PageFlickable {
         id: flick

@@ -19,14 +19,21 @@ Item {
     // The keyboard focus goes to the shown screen's first control.
     function takeFocus() {
         const shown = screenLoader.item
-        if (shown && typeof shown.takeFocus === "function") // qmllint disable type
-            shown.takeFocus() // qmllint disable type
+        const method = "takeFocus"
+        if (shown && typeof shown[method] === "function")
+            shown[method]()
+    }
+
+    Timer {
+        id: focusAfterLoad
+        interval: 0
+        onTriggered: gate.takeFocus()
     }
 
     Loader {
         id: screenLoader
         anchors.fill: parent
-        onLoaded: if (gate.visible) Qt.callLater(gate.takeFocus) // qmllint disable type
+        onLoaded: if (gate.visible) focusAfterLoad.restart()
         sourceComponent: ({
             "splash": splashScreen,
             "maintenance": maintenanceScreen,

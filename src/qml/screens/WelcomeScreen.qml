@@ -15,9 +15,15 @@ GradientBackground {
         loginButton.forceActiveFocus()
     }
 
+    // Once the screen is up.
+    Timer {
+        id: arrivalNotice
+        interval: 0
+        onTriggered: Notices.showInfo(welcome.message)
+    }
     Component.onCompleted: {
         if (message.length > 0)
-            Qt.callLater(() => Notices.showInfo(welcome.message)) // qmllint disable type
+            arrivalNotice.start()
     }
 
     ColumnLayout {

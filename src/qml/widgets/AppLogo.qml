@@ -47,8 +47,8 @@ Item {
         objectName: "logoPicture"
         anchors.fill: parent
         source: logo.picture
-        sourceSize: Qt.size(Math.ceil(logo.size * Screen.devicePixelRatio), // qmllint disable type
-                            Math.ceil(logo.size * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(logo.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(logo.size * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true

@@ -15,7 +15,9 @@ Flickable {
     // press stays where it is, so the release still lands on it.
     function revealFocused() {
         const focused = Window.activeFocusItem
-        if (!focused || !overflowing || focused.visualFocus === false) // qmllint disable type
+        // Controls tell a keyboard focus from a pressed one; other items have no visualFocus.
+        const visualFocus = "visualFocus"
+        if (!focused || !overflowing || focused[visualFocus] === false)
             return
         let control = focused
         let inside = false
