@@ -59,7 +59,9 @@ TunnelSetup::TunnelSetup(QString name, WireGuardEngine& wireGuardEngine,
     : _interfaceName(std::move(name)), _engine(wireGuardEngine), _store(recordStore) {}
 
 WgQuickConfig TunnelSetup::withUserDns(WgQuickConfig config, const QList<QHostAddress>& userDns) {
-    if (config.dnsServers.isEmpty())
+    // The user chose between the server's servers and their own; the configuration's search
+    // domains stay.
+    if (!userDns.isEmpty())
         config.dnsServers = userDns;
     return config;
 }
@@ -68,9 +70,7 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringU
     // The user's own servers on the local network are theirs to reach there; servers the
     // configuration names are the tunnel's.
     const QList<QHostAddress> lanDnsServers =
-        givenConfig.dnsServers.isEmpty()
-            ? LocalNetwork::userServersOnTheLan(givenConfig, options.userDns)
-            : QList<QHostAddress>();
+        LocalNetwork::userServersOnTheLan(givenConfig, options.userDns);
     TunnelRecord record;
     // A table left by the tunnel before is this one's to replace or lift, also on failure.
     record.killSwitch = options.killSwitchInPlace;

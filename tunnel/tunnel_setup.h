@@ -28,7 +28,7 @@ public:
 
     TunnelSetup(QString interfaceName, WireGuardEngine& engine, const TunnelRecordStore& store);
 
-    // The configuration with the user's DNS servers when it names none of its own.
+    // The configuration with the user's DNS servers, when they chose their own, in place of its.
     static WgQuickConfig withUserDns(WgQuickConfig config, const QList<QHostAddress>& userDns);
 
     // The addresses of the endpoints given by name, looked up beforehand: bring-up and a new

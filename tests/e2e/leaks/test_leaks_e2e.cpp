@@ -648,14 +648,14 @@ void TestLeaksE2e::dnsWithoutADnsLineStaysInTheTunnel_data() {
         << "" << lanResolver << true << lanResolver << true;
     QTest::newRow("the user's server on the local network, local network not allowed")
         << "" << lanResolver << false << lanResolver << false;
-    QTest::newRow("the configuration's DNS comes before the user's")
+    QTest::newRow("the user's servers replace the configuration's")
         << "DNS = 10.77.0.1\n"
-        << lanResolver << true << QStringList{"10.77.0.1"} << false;
+        << lanResolver << true << lanResolver << true;
 }
 
-// A full tunnel whose configuration names no DNS server: the user's servers are used, else the
-// system's stay; either way no query leaves outside the tunnel but to a server on the local
-// network that the user named.
+// A full tunnel: the user's servers are used when they chose their own, else the configuration's,
+// else the system's stay; either way no query leaves outside the tunnel but to a server on the
+// local network that the user named.
 void TestLeaksE2e::dnsWithoutADnsLineStaysInTheTunnel() {
     QFETCH(QString, dnsLine);
     QFETCH(QStringList, userDns);
