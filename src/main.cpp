@@ -9,6 +9,7 @@
 #include "config/app_translations.h"
 #include "config/desktop_window.h"
 #include "config/injection.h"
+#include "desktop/app_icon.h"
 #include "desktop/autostart_entry.h"
 #include "platform/preferences_store.h"
 #include "platform/single_instance.h"
@@ -50,7 +51,9 @@ int main(int argc, char* argv[]) {
     installAppTranslations(app);
     QGuiApplication::setApplicationName(QStringLiteral("zelmora-vpn"));
     QGuiApplication::setApplicationDisplayName(DesktopWindowSettings::title);
+    // Wayland's app id: compositors find the desktop entry, and so the icon and name, by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("zelmora-vpn"));
+    QGuiApplication::setWindowIcon(appIcon());
 
     // What the views reach; it outlives the engine, which is destroyed first.
     NoticeCenter notices(Clock::system());

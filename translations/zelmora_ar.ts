@@ -297,6 +297,10 @@
         <source>، </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>سجّل الدخول للاتصال</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EmergencyScreen</name>
@@ -505,10 +509,6 @@
     </message>
     <message>
         <source>جاري تحميل السيرفرات...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>جارٍ تحميل السيرفرات</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

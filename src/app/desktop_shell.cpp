@@ -92,6 +92,8 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
         onTrayAvailable(true);
     else
         qCInfo(lcDesktopShell) << "⚠️ no tray yet: closing the window quits until one appears";
+    connect(_trayPresenter.get(), &TrayPresenter::windowRequested, _keeper.get(),
+            &WindowKeeper::bringBack);
     connect(_keeper.get(), &WindowKeeper::hiddenToTray, this, [this](bool firstTime) {
         if (firstTime)
             _notifier->send({QStringLiteral("kept-in-tray"), DesktopTexts::keptInTrayTitle(),

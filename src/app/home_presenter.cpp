@@ -141,9 +141,6 @@ HomePresenter::Selector HomePresenter::selectorOf(const ServersState& servers,
 
 QString HomePresenter::selectorName() const {
     const Selector shown = selector();
-    // While loading the name says so in the form assistive readers announce as progress.
-    if (shown.mark == u"spinner")
-        return tr("جارٍ تحميل السيرفرات");
     return shown.subtitle.isEmpty() ? shown.title : tr("%1، %2").arg(shown.title, shown.subtitle);
 }
 

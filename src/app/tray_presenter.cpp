@@ -47,8 +47,14 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const ServersState* 
         view.connectionEnabled = true;
         return view;
     }
+    // Signed out, connecting starts with signing in: the entry leads to the window.
+    if (!signedIn) {
+        view.connectionLabel = DesktopTexts::signInToConnect();
+        view.connectionEnabled = true;
+        return view;
+    }
     const auto* catalogue = servers ? std::get_if<ServersLoaded>(servers) : nullptr;
-    if (!signedIn || !catalogue || !catalogue->selected) {
+    if (!catalogue || !catalogue->selected) {
         view.connectionLabel = HomePresenter::chooseServerFirstText();
         return view;
     }
@@ -101,8 +107,12 @@ TrayView TrayPresenter::view() const {
 void TrayPresenter::useConnectionEntry() {
     if (!view().connectionEnabled)
         return;
+    const QString kind = holderKind(_vpn);
     if (_home)
         _home->pressConnectButton();
-    else if (_vpn) // signed out with a tunnel still up: it can still be taken down
+    else if (kind == Vpn::Kind::connected || kind == Vpn::Kind::blocked)
+        // Signed out with a tunnel still up: it can still be taken down.
         QMetaObject::invokeMethod(_vpn, Vpn::Command::requestDisconnect);
+    else
+        emit windowRequested();
 }

@@ -31,6 +31,8 @@ public:
 
 signals:
     void changed();
+    // The entry asked for the window (signed out: sign in there first).
+    void windowRequested();
 
 private:
     void onVpnState();

@@ -109,11 +109,12 @@ void setupDesktopWindow(QWindow& window, bool show) {
     if (compositorSizes)
         flags |= Qt::WindowMaximizeButtonHint;
     window.setFlags(flags);
-    if (!compositorSizes) {
+    if (!compositorSizes)
         refuseMaximizing(window);
-        // Under Wayland the compositor places windows; positions mean nothing there.
+    // Only an X11 window manager frames the window after it shows; under Wayland the
+    // compositor places windows, and positions mean nothing there.
+    if (QGuiApplication::platformName() == u"xcb")
         new FrameCheck(window);
-    }
     if (!show) {
         qCInfo(lcDesktopWindow) << "✅ window set up, starting in the tray";
         return;

@@ -101,6 +101,9 @@ inline QString showWindow() {
 inline QString connectTo() {
     return QCoreApplication::translate("DesktopTexts", "اتصال بـ %1");
 }
+inline QString signInToConnect() {
+    return QCoreApplication::translate("DesktopTexts", "سجّل الدخول للاتصال");
+}
 inline QString disconnect() {
     return QCoreApplication::translate("DesktopTexts", "قطع الاتصال");
 }

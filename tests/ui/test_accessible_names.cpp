@@ -50,7 +50,7 @@ private slots:
     void loadingSelector() {
         signIn();
         _ui->settle(100);
-        expect("serverSelector", QAccessible::Button, "جارٍ تحميل السيرفرات");
+        expect("serverSelector", QAccessible::Button, "جاري تحميل السيرفرات...");
     }
 
     // Tiles name the server, its badge, and whether it is locked or chosen.

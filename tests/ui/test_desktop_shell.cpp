@@ -202,6 +202,24 @@ private slots:
         QCOMPARE(_ui->vpn()->calls, call.isEmpty() ? QStringList{} : QStringList{call});
     }
 
+    // Signed out, the connection entry says that signing in comes first and brings the window
+    // back to do it; no connection holder is even made.
+    void trayMenuWhileSignedOut() {
+        start();
+        _ui->publish(_ui->gate(), AppGateOpen{});
+        _ui->publish(_ui->auth(), AuthUnauthenticated{});
+        QTRY_COMPARE(_ui->rootScreen(), QStringLiteral("welcome"));
+        QWindow* window = _ui->window();
+        window->hide();
+        QList<MenuEntry> menu;
+        QTRY_VERIFY((menu = trayMenu()).size() == 3 &&
+                    menu.at(1).label == DesktopTexts::signInToConnect());
+        QVERIFY(menu.at(1).enabled);
+        clickTrayEntry(menu.at(1).id);
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(!_ui->vpn());
+    }
+
     // A left click hides a shown window and brings a hidden one back; "show" brings it back.
     void trayClicksShowAndHide() {
         startSignedIn();

@@ -65,6 +65,37 @@ private slots:
         QVERIFY(std::holds_alternative<RegisterLinkInitial>(_ui->registerLink()->state()));
     }
 
+    // A failure's notice never covers the button that was pressed, on the smallest window too:
+    // the page moves it up above the notice.
+    void noticeLeavesTheButtonInView_data() {
+        QTest::addColumn<int>("windowHeight");
+        QTest::newRow("smallest window") << 680;
+        QTest::newRow("700 px") << 700;
+        QTest::newRow("start size") << 800;
+    }
+    void noticeLeavesTheButtonInView() {
+        QFETCH(int, windowHeight);
+        _ui->window()->resize(420, windowHeight);
+        QTRY_COMPARE(_ui->window()->height(), windowHeight);
+        openIntro();
+        _ui->click("telegramButton");
+        QTRY_COMPARE(_ui->botLinkRequests(), 1);
+        _ui->publish(_ui->registerLink(),
+                     RegisterLinkFailure{"تعذّر الاتصال بالخادم، تحقق من اتصالك بالإنترنت"});
+        QTRY_VERIFY(_ui->notices().shown());
+        _ui->settle(600);
+        QQuickItem* button = _ui->find("telegramButton");
+        QQuickItem* notice = _ui->find("notice");
+        QVERIFY(button && notice);
+        const QRectF buttonArea = button->mapRectToScene(button->boundingRect());
+        const QRectF noticeArea = notice->mapRectToScene(notice->boundingRect());
+        QVERIFY2(buttonArea.bottom() <= noticeArea.top() && buttonArea.top() >= 0,
+                 qPrintable(QStringLiteral("button %1..%2, notice from %3")
+                                .arg(buttonArea.top())
+                                .arg(buttonArea.bottom())
+                                .arg(noticeArea.top())));
+    }
+
     // "تسجيل الدخول" replaces the introduction, so back leads to the welcome screen.
     void introLeadsToSignIn() {
         openIntro();

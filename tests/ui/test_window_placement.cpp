@@ -2,6 +2,7 @@
 #include "view_harness.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -48,6 +49,29 @@ private slots:
         QDir().mkpath(folder);
         const QString name = qEnvironmentVariable("ZELMORA_PICTURE_NAME", "window-fit");
         QVERIFY(window->screen()->grabWindow(0).save(folder + u'/' + name + ".png"));
+    }
+
+    // The program's window carries the shield for the title bar and the task switcher, at the
+    // sizes they pick from.
+    void programWindowHasItsIcon() {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(ZELMORA_CLIENT_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zelmora VPN$"});
+        QVERIFY(search.waitForFinished(20000));
+        const QString id = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n').value(0);
+        QVERIFY(!id.isEmpty());
+        QProcess xprop;
+        xprop.start("xprop", {"-id", id, "_NET_WM_ICON"});
+        QVERIFY(xprop.waitForFinished(10000));
+        const QByteArray icon = xprop.readAllStandardOutput();
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        // The sizes follow the scale; 48 px is among them at each.
+        QVERIFY2(icon.count("Icon (") >= 5 && icon.contains("(48 x 48)"),
+                 icon.left(200).constData());
     }
 };
 

@@ -21,6 +21,7 @@ GradientBackground {
     }
 
     PageFlickable {
+        mainControl: actionButton
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 80)

@@ -48,6 +48,7 @@ GradientBackground {
     Component.onCompleted: arrivalNotice.start()
 
     PageFlickable {
+        mainControl: submitButton
         id: flick
         anchors.fill: parent
         contentWidth: width

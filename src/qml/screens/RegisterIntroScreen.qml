@@ -21,6 +21,7 @@ GradientBackground {
     }
 
     PageFlickable {
+        mainControl: telegramButton
         id: flick
         anchors.fill: parent
         contentWidth: width

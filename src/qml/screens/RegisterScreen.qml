@@ -77,6 +77,7 @@ GradientBackground {
     }
 
     PageFlickable {
+        mainControl: submitButton
         id: flick
         anchors.fill: parent
         contentWidth: width

@@ -9,6 +9,25 @@ Flickable {
     id: flick
 
     readonly property bool overflowing: contentHeight > height + 0.5
+    // The screen's main button, kept on view above the page's bottom while a notice shows
+    // (the page gets shorter as the notice rises below it), so a notice never covers it.
+    property Item mainControl: null
+
+    // After a change of height: the content back within its bounds, and the main button above
+    // a notice.
+    function fitToHeight() {
+        const lowest = Math.max(0, contentHeight - height)
+        if (contentY > lowest)
+            contentY = lowest
+        if (!Notices.shown || !mainControl || !mainControl.visible || !overflowing)
+            return
+        const margin = 12
+        const area = mainControl.mapToItem(flick.contentItem, 0, 0, mainControl.width,
+                                           mainControl.height)
+        if (area.y + area.height + margin > contentY + height)
+            contentY = Math.min(lowest, area.y + area.height + margin - height)
+    }
+    onHeightChanged: Qt.callLater(flick.fitToHeight) // qmllint disable type
 
     // The control reached from the keyboard (the outermost one that takes Tab focus) fully on
     // view, with a margin that also shows a field's label and message. A button focused by a

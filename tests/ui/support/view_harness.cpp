@@ -109,6 +109,10 @@ ViewHarness::ViewHarness() {
     if (!_window)
         qFatal("the main window did not load");
     setupDesktopWindow(*_window);
+    // The screens are driven at the start size; fitting it into the offscreen screen (800 tall,
+    // room kept for a frame) would leave 764.
+    if (QGuiApplication::platformName() == u"offscreen")
+        _window->resize(DesktopWindowSettings::initialSize);
     QMetaObject::invokeMethod(_window, "start");
     if (!QTest::qWaitForWindowExposed(_window))
         qWarning("window not exposed");
