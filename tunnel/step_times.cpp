@@ -21,11 +21,11 @@ void holdIfAsked(const QString& step) {
     wanted.close();
     if (!pattern.isValid() || !pattern.match(step).hasMatch() || !wanted.remove())
         return;
-    QFile held(folder + QStringLiteral("/blocked.new"));
+    QFile held(folder + QStringLiteral("/held.new"));
     if (held.open(QIODevice::WriteOnly)) {
         held.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
         held.close();
-        held.rename(folder + QStringLiteral("/blocked"));
+        held.rename(folder + QStringLiteral("/held"));
     }
     std::raise(SIGSTOP);
 }

@@ -10,8 +10,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcTunnelSteps)
 //
 // The steps are also where crash tests stop the service: with ZELMORA_TUNNELD_HOLD_DIR set, a
 // step whose "<what>: <step>" matches the regular expression in the folder's file `step` takes
-// the file away, writes the service's pid to `blocked` and stops the service (SIGSTOP) right
-// after the step, for the test to kill it there.
+// the file away, writes the service's pid to `held` and stops the service (SIGSTOP) right after
+// the step, for the test to kill it there or let it go on (SIGCONT).
 class StepTimes {
 public:
     explicit StepTimes(const char* what);

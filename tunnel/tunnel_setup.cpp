@@ -2,6 +2,7 @@
 
 #include "command_runner.h"
 #include "dns_setup.h"
+#include "engine_status.h"
 #include "kill_switch.h"
 #include "local_network.h"
 #include "resolv_conf_file.h"
@@ -140,6 +141,7 @@ void TunnelSetup::restartEngine(const WgQuickConfig& givenConfig, TunnelRecord& 
     // Whatever is left of the engine before goes first: a wireguard-go without its interface,
     // an interface without its engine.
     _engine.destroy();
+    StepTimes steps("new engine");
     try {
         const WgQuickConfig config = withResolvedEndpoints(givenConfig);
         _engine.start();
@@ -148,6 +150,7 @@ void TunnelSetup::restartEngine(const WgQuickConfig& givenConfig, TunnelRecord& 
         const RoutingPlan plan = planRouting(
             config, record.rules.isEmpty() ? std::nullopt : std::optional(record.rules[0].table));
         setKeys(config, plan);
+        steps.mark("keys");
         addAddressesAndRoutes(config, plan, nullptr);
         // systemd-resolved forgets a link's servers with the link.
         if (record.dnsTool == u"resolvectl")
@@ -250,6 +253,20 @@ void TunnelSetup::applyConfiguration(const WgQuickConfig& config, const RoutingP
 }
 
 void TunnelSetup::setKeys(const WgQuickConfig& config, const RoutingPlan& plan) {
+    if (_engine.kind() == WireGuardEngine::Kind::Userspace) {
+        // Straight to the engine's control socket: the keys reach no other program.
+        const WipedBytes request{config.uapiSetText(plan.engineMark)};
+        std::optional<QByteArray> answer =
+            EngineControl::uapiRequest(_interfaceName, request.bytes);
+        if (!answer)
+            throw TunnelError(QStringLiteral("could not apply the WireGuard configuration "
+                                             "(wireguard-go did not answer)"));
+        if (answer->trimmed() != "errno=0")
+            throw TunnelError(
+                QStringLiteral("could not apply the WireGuard configuration (wireguard-go: %1)")
+                    .arg(QString::fromLatin1(answer->trimmed().left(64))));
+        return;
+    }
     const WipedBytes setconf{config.setconfText(plan.engineMark)};
     CommandRunner::runOrThrow(
         QStringLiteral("apply the WireGuard configuration"), QStringLiteral("wg"),

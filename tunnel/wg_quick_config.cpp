@@ -321,6 +321,42 @@ QByteArray WgQuickConfig::setconfText(std::optional<quint32> mark) const {
     return text;
 }
 
+QByteArray WgQuickConfig::uapiSetText(std::optional<quint32> mark) const {
+    QByteArray out;
+    // Room for everything at once, so that no copy of a key is left behind by a reallocation.
+    out.reserve(1024 + peers.size() * (512 + 64 * 48));
+    const auto appendKey = [&out](const char* name, const QString& key) {
+        QByteArray raw = QByteArray::fromBase64(key.toLatin1());
+        QByteArray hex = raw.toHex();
+        out.append(name).append('=').append(hex).append('\n');
+        SecretWipe::wipe(raw);
+        SecretWipe::wipe(hex);
+    };
+    out.append("set=1\n");
+    appendKey("private_key", privateKey);
+    if (listenPort)
+        out.append("listen_port=").append(QByteArray::number(*listenPort)).append('\n');
+    if (const auto m = mark ? mark : fwMark)
+        out.append("fwmark=").append(QByteArray::number(*m)).append('\n');
+    out.append("replace_peers=true\n");
+    for (const WgPeerConfig& peer : peers) {
+        appendKey("public_key", peer.publicKey);
+        if (!peer.presharedKey.isEmpty())
+            appendKey("preshared_key", peer.presharedKey);
+        if (peer.endpoint)
+            out.append("endpoint=").append(peer.endpoint->toString().toLatin1()).append('\n');
+        out.append("replace_allowed_ips=true\n");
+        for (const IpPrefix& prefix : peer.allowedIps)
+            out.append("allowed_ip=").append(prefix.toString().toLatin1()).append('\n');
+        if (peer.persistentKeepalive)
+            out.append("persistent_keepalive_interval=")
+                .append(QByteArray::number(*peer.persistentKeepalive))
+                .append('\n');
+    }
+    out.append('\n');
+    return out;
+}
+
 QList<IpPrefix> WgQuickConfig::routedPrefixes() const {
     QList<IpPrefix> result;
     for (const WgPeerConfig& peer : peers)

@@ -44,6 +44,9 @@ struct WgQuickConfig {
 
     // What `wg setconf` reads on its standard input: WireGuard's own keys only, rebuilt from
     // the checked values. fwMark replaces the configuration's own mark when given.
+    // The same for a userspace engine's control socket ("set=1", keys in hex), replacing every
+    // peer the engine had; ends with the blank line that ends the request.
+    QByteArray uapiSetText(std::optional<quint32> fwMark = std::nullopt) const;
     QByteArray setconfText(std::optional<quint32> fwMark = std::nullopt) const;
     // Every peer's AllowedIPs once, longest prefixes first.
     QList<NetValues::IpPrefix> routedPrefixes() const;

@@ -127,7 +127,7 @@ private:
 
 // ip and wg as the service finds them in PATH, stopping once where a pattern says
 // (tests/e2e/recovery/blocking_tool); the same pattern stops the service itself right after a
-// step of its own that matches "<bring-up|tear-down>: <step>" (tunnel/step_times.h).
+// step of its own that matches "<bring-up|tear-down|new engine>: <step>" (tunnel/step_times.h).
 class ToolBlocker {
 public:
     explicit ToolBlocker(const QString& dir) : folder(dir) {
@@ -148,6 +148,7 @@ public:
     // run.
     void stopAt(const QString& pattern) {
         QFile::remove(folder + "/blocked");
+        QFile::remove(folder + "/held");
         for (const char* name : {"/pattern", "/step"}) {
             QFile file(folder + name);
             file.open(QIODevice::WriteOnly);
@@ -155,17 +156,23 @@ public:
         }
     }
     bool waitUntilStopped() {
-        return QTest::qWaitFor([&] { return QFile::exists(folder + "/blocked"); }, answerWaitMs);
+        return QTest::qWaitFor(
+            [&] { return QFile::exists(folder + "/blocked") || QFile::exists(folder + "/held"); },
+            answerWaitMs);
     }
     // Lets a stopped tool end, and forgets the pattern.
     void release() {
         QFile::remove(folder + "/pattern");
         QFile::remove(folder + "/step");
-        QFile pidFile(folder + "/blocked");
-        if (pidFile.open(QIODevice::ReadOnly))
-            if (const int pid = pidFile.readAll().trimmed().toInt(); pid > 0)
-                ::kill(pid, SIGUSR1);
-        QFile::remove(folder + "/blocked");
+        // A stopped tool ends on SIGUSR1, a stopped service goes on with SIGCONT.
+        const std::pair<const char*, int> stopped[] = {{"/blocked", SIGUSR1}, {"/held", SIGCONT}};
+        for (const auto& [name, signal] : stopped) {
+            QFile pidFile(folder + name);
+            if (pidFile.open(QIODevice::ReadOnly))
+                if (const int pid = pidFile.readAll().trimmed().toInt(); pid > 0)
+                    ::kill(pid, signal);
+            QFile::remove(folder + name);
+        }
     }
 
 private:
@@ -327,8 +334,9 @@ void TestRecoveryE2e::engineEndingIsReplacedWhileBlocked() {
     const QList<pid_t> engines = localEngines();
     QCOMPARE(engines.size(), 1);
 
-    // The new engine is held before it gets its keys, so the gap can be looked at.
-    blocker->stopAt("^wg setconf");
+    // The service is held while the new engine comes up, right after its keys, so the gap can be
+    // looked at.
+    blocker->stopAt("^new engine: keys$");
     client.stages.clear();
     ::kill(engines.first(), SIGKILL);
     QVERIFY(client.waitForStage("reconnect"));
@@ -492,7 +500,7 @@ void TestRecoveryE2e::crashInAPhaseIsNeverAdopted_data() {
     QTest::addColumn<QString>("pattern"); // of the step the service is killed right after
     QTest::newRow("bring-up: the firewall goes up first") << false << "^bring-up: firewall$";
     QTest::newRow("bring-up: the interface is created") << false << "^ip link add";
-    QTest::newRow("bring-up: the keys are set") << false << "^wg setconf";
+    QTest::newRow("bring-up: the keys are set") << false << "^bring-up: keys$";
     QTest::newRow("bring-up: addresses, routes and rules of IPv4") << false << "^ip -4 -batch";
     QTest::newRow("bring-up: the last step before up") << false << "^ip -6 -batch";
     QTest::newRow("tear-down: the first rule goes") << true << "^ip -4 rule del";

@@ -19,6 +19,7 @@ class TestWgQuickConfig : public QObject {
 private slots:
     void readsABackendConfiguration();
     void rebuildsOnlyWireGuardKeysForSetconf();
+    void rebuildsTheEnginesSetRequest();
     void refuses_data();
     void refuses();
     void tableModes_data();
@@ -81,6 +82,21 @@ void TestWgQuickConfig::rebuildsOnlyWireGuardKeysForSetconf() {
                     "[Peer]\nPublicKey = " +
                     key2 + "\nAllowedIPs = 0.0.0.0/0\n")
                        .toLatin1());
+}
+
+void TestWgQuickConfig::rebuildsTheEnginesSetRequest() {
+    const auto result = parseWgQuickConfig(
+        withInterface("Address = 10.0.0.2/24\nListenPort = 5000") + "PresharedKey = " + key1 +
+        "\nPersistentKeepalive = 25\nEndpoint = 192.0.2.1:51820\n");
+    QVERIFY(result.config);
+    const QByteArray hex1 = QByteArray::fromBase64(key1.toLatin1()).toHex();
+    const QByteArray hex2 = QByteArray::fromBase64(key2.toLatin1()).toHex();
+    QCOMPARE(result.config->uapiSetText(51820),
+             "set=1\nprivate_key=" + hex1 +
+                 "\nlisten_port=5000\nfwmark=51820\nreplace_peers=true\npublic_key=" + hex2 +
+                 "\npreshared_key=" + hex1 +
+                 "\nendpoint=192.0.2.1:51820\nreplace_allowed_ips=true\nallowed_ip=0.0.0.0/0\n"
+                 "persistent_keepalive_interval=25\n\n");
 }
 
 void TestWgQuickConfig::refuses_data() {
