@@ -2,6 +2,7 @@
 
 #include "command_runner.h"
 #include "local_network.h"
+#include "route_usage.h"
 #include "tunnel_error.h"
 
 #include <QFile>
@@ -52,7 +53,14 @@ QString listedPattern(const TunnelRecord::Rule& rule) {
 namespace RoutingSetup {
 
 quint32 freeTable(const QList<int>& families, quint32 from) {
-    // One process per family lists every rule and every table's routes.
+    if (const std::optional<RouteUsage> usage = RouteUsage::read(families)) {
+        for (quint32 table = from; table < from + 1000; ++table)
+            if (!usage->tables.contains(table) && !usage->marks.contains(table))
+                return table;
+        return from + 1000;
+    }
+    // Should the kernel not answer in-process: one process per family lists every rule and
+    // every table's routes.
     QByteArray listing;
     for (const int family : families)
         listing += CommandRunner::run(ip,

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +130,7 @@ private slots:
     void adoptsTheTunnelAfterACrash();
     void engineEndingIsReplaced();
     void fullTunnelReachesTheHostBehindTheServer();
+    void leavesRoutingTablesInUseToOthers();
     void unreachableServiceFailsClearly();
     void serviceStartedLateIsPickedUpOnConnect();
 
@@ -509,6 +511,25 @@ void TestTunnelE2e::fullTunnelReachesTheHostBehindTheServer() {
     // client from its veth address although the endpoint lies inside 0.0.0.0/0.
     QVERIFY2(NetnsTopology::serverSeenEndpoint(keys.publicKey).startsWith("192.168.77.2:"),
              qPrintable(NetnsTopology::serverSeenEndpoint(keys.publicKey)));
+}
+
+// A table that holds someone else's route (51820) and one whose number is someone else's mark
+// (51821) are theirs: the tunnel's routes and rules take the next free table.
+void TestTunnelE2e::leavesRoutingTablesInUseToOthers() {
+    const QStringList route{"route", "unreachable", "203.0.113.0/24", "table", "51820"};
+    const QStringList rule{"rule", "fwmark", "51821", "table", "main", "priority", "1000"};
+    const auto others = [&](const QString& verb) {
+        return runTool("ip", QStringList{route[0], verb} + route.mid(1)).ok() &&
+               runTool("ip", QStringList{rule[0], verb} + rule.mid(1)).ok();
+    };
+    QVERIFY(others("add"));
+    const auto removeOthers = qScopeGuard([&] { others("del"); });
+    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    const QByteArray rules = runTool("ip", {"-4", "rule", "show"}).output;
+    QVERIFY2(rules.contains("not from all fwmark 0xca6e lookup 51822"), rules.constData());
+    QVERIFY2(!rules.contains("lookup 51820") && !rules.contains("lookup 51821"), rules.constData());
+    QCOMPARE(failureOf(plugin->stopVpn()), QString());
+    QVERIFY(runTool("ip", {"route", "show", "table", "51820"}).output.contains("203.0.113.0/24"));
 }
 
 void TestTunnelE2e::unreachableServiceFailsClearly() {
