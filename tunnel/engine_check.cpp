@@ -1,8 +1,6 @@
 #include "engine_check.h"
 
-#include "command_runner.h"
-#include "traffic_sampler.h"
-#include "tunnel_health.h"
+#include "engine_status.h"
 #include "tunnel_wire.h"
 
 namespace EngineCheck {
@@ -16,16 +14,11 @@ ProtectionCheck check(const ProtectionFacts& facts, qint64 nowSeconds) {
                              ? QStringLiteral("userspace")
                              : QStringLiteral("kernel");
     check.facts.insert(Field::kind, kind);
-    const QString wg = QStringLiteral("wg");
-    const CommandResult handshakes = CommandRunner::run(
-        wg, {QStringLiteral("show"), facts.interfaceName, QStringLiteral("latest-handshakes")});
-    const CommandResult transfer = CommandRunner::run(
-        wg, {QStringLiteral("show"), facts.interfaceName, QStringLiteral("transfer")});
+    const std::optional<EngineStatus> status = EngineStatus::read(facts.interfaceName);
     const std::optional<qint64> latestRead =
-        handshakes.ok() ? TunnelHealth::parseLatestHandshakes(handshakes.standardOutput)
-                        : std::nullopt;
+        status ? std::optional(status->latestHandshake()) : std::nullopt;
     const std::optional<std::pair<qint64, qint64>> bytesRead =
-        transfer.ok() ? TrafficSampler::parseTransfer(transfer.standardOutput) : std::nullopt;
+        status ? std::optional(std::pair(status->received(), status->sent())) : std::nullopt;
     if (!latestRead || !bytesRead) {
         check.result = Result::Failed;
         check.reason = QStringLiteral("the %1 engine's interface %2 cannot be read")
