@@ -52,6 +52,10 @@ TrayIcon::~TrayIcon() {
     delete _icon;
 }
 
+QRect TrayIcon::geometry() const {
+    return _icon->geometry();
+}
+
 void TrayIcon::reattach() {
     if (!_shown)
         return;

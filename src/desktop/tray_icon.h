@@ -27,6 +27,8 @@ public:
     // A tray appeared again after the last one went: the icon docks into it.
     void reattach();
     const TrayView& view() const { return _view; }
+    // Where a tray holds the icon on the screen; empty while none does.
+    QRect geometry() const;
     QMenu* menu() const { return _menu.get(); }
 
 signals:

@@ -39,6 +39,22 @@ private:
     QByteArray _output;
 };
 
+// A panel with the XEmbed system tray across the top of the screen.
+class XEmbedPanel {
+public:
+    XEmbedPanel() {
+        _process.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "percent",
+                                  "--width", "100", "--height", "28", "--transparent", "false"});
+    }
+    ~XEmbedPanel() {
+        _process.terminate();
+        _process.waitForFinished(5000);
+    }
+
+private:
+    QProcess _process;
+};
+
 void waitFor(std::chrono::milliseconds time) {
     QDeadlineTimer deadline(time);
     while (!deadline.hasExpired())
@@ -50,11 +66,14 @@ void waitFor(std::chrono::milliseconds time) {
 // A session that starts the client before its panel: the tray that comes 3 s later gets the
 // icon, from then on closing hides the window, a start in the tray waits for it, and a panel
 // that restarts gets the icon again. Without any tray a start in the tray shows the window
-// after its wait. Real buses and a real watcher process; no tray is there when a case starts.
+// after its wait. Real buses, a real watcher process and a real XEmbed panel (trayer); no tray
+// is there when a case starts. Qt picks the tray's kind once per process, so the XEmbed case
+// runs in a process of its own (ZELMORA_LATE_TRAY=xembed) and the others without it.
 class TestLateTray : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        _xembed = qEnvironmentVariable("ZELMORA_LATE_TRAY") == u"xembed";
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(!TrayWatcher(QDBusConnection::sessionBus()).available());
     }
@@ -70,6 +89,8 @@ private slots:
     }
     void trayThatComesLater() {
         QFETCH(bool, hidden);
+        if (_xembed)
+            QSKIP("the StatusNotifierWatcher cases run without ZELMORA_LATE_TRAY");
         start(hidden);
         QWindow* window = _ui->window();
         QCOMPARE(window->isVisible(), !hidden);
@@ -105,11 +126,37 @@ private slots:
 
     // With no tray ever, a start in the tray shows the window after its wait, and closing quits.
     void noTrayShowsTheWindow() {
+        if (_xembed)
+            QSKIP("the StatusNotifierWatcher cases run without ZELMORA_LATE_TRAY");
         start(true);
         QWindow* window = _ui->window();
         QVERIFY(!window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 10000);
         QVERIFY(!_shell->windowKeeper().hidesOnClose());
+    }
+
+    // An XEmbed panel that starts 3 s after the client takes the icon; after a restart of the
+    // panel the tray is there again.
+    void xembedTrayThatComesLater() {
+        if (!_xembed)
+            QSKIP("runs with ZELMORA_LATE_TRAY=xembed, in a process of its own");
+        start(true);
+        QWindow* window = _ui->window();
+        QVERIFY(!_shell->tray());
+        waitFor(3s);
+        auto panel = std::make_unique<XEmbedPanel>();
+        QTRY_VERIFY_WITH_TIMEOUT(_shell->tray() && !_shell->tray()->geometry().isEmpty(), 10000);
+        QVERIFY(_shell->windowKeeper().hidesOnClose());
+        waitFor(3s);
+        QVERIFY(!window->isVisible());
+
+        panel.reset();
+        QTRY_VERIFY(!_shell->trayWatcher().available());
+        panel = std::make_unique<XEmbedPanel>();
+        QTRY_VERIFY_WITH_TIMEOUT(_shell->trayWatcher().available(), 10000);
+        QTRY_VERIFY(!_shell->tray()->geometry().isEmpty());
+        waitFor(4s);
+        QVERIFY(!window->isVisible());
     }
 
 private:
@@ -128,6 +175,7 @@ private:
 
     std::unique_ptr<ViewHarness> _ui;
     std::unique_ptr<DesktopShell> _shell;
+    bool _xembed = false;
 };
 
 QTEST_MAIN(TestLateTray)
