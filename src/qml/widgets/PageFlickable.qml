@@ -27,7 +27,13 @@ Flickable {
         if (area.y + area.height + margin > contentY + height)
             contentY = Math.min(lowest, area.y + area.height + margin - height)
     }
-    onHeightChanged: Qt.callLater(flick.fitToHeight) // qmllint disable type
+    // Once the layout of the new height has settled; several changes in one turn fit once.
+    Timer {
+        id: fitAfterResize
+        interval: 0
+        onTriggered: flick.fitToHeight()
+    }
+    onHeightChanged: fitAfterResize.restart()
 
     // The control reached from the keyboard (the outermost one that takes Tab focus) fully on
     // view, with a margin that also shows a field's label and message. A button focused by a
