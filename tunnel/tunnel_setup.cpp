@@ -90,11 +90,13 @@ TunnelRecord TunnelSetup::bringUp(const WgQuickConfig& givenConfig, const BringU
             withUserDns(withResolvedEndpoints(givenConfig), options.userDns);
         const RoutingPlan plan = planRouting(config, std::nullopt, options.allowLan, lanDnsServers);
         steps.mark("routing plan");
-        const bool fullTunnel = startKillSwitch(config, plan, record);
-        steps.mark("firewall");
         _engine.start();
         steps.mark("engine started");
         recordEngine(record);
+        // Written while a userspace engine starts: the engine gets no keys, the interface no
+        // address and no route before the firewall is in place.
+        const bool fullTunnel = startKillSwitch(config, plan, record);
+        steps.mark("firewall");
         waitForEngine(record);
         steps.mark("engine ready");
         applyConfiguration(config, plan, record, steps);

@@ -72,7 +72,7 @@ private:
                                    bool allowLan = true,
                                    const QList<QHostAddress>& lanDnsServers = {});
     // Starts blocking traffic outside the tunnel when the configuration routes a family's
-    // default there, before the engine starts; nothing is routed before it is in place.
+    // default there, while the engine starts; nothing is routed before it is in place.
     // False for a split tunnel.
     bool startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
                          TunnelRecord& record);
