@@ -529,19 +529,11 @@ QCoro::Task<bool> VpnBloc::_adoptTunnel(StateEmitter publish, VpnStage stage,
 QCoro::Task<void> VpnBloc::_restoreConnecting(StateEmitter publish,
                                               std::optional<ServerInfo> fallback, VpnStage stage) {
     QPointer self(this);
-    const std::optional<ActiveConnection> saved = co_await _readConnection();
+    const TunnelServer found = co_await _tunnelServer(std::move(fallback));
     if (!self)
         co_return;
-    ServerInfo server;
-    if (saved)
-        server = saved->server;
-    else if (fallback)
-        server = *fallback;
-    else {
-        server = co_await _unknownServer();
-        if (!self)
-            co_return;
-    }
+    const ServerInfo& server = found.server;
+    const std::optional<ActiveConnection>& saved = found.saved;
     qCInfo(lcVpnBloc).noquote() << "   tunnel on its way (" + vpnStageName(stage) +
                                        ") → following it as VpnConnecting (" + server.code + ")";
     // Its later stage reports settle it; a tunnel that was connected before keeps its start.
@@ -556,19 +548,11 @@ QCoro::Task<void> VpnBloc::_restoreConnecting(StateEmitter publish,
 QCoro::Task<void> VpnBloc::_restoreConnected(StateEmitter publish,
                                              std::optional<ServerInfo> fallback, bool serviceLost) {
     QPointer self(this);
-    const std::optional<ActiveConnection> saved = co_await _readConnection();
+    const TunnelServer found = co_await _tunnelServer(std::move(fallback));
     if (!self)
         co_return;
-    ServerInfo server;
-    if (saved)
-        server = saved->server;
-    else if (fallback)
-        server = *fallback;
-    else {
-        server = co_await _unknownServer();
-        if (!self)
-            co_return;
-    }
+    const ServerInfo& server = found.server;
+    const std::optional<ActiveConnection>& saved = found.saved;
     qCInfo(lcVpnBloc).noquote() << "   tunnel already up → restoring VpnConnected (" + server.code +
                                        ")";
     _currentServer = server;
@@ -584,6 +568,19 @@ QCoro::Task<void> VpnBloc::_restoreConnected(StateEmitter publish,
     VpnConnected restored = _connectedTo(server);
     restored.serviceLost = serviceLost;
     publish(restored);
+}
+
+QCoro::Task<VpnBloc::TunnelServer> VpnBloc::_tunnelServer(std::optional<ServerInfo> fallback) {
+    QPointer self(this);
+    TunnelServer found;
+    found.saved = co_await _readConnection();
+    if (found.saved)
+        found.server = found.saved->server;
+    else if (fallback)
+        found.server = *fallback;
+    else if (self)
+        found.server = co_await _unknownServer();
+    co_return found;
 }
 
 QCoro::Task<ServerInfo> VpnBloc::_unknownServer() {

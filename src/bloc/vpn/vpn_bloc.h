@@ -76,6 +76,13 @@ private:
     // of a tunnel that cannot be asked about).
     QCoro::Task<void> _restoreConnected(StateEmitter publish, std::optional<ServerInfo> fallback,
                                         bool serviceLost = false);
+    struct TunnelServer {
+        ServerInfo server;
+        std::optional<ActiveConnection> saved;
+    };
+    // The server of a tunnel this state machine did not start: the saved record's, else
+    // `fallback`, else one named by the selected code.
+    QCoro::Task<TunnelServer> _tunnelServer(std::optional<ServerInfo> fallback);
     QCoro::Task<ServerInfo> _unknownServer();
     QCoro::Task<std::optional<ActiveConnection>> _readConnection();
     // The user's own DNS servers; a store that cannot be read counts as the server's.
