@@ -8,6 +8,7 @@
 #include "netns/tunnel_processes.h"
 #include "netns/tunnel_service_connection.h"
 #include "netns/tunneld_process.h"
+#include "netns/tunneld_run.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -114,15 +114,10 @@ private:
     static QString config(const QString& interfaceLines, const QString& allowedIps,
                           const WireGuardKeyPair& identity);
 
-    QString baseline;
-    WireGuardKeyPair keys;
-    QString runDir;
-    std::unique_ptr<TunneldProcess> tunneld;
     std::unique_ptr<TunnelServiceConnection> service;
-    QStringList extraRoutes; // "ip" arguments after "route del"
     std::unique_ptr<SystemOverlay> overlay;
     QProcess stubResolver; // systemd-resolved's stand-in
-    int run = 0;
+    TunneldRun fixture;
 };
 
 void TestLeaksE2e::initTestCase() {
@@ -133,39 +128,25 @@ void TestLeaksE2e::initTestCase() {
 }
 
 void TestLeaksE2e::init() {
-    runDir = QDir::tempPath() + QStringLiteral("/leaks-%1").arg(++run);
-    QVERIFY(QDir().mkpath(runDir));
-    ::chmod(QFile::encodeName(runDir).constData(), 0755);
-    baseline = networkSnapshot();
-    tunneld = std::make_unique<TunneldProcess>(ZELMORA_TUNNELD_PATH, runDir + "/tunnel.sock",
-                                               runDir + "/state");
-    QVERIFY(tunneld->start());
-    keys = WireGuardKeyPair::generate();
-    QVERIFY(NetnsTopology::addServerPeer(keys.publicKey, serverAllowedIps));
-    service = std::make_unique<TunnelServiceConnection>(tunneld->socketPath());
+    const QString failure = fixture.begin(ZELMORA_TUNNELD_PATH, "leaks", serverAllowedIps);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    service = std::make_unique<TunnelServiceConnection>(fixture.tunneld->socketPath());
     QVERIFY(service->open());
 }
 
 void TestLeaksE2e::cleanup() {
-    for (const QString& route : std::as_const(extraRoutes))
-        runTool("ip", QStringList{"route", "del"} + route.split(' '));
-    extraRoutes.clear();
-    if (service && tunneld && tunneld->running())
+    if (service && fixture.tunneld && fixture.tunneld->running())
         service->stop();
     service.reset();
-    if (tunneld)
-        QVERIFY(tunneld->terminate());
-    tunneld.reset();
+    const bool ended = fixture.end();
     if (stubResolver.state() != QProcess::NotRunning) {
         stubResolver.kill();
         stubResolver.waitForFinished();
     }
     overlay.reset();
-    NetnsTopology::removeServerPeer(keys.publicKey);
-    QVERIFY(!tunnelInterfaceExists());
-    QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
-    QVERIFY2(networkSnapshot() == baseline,
-             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY(ended);
+    const QString left = fixture.leftovers();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 QString TestLeaksE2e::config(const QString& interfaceLines, const QString& allowedIps,
@@ -208,13 +189,14 @@ void TestLeaksE2e::nothingLeavesOutsideTheTunnel() {
 
     LeakProbe probe;
     QVERIFY(probe.installed());
-    const WireGuardKeyPair identity = serverAnswers ? keys : WireGuardKeyPair::generate();
+    const WireGuardKeyPair identity = serverAnswers ? fixture.keys : WireGuardKeyPair::generate();
     const QJsonObject answer =
         service->start(config(interfaceLines, allowedIps, identity), allowLan);
     QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
     if (halvesInMainTable) {
-        extraRoutes = QStringList{"0.0.0.0/1 via 192.168.77.1", "128.0.0.0/1 via 192.168.77.1"};
-        for (const QString& route : std::as_const(extraRoutes))
+        fixture.extraRoutes =
+            QStringList{"0.0.0.0/1 via 192.168.77.1", "128.0.0.0/1 via 192.168.77.1"};
+        for (const QString& route : std::as_const(fixture.extraRoutes))
             QVERIFY(runTool("ip", QStringList{"route", "add"} + route.split(' ')).ok());
     }
 
@@ -253,15 +235,16 @@ void TestLeaksE2e::nothingLeavesOutsideTheTunnel() {
 void TestLeaksE2e::disconnectOpensEverythingAsBefore() {
     LeakProbe probe;
     QVERIFY(probe.installed());
-    QVERIFY(
-        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    QVERIFY(service->start(config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys), false)
+                .value("ok")
+                .toBool());
     QVERIFY(probe.sendAll(engineMark()));
     QCOMPARE(LeakProbe::directLeaks(probe.counts()), 0);
 
     QVERIFY(service->stop().value("ok").toBool());
     QVERIFY(service->waitForStage("disconnected"));
-    QVERIFY2(networkSnapshot() == baseline,
-             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY2(networkSnapshot() == fixture.baseline,
+             qPrintable(snapshotDifference(fixture.baseline, networkSnapshot())));
     probe.reset();
     QVERIFY(probe.sendAll());
     const QMap<QString, qint64> counts = probe.counts();
@@ -275,9 +258,11 @@ void TestLeaksE2e::disconnectOpensEverythingAsBefore() {
 void TestLeaksE2e::splitTunnelKeepsTheOtherTrafficOpen() {
     LeakProbe probe;
     QVERIFY(probe.installed());
-    QVERIFY(service->start(config(addressBoth, NetnsTopology::hostBehind() + "/32", keys), false)
-                .value("ok")
-                .toBool());
+    QVERIFY(
+        service
+            ->start(config(addressBoth, NetnsTopology::hostBehind() + "/32", fixture.keys), false)
+            .value("ok")
+            .toBool());
     QVERIFY(runTool("nft", {"list", "tables"}).output.isEmpty());
     QVERIFY(probe.sendAll());
     const QMap<QString, qint64> counts = probe.counts();
@@ -300,8 +285,9 @@ void TestLeaksE2e::aStartWhileConnectedHandsTheFirewallOver() {
     QFETCH(bool, fullTunnelNext);
     LeakProbe probe;
     QVERIFY(probe.installed());
-    QVERIFY(
-        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    QVERIFY(service->start(config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys), false)
+                .value("ok")
+                .toBool());
 
     std::atomic<bool> sending = true;
     std::thread sender([&sending] {
@@ -318,7 +304,8 @@ void TestLeaksE2e::aStartWhileConnectedHandsTheFirewallOver() {
         }
         ::close(fd);
     });
-    const QJsonObject answer = service->start(config(addressBoth, nextAllowedIps, keys), false);
+    const QJsonObject answer =
+        service->start(config(addressBoth, nextAllowedIps, fixture.keys), false);
     sending = false;
     sender.join();
     QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
@@ -372,10 +359,11 @@ void TestLeaksE2e::forwardedTrafficIsBlockedToo() {
     QVERIFY2(probe.counts().value("direct_udp4") >= 2,
              qPrintable(LeakProbe::describe(probe.counts())));
 
-    QVERIFY(
-        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
-    extraRoutes = QStringList{"0.0.0.0/1 via 192.168.77.1", "128.0.0.0/1 via 192.168.77.1"};
-    for (const QString& route : std::as_const(extraRoutes))
+    QVERIFY(service->start(config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys), false)
+                .value("ok")
+                .toBool());
+    fixture.extraRoutes = QStringList{"0.0.0.0/1 via 192.168.77.1", "128.0.0.0/1 via 192.168.77.1"};
+    for (const QString& route : std::as_const(fixture.extraRoutes))
         QVERIFY(runTool("ip", QStringList{"route", "add"} + route.split(' ')).ok());
     probe.reset();
     for (int round = 0; round < 3; ++round) {
@@ -399,7 +387,7 @@ void TestLeaksE2e::packetsForTheTunnelAddressOnlyArriveThroughIt_data() {
 void TestLeaksE2e::packetsForTheTunnelAddressOnlyArriveThroughIt() {
     QFETCH(QString, allowedIps);
     QFETCH(bool, arrives);
-    QVERIFY(service->start(config({}, allowedIps, keys), true).value("ok").toBool());
+    QVERIFY(service->start(config({}, allowedIps, fixture.keys), true).value("ok").toBool());
     QUdpSocket forged;
     QVERIFY(forged.bind(QHostAddress("10.77.0.2"), 7777));
     QUdpSocket marker;
@@ -435,14 +423,14 @@ bool TestLeaksE2e::installOpenresolv() {
         return false;
     return overlay->install(QString(ZELMORA_DEB_CACHE) + "/" + debs.first()) &&
            overlay->writeFile("/etc/resolvconf.conf", "resolv_conf=/etc/resolv.conf\nstate_dir=" +
-                                                          QFile::encodeName(runDir) +
+                                                          QFile::encodeName(fixture.runDir) +
                                                           "/resolvconf\n");
 }
 
 // What a systemd-resolved system looks like to the service: resolv.conf links to the stub's
 // file, the stub (dnsmasq on 127.0.0.53) asks whatever servers resolvectl last gave it.
 bool TestLeaksE2e::installResolvedStandIn() {
-    const QString state = runDir + "/resolved";
+    const QString state = fixture.runDir + "/resolved";
     QDir().mkpath(state);
     const QByteArray lanServer = "server=" + qgetenv("ZELMORA_LAN_IPV4") + "\n";
     QFile servers(state + "/servers");
@@ -479,7 +467,7 @@ void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
     QFETCH(QString, method);
     QFETCH(bool, crash);
     if (method != "file") {
-        overlay = std::make_unique<SystemOverlay>(runDir);
+        overlay = std::make_unique<SystemOverlay>(fixture.runDir);
         QVERIFY2(overlay->mounted(), qPrintable(overlay->error()));
         QVERIFY(overlay->writeFile("/etc/resolv.conf",
                                    "nameserver " + qgetenv("ZELMORA_LAN_IPV4") + "\n"));
@@ -494,7 +482,7 @@ void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
     QVERIFY(probe.installed());
     const QString dns = "DNS = " + LeakProbe::tunnelDnsServer().toString() + ", vpn.example\n";
     const QJsonObject answer =
-        service->start(config(addressBoth + dns, "0.0.0.0/0, ::/0", keys), true);
+        service->start(config(addressBoth + dns, "0.0.0.0/0, ::/0", fixture.keys), true);
     QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
     const QByteArray during = contentOf("/etc/resolv.conf");
     // Each way leaves its own mark: the service's header, openresolv's, the stub's new upstreams.
@@ -504,7 +492,7 @@ void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
         QVERIFY2(during.startsWith("# Generated by resolvconf"), during.constData());
     if (method == "resolved") {
         QCOMPARE(during, original); // the stub stays; its upstreams change
-        QCOMPARE(contentOf(runDir + "/resolved/servers"), QByteArray("server=10.77.0.1\n"));
+        QCOMPARE(contentOf(fixture.runDir + "/resolved/servers"), QByteArray("server=10.77.0.1\n"));
     } else {
         QVERIFY2(during.contains("nameserver 10.77.0.1\n"), during.constData());
         QVERIFY2(during.contains("vpn.example"), during.constData());
@@ -528,10 +516,10 @@ void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
 
     if (crash) {
         service.reset();
-        tunneld->kill();
+        fixture.tunneld->kill();
         QCOMPARE(contentOf("/etc/resolv.conf"), during);
-        QVERIFY(tunneld->start());
-        service = std::make_unique<TunnelServiceConnection>(tunneld->socketPath());
+        QVERIFY(fixture.tunneld->start());
+        service = std::make_unique<TunnelServiceConnection>(fixture.tunneld->socketPath());
         QVERIFY(service->open());
     }
     QVERIFY(service->stop().value("ok").toBool());
@@ -540,15 +528,15 @@ void TestLeaksE2e::dnsGoesOnlyToTheTunnelsServer() {
 }
 
 void TestLeaksE2e::dnsThatCannotBeAppliedFailsTheStart() {
-    overlay = std::make_unique<SystemOverlay>(runDir);
+    overlay = std::make_unique<SystemOverlay>(fixture.runDir);
     QVERIFY2(overlay->mounted(), qPrintable(overlay->error()));
     QVERIFY(overlay->writeFile("/usr/sbin/resolvconf",
                                "#!/bin/sh\necho 'resolvconf: signature mismatch' >&2\nexit 1\n",
                                0755));
     const QByteArray original = contentOf("/etc/resolv.conf");
     const QString snapshot = networkSnapshot();
-    const QJsonObject answer =
-        service->start(config(addressBoth + "DNS = 10.77.0.1\n", "0.0.0.0/0, ::/0", keys), true);
+    const QJsonObject answer = service->start(
+        config(addressBoth + "DNS = 10.77.0.1\n", "0.0.0.0/0, ::/0", fixture.keys), true);
     QCOMPARE(answer.value("ok").toBool(), false);
     QCOMPARE(answer.value("code").toString(), QString("dns"));
     QVERIFY2(answer.value("error").toString().contains("signature mismatch"),
@@ -596,12 +584,12 @@ void TestLeaksE2e::lanPushedRoutesCannotSteerTraffic() {
     QFETCH(bool, allowLan);
     LeakProbe probe;
     QVERIFY(probe.installed());
-    const QString text =
-        config(interfaceLines, "0.0.0.0/0, ::/0", keys).replace("Address = 10.77.0.2/32\n", "");
+    const QString text = config(interfaceLines, "0.0.0.0/0, ::/0", fixture.keys)
+                             .replace("Address = 10.77.0.2/32\n", "");
     const QJsonObject answer = service->start(text, allowLan);
     QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
-    extraRoutes = lanRoutes;
-    for (const QString& route : std::as_const(extraRoutes))
+    fixture.extraRoutes = lanRoutes;
+    for (const QString& route : std::as_const(fixture.extraRoutes))
         QVERIFY2(runTool("ip", QStringList{"route", "add"} + route.split(' ')).ok(),
                  qPrintable(route));
 
@@ -665,8 +653,8 @@ void TestLeaksE2e::dnsWithoutADnsLineStaysInTheTunnel() {
     const QByteArray original = contentOf("/etc/resolv.conf");
     LeakProbe probe;
     QVERIFY(probe.installed());
-    const QJsonObject answer =
-        service->start(config(addressBoth + dnsLine, "0.0.0.0/0, ::/0", keys), allowLan, userDns);
+    const QJsonObject answer = service->start(
+        config(addressBoth + dnsLine, "0.0.0.0/0, ::/0", fixture.keys), allowLan, userDns);
     QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
     const QByteArray during = contentOf("/etc/resolv.conf");
     if (nameservers.isEmpty())
@@ -700,7 +688,7 @@ void TestLeaksE2e::dnsWithoutADnsLineStaysInTheTunnel() {
 }
 
 void TestLeaksE2e::badUserDnsServersAreRefused() {
-    const QString text = config(addressBoth, "0.0.0.0/0, ::/0", keys);
+    const QString text = config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys);
     for (const QStringList& dns : QList<QStringList>{{"resolver.example"},
                                                      {"10.0.0.1/24"},
                                                      {"1.1.1.1", "8.8.8.8", "9.9.9.9", "8.8.4.4"},
@@ -728,8 +716,9 @@ void TestLeaksE2e::onlyTheEngineReachesTheEndpoint() {
              qPrintable(LeakProbe::describe(probe.counts())));
     probe.reset();
 
-    QVERIFY(
-        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    QVERIFY(service->start(config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys), false)
+                .value("ok")
+                .toBool());
     QVERIFY(service->waitForStage("connected"));
     const quint32 mark = engineMark();
     for (int round = 0; round < 3; ++round)
@@ -747,8 +736,9 @@ void TestLeaksE2e::onlyTheEngineReachesTheEndpoint() {
 void TestLeaksE2e::dhcpLeavesOnlyForTheLocalLink() {
     LeakProbe probe;
     QVERIFY(probe.installed());
-    QVERIFY(
-        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), false).value("ok").toBool());
+    QVERIFY(service->start(config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys), false)
+                .value("ok")
+                .toBool());
     const quint32 mark = engineMark();
     QVERIFY(probe.sendAll(mark));
     QVERIFY(probe.sendDhcpOnTheLink(mark));
@@ -772,8 +762,9 @@ void TestLeaksE2e::strictReversePathFilteringStillConnects() {
     QCOMPARE(contentOf(link.path).trimmed(), QByteArray("1"));
     LeakProbe probe;
     QVERIFY(probe.installed());
-    QVERIFY(
-        service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), true).value("ok").toBool());
+    QVERIFY(service->start(config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys), true)
+                .value("ok")
+                .toBool());
     QVERIFY2(service->waitForStage("connected"), qPrintable(service->stages().join(',')));
     QMap<QString, qint64> counts;
     for (int round = 0; round < 40 && !everyKindArrived(counts, "tunnel", 4); ++round) {
@@ -789,7 +780,7 @@ void TestLeaksE2e::strictReversePathFilteringStillConnects() {
 // Fwmark routing needs src_valid_mark: when it cannot be set the start fails and leaves nothing.
 void TestLeaksE2e::aSrcValidMarkThatCannotBeSetFailsTheStart() {
     const QString target = "/proc/sys/net/ipv4/conf/all/src_valid_mark";
-    const QString stand = runDir + "/src_valid_mark";
+    const QString stand = fixture.runDir + "/src_valid_mark";
     QFile file(stand);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("0\n") == 2);
     file.close();
@@ -800,7 +791,8 @@ void TestLeaksE2e::aSrcValidMarkThatCannotBeSetFailsTheStart() {
     QVERIFY(runTool("mount", {"--bind", stand, target}).ok());
     QVERIFY(runTool("mount", {"-o", "remount,bind,ro", target}).ok());
     const QString snapshot = networkSnapshot();
-    const QJsonObject answer = service->start(config(addressBoth, "0.0.0.0/0, ::/0", keys), true);
+    const QJsonObject answer =
+        service->start(config(addressBoth, "0.0.0.0/0, ::/0", fixture.keys), true);
     QCOMPARE(answer.value("ok").toBool(), false);
     QVERIFY2(answer.value("error").toString().contains("src_valid_mark"),
              qPrintable(answer.value("error").toString()));

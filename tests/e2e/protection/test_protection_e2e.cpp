@@ -7,6 +7,7 @@
 #include "netns/tunnel_processes.h"
 #include "netns/tunnel_service_connection.h"
 #include "netns/tunneld_process.h"
+#include "netns/tunneld_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,13 +69,8 @@ private:
     QJsonObject report() { return service->request({{"op", "report"}}); }
     QJsonObject selfTest() { return service->request({{"op", "selfTest"}}); }
 
-    QString baseline;
-    WireGuardKeyPair keys;
-    QString runDir;
-    std::unique_ptr<TunneldProcess> tunneld;
     std::unique_ptr<TunnelServiceConnection> service;
-    QStringList extraRoutes; // "ip" arguments after "route del"
-    int run = 0;
+    TunneldRun fixture;
 };
 
 void TestProtectionE2e::initTestCase() {
@@ -86,43 +81,29 @@ void TestProtectionE2e::initTestCase() {
 }
 
 void TestProtectionE2e::init() {
-    runDir = QDir::tempPath() + QStringLiteral("/protection-%1").arg(++run);
-    QVERIFY(QDir().mkpath(runDir));
-    ::chmod(QFile::encodeName(runDir).constData(), 0755);
-    baseline = networkSnapshot();
-    tunneld = std::make_unique<TunneldProcess>(ZELMORA_TUNNELD_PATH, runDir + "/tunnel.sock",
-                                               runDir + "/state");
-    QVERIFY(tunneld->start());
-    keys = WireGuardKeyPair::generate();
-    QVERIFY(NetnsTopology::addServerPeer(keys.publicKey, serverAllowedIps));
-    service = std::make_unique<TunnelServiceConnection>(tunneld->socketPath());
+    const QString failure = fixture.begin(ZELMORA_TUNNELD_PATH, "protection", serverAllowedIps);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    service = std::make_unique<TunnelServiceConnection>(fixture.tunneld->socketPath());
     QVERIFY(service->open());
 }
 
 void TestProtectionE2e::cleanup() {
-    for (const QString& route : std::as_const(extraRoutes))
-        runTool("ip", QStringList{"route", "del"} + route.split(' '));
-    extraRoutes.clear();
-    if (service && tunneld && tunneld->running())
+    if (service && fixture.tunneld && fixture.tunneld->running())
         service->stop();
     service.reset();
-    if (tunneld)
-        QVERIFY(tunneld->terminate());
-    tunneld.reset();
-    NetnsTopology::removeServerPeer(keys.publicKey);
-    QVERIFY(!tunnelInterfaceExists());
-    QVERIFY2(networkSnapshot() == baseline,
-             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY(fixture.end());
+    const QString left = fixture.leftovers();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 QJsonObject TestProtectionE2e::startConnected(const QString& interfaceLines, bool allowLan) {
     // Without an IPv6 address the tunnel routes IPv4 alone. The local network stays closed unless
     // asked: the server's address here lies in a private range, which an open one lets out.
     const QString allowedIps = interfaceLines.contains("fd77") ? fullTunnel : "0.0.0.0/0";
-    const QJsonObject answer =
-        service->start(NetnsTopology::clientConfig(
-                           keys, allowedIps, NetnsTopology::serverPublicKey(), interfaceLines),
-                       allowLan);
+    const QJsonObject answer = service->start(
+        NetnsTopology::clientConfig(fixture.keys, allowedIps, NetnsTopology::serverPublicKey(),
+                                    interfaceLines),
+        allowLan);
     if (answer.value("ok").toBool() && !service->waitForStage("connected"))
         return {{"ok", false}, {"error", "never connected"}};
     return answer;
@@ -232,9 +213,10 @@ void TestProtectionE2e::aFirewallChangedFromOutsideFailsTheCheck() {
 void TestProtectionE2e::aRoutePushedByTheLanIsNamed() {
     QVERIFY(startConnected(dualStack + tunnelDns).value("ok").toBool());
     // As a DHCP client adds it: through its own interface.
-    extraRoutes = QStringList{"198.51.100.9/32 via 192.168.77.1 dev " +
-                              qEnvironmentVariable("ZELMORA_CLIENT_LINK")};
-    QVERIFY(runTool("ip", QStringList{"route", "add"} + extraRoutes.first().split(' ')).ok());
+    fixture.extraRoutes = QStringList{"198.51.100.9/32 via 192.168.77.1 dev " +
+                                      qEnvironmentVariable("ZELMORA_CLIENT_LINK")};
+    QVERIFY(
+        runTool("ip", QStringList{"route", "add"} + fixture.extraRoutes.first().split(' ')).ok());
 
     const QHash<QString, QJsonObject> checks = checksOf(report());
     const QJsonObject routes = checks["routes"];
@@ -251,8 +233,8 @@ void TestProtectionE2e::aRoutePushedByTheLanIsNamed() {
 // holding: the report says so, and says when that firewall is gone too.
 void TestProtectionE2e::theBlockedStateIsReported() {
     QVERIFY(startConnected(dualStack + tunnelDns).value("ok").toBool());
-    QString unreachable =
-        NetnsTopology::clientConfig(keys, fullTunnel, NetnsTopology::serverPublicKey(), dualStack);
+    QString unreachable = NetnsTopology::clientConfig(fixture.keys, fullTunnel,
+                                                      NetnsTopology::serverPublicKey(), dualStack);
     unreachable.replace(NetnsTopology::serverEndpoint(), "nowhere.invalid:51820");
     QCOMPARE(service->start(unreachable, false).value("ok").toBool(true), false);
     QVERIFY(service->waitForStage("blocked"));

@@ -4,6 +4,7 @@
 #include "netns/network_snapshot.h"
 #include "netns/tunnel_processes.h"
 #include "netns/tunneld_process.h"
+#include "netns/tunneld_run.h"
 #include "platform/linux_tunnel_plugin.h"
 #include "secret_scan.h"
 #include "services/windows/windows_vpn_service.h"
@@ -138,12 +139,8 @@ private:
     QString start(const QString& config);
     bool waitForStage(Reports& reports, const QString& stage, int timeoutMs = connectWaitMs);
 
-    QString baseline;
-    WireGuardKeyPair keys;
-    QString runDir;
-    std::unique_ptr<TunneldProcess> tunneld;
     LinuxTunnelPlugin* plugin = nullptr;
-    int run = 0;
+    TunneldRun fixture;
 };
 
 void TestTunnelE2e::initTestCase() {
@@ -154,32 +151,19 @@ void TestTunnelE2e::initTestCase() {
 }
 
 void TestTunnelE2e::init() {
-    runDir = QDir::tempPath() + QStringLiteral("/tunnel-%1").arg(++run);
-    QVERIFY(QDir().mkpath(runDir));
-    ::chmod(QFile::encodeName(runDir).constData(), 0755);
-    baseline = networkSnapshot();
-    tunneld = std::make_unique<TunneldProcess>(ZELMORA_TUNNELD_PATH, runDir + "/tunnel.sock",
-                                               runDir + "/state");
-    QVERIFY(tunneld->start());
-    keys = WireGuardKeyPair::generate();
-    QVERIFY(NetnsTopology::addServerPeer(keys.publicKey, "10.77.0.2/32"));
-    plugin = new LinuxTunnelPlugin(tunneld->socketPath(), this);
+    const QString failure = fixture.begin(ZELMORA_TUNNELD_PATH, "tunnel", "10.77.0.2/32");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    plugin = new LinuxTunnelPlugin(fixture.tunneld->socketPath(), this);
 }
 
 void TestTunnelE2e::cleanup() {
-    if (plugin && tunneld && tunneld->running())
+    if (plugin && fixture.tunneld && fixture.tunneld->running())
         failureOf(plugin->stopVpn());
     delete plugin;
     plugin = nullptr;
-    if (tunneld)
-        QVERIFY(tunneld->terminate());
-    tunneld.reset();
-    NetnsTopology::removeServerPeer(keys.publicKey);
-    QVERIFY(!tunnelInterfaceExists());
-    QCOMPARE(localEngines().size(), 0);
-    QVERIFY(!QFile::exists(runDir + "/state/tunnel.json"));
-    QVERIFY2(networkSnapshot() == baseline,
-             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY(fixture.end());
+    const QString left = fixture.leftovers();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 QString TestTunnelE2e::start(const QString& config) {
@@ -199,7 +183,7 @@ void TestTunnelE2e::connectsThroughTheClientCore() {
     WindowsVpnService service(plugin, Clock::system(), probeTarget());
     QCOMPARE(failureOf(service.initialize(core.onStage(), core.onTraffic())), QString());
     QCOMPARE(failureOf(service.connect(NetnsTopology::serverEndpoint(),
-                                       NetnsTopology::clientConfig(keys, "10.88.0.1/32"))),
+                                       NetnsTopology::clientConfig(fixture.keys, "10.88.0.1/32"))),
              QString());
 
     // The tunnel service says connected once the server shook hands (the probe's traffic
@@ -248,7 +232,7 @@ void TestTunnelE2e::serverThatNeverAnswersLeavesNothing() {
     const WireGuardKeyPair stranger = WireGuardKeyPair::generate();
     QCOMPARE(failureOf(service.connect(
                  NetnsTopology::serverEndpoint(),
-                 NetnsTopology::clientConfig(keys, "10.88.0.1/32", stranger.publicKey))),
+                 NetnsTopology::clientConfig(fixture.keys, "10.88.0.1/32", stranger.publicKey))),
              QString());
     // The interface comes up, but without a handshake the service never says connected.
     QVERIFY(waitForStage(plugged, "connecting"));
@@ -298,8 +282,8 @@ void TestTunnelE2e::stopRestoresTheNetworkExactly() {
     QFETCH(QStringList, neverUp);
     Reports reports(plugin);
     // The start is answered once everything is in place; no handshake is needed for that.
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, allowedIps, NetnsTopology::serverPublicKey(),
-                                               extraInterfaceLines)),
+    QCOMPARE(start(NetnsTopology::clientConfig(
+                 fixture.keys, allowedIps, NetnsTopology::serverPublicKey(), extraInterfaceLines)),
              QString());
     QVERIFY(reports.stages.contains("connecting"));
     const QString during = networkSnapshot() + runTool("ip", {"link", "show", "zelmora_wg"}).output;
@@ -308,13 +292,13 @@ void TestTunnelE2e::stopRestoresTheNetworkExactly() {
     for (const QString& unexpected : neverUp)
         QVERIFY2(!during.contains(unexpected), qPrintable(unexpected + "\n" + during));
     QCOMPARE(failureOf(plugin->stopVpn()), QString());
-    QVERIFY2(networkSnapshot() == baseline,
-             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY2(networkSnapshot() == fixture.baseline,
+             qPrintable(snapshotDifference(fixture.baseline, networkSnapshot())));
 }
 
 void TestTunnelE2e::answersMalformedInputAndKeepsRunning() {
     QLocalSocket raw;
-    raw.connectToServer(tunneld->socketPath());
+    raw.connectToServer(fixture.tunneld->socketPath());
     QVERIFY(raw.waitForConnected());
     auto nextLine = [&raw]() -> QJsonObject {
         while (!raw.canReadLine())
@@ -339,7 +323,7 @@ void TestTunnelE2e::answersMalformedInputAndKeepsRunning() {
     const QJsonObject stage = nextLine();
     QCOMPARE(stage.value("ok").toBool(), true);
     QCOMPARE(stage.value("stage").toString(), QString("disconnected"));
-    QVERIFY(tunneld->running());
+    QVERIFY(fixture.tunneld->running());
 }
 
 void TestTunnelE2e::refusesUnsafeConfigurations_data() {
@@ -366,7 +350,7 @@ void TestTunnelE2e::refusesUnsafeConfigurations() {
     QFETCH(QString, expected);
     Reports reports(plugin);
     const QString error = start(NetnsTopology::clientConfig(
-        keys, allowedIps, NetnsTopology::serverPublicKey(), extraInterfaceLines));
+        fixture.keys, allowedIps, NetnsTopology::serverPublicKey(), extraInterfaceLines));
     QVERIFY2(
         error.startsWith(TunnelErrorMessages::forCode(TunnelErrorMessages::configRefused) + "\n"),
         qPrintable(error));
@@ -375,8 +359,8 @@ void TestTunnelE2e::refusesUnsafeConfigurations() {
     QVERIFY(reports.stages.isEmpty());
     QVERIFY(!tunnelInterfaceExists());
     QVERIFY(!QFile::exists("/tmp/zelmora-pwned"));
-    QVERIFY2(networkSnapshot() == baseline,
-             qPrintable(snapshotDifference(baseline, networkSnapshot())));
+    QVERIFY2(networkSnapshot() == fixture.baseline,
+             qPrintable(snapshotDifference(fixture.baseline, networkSnapshot())));
 }
 
 void TestTunnelE2e::admitsOnlyRootAndTheGroup_data() {
@@ -404,14 +388,15 @@ void TestTunnelE2e::admitsOnlyRootAndTheGroup() {
     QFETCH(QString, shown);
     // The client runs as another user from a copy of this program it can reach.
     ::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711);
-    const QString client = runDir + "/client";
+    const QString client = fixture.runDir + "/client";
     QFile::remove(client);
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), client));
     ::chmod(QFile::encodeName(client).constData(), 0755);
     if (openSocketToAll)
-        ::chmod(QFile::encodeName(tunneld->socketPath()).constData(), 0666);
-    const ToolResult result = runTool(
-        "setpriv", identity + QStringList{client, "--initialize-as-client", tunneld->socketPath()});
+        ::chmod(QFile::encodeName(fixture.tunneld->socketPath()).constData(), 0666);
+    const ToolResult result =
+        runTool("setpriv", identity + QStringList{client, "--initialize-as-client",
+                                                  fixture.tunneld->socketPath()});
     const QString output = QString::fromUtf8(result.output + result.error);
     QVERIFY2(output.contains(expected), qPrintable(output));
     QVERIFY2(output.startsWith(shown), qPrintable(output));
@@ -419,12 +404,12 @@ void TestTunnelE2e::admitsOnlyRootAndTheGroup() {
 }
 
 void TestTunnelE2e::privateKeyNeverLeavesThePipe() {
-    const QByteArray key = keys.privateKey.toLatin1();
+    const QByteArray key = fixture.keys.privateKey.toLatin1();
     const QByteArray raw = QByteArray::fromBase64(key);
     SecretScan scan({key, raw, raw.toHex()}, {"/tmp", "/run", "/var"});
     scan.begin();
     Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
+    QCOMPARE(start(NetnsTopology::clientConfig(fixture.keys, NetnsTopology::hostBehind() + "/32")),
              QString());
     // The service says connected after the server's handshake, which the first packet brings.
     poke(NetnsTopology::hostBehind());
@@ -448,17 +433,17 @@ void TestTunnelE2e::adoptsTheTunnelAfterACrash_data() {
 void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
     QFETCH(bool, askAtOnce);
     Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, NetnsTopology::hostBehind() + "/32")),
+    QCOMPARE(start(NetnsTopology::clientConfig(fixture.keys, NetnsTopology::hostBehind() + "/32")),
              QString());
     poke(NetnsTopology::hostBehind());
     QVERIFY(waitForStage(reports, "connected"));
 
-    tunneld->kill();
+    fixture.tunneld->kill();
     QVERIFY(QTest::qWaitFor([&] { return !reports.streamErrors.isEmpty(); }, 5000));
     QVERIFY(tunnelInterfaceExists()); // the engine outlives the service on purpose
     reports.stages.clear();
     reports.traffic.clear();
-    QVERIFY(tunneld->start());
+    QVERIFY(fixture.tunneld->start());
 
     // The restarted service knows the tunnel, and the plug-in reports it as it is.
     if (askAtOnce)
@@ -476,7 +461,7 @@ void TestTunnelE2e::adoptsTheTunnelAfterACrash() {
 
 void TestTunnelE2e::engineEndingIsReplaced() {
     Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    QCOMPARE(start(NetnsTopology::clientConfig(fixture.keys, "0.0.0.0/0")), QString());
     poke(NetnsTopology::hostBehind());
     QVERIFY(waitForStage(reports, "connected"));
     const QList<pid_t> engines = localEngines();
@@ -497,7 +482,7 @@ void TestTunnelE2e::engineEndingIsReplaced() {
 
 void TestTunnelE2e::fullTunnelReachesTheHostBehindTheServer() {
     Reports reports(plugin);
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    QCOMPARE(start(NetnsTopology::clientConfig(fixture.keys, "0.0.0.0/0")), QString());
     poke(NetnsTopology::hostBehind());
     QVERIFY(waitForStage(reports, "connected"));
 
@@ -509,8 +494,8 @@ void TestTunnelE2e::fullTunnelReachesTheHostBehindTheServer() {
 
     // The encrypted packets left over the veth, not back into the tunnel: the server heard the
     // client from its veth address although the endpoint lies inside 0.0.0.0/0.
-    QVERIFY2(NetnsTopology::serverSeenEndpoint(keys.publicKey).startsWith("192.168.77.2:"),
-             qPrintable(NetnsTopology::serverSeenEndpoint(keys.publicKey)));
+    QVERIFY2(NetnsTopology::serverSeenEndpoint(fixture.keys.publicKey).startsWith("192.168.77.2:"),
+             qPrintable(NetnsTopology::serverSeenEndpoint(fixture.keys.publicKey)));
 }
 
 // A table that holds someone else's route (51820) and one whose number is someone else's mark
@@ -524,7 +509,7 @@ void TestTunnelE2e::leavesRoutingTablesInUseToOthers() {
     };
     QVERIFY(others("add"));
     const auto removeOthers = qScopeGuard([&] { others("del"); });
-    QCOMPARE(start(NetnsTopology::clientConfig(keys, "0.0.0.0/0")), QString());
+    QCOMPARE(start(NetnsTopology::clientConfig(fixture.keys, "0.0.0.0/0")), QString());
     const QByteArray rules = runTool("ip", {"-4", "rule", "show"}).output;
     QVERIFY2(rules.contains("not from all fwmark 0xca6e lookup 51822"), rules.constData());
     QVERIFY2(!rules.contains("lookup 51820") && !rules.contains("lookup 51821"), rules.constData());
@@ -533,13 +518,13 @@ void TestTunnelE2e::leavesRoutingTablesInUseToOthers() {
 }
 
 void TestTunnelE2e::unreachableServiceFailsClearly() {
-    LinuxTunnelPlugin absent(runDir + "/no-such.sock");
+    LinuxTunnelPlugin absent(fixture.runDir + "/no-such.sock");
     const QString error = failureOf(absent.initialize(interfaceName, "", "Zelmora VPN"));
     // The user reads what to do; the log gets where the plug-in looked.
     QCOMPARE(error.section('\n', 0, 0),
              TunnelErrorMessages::forCode(TunnelErrorMessages::unreachable));
-    QVERIFY2(error.section('\n', 1).startsWith("the tunnel service is not reachable at " + runDir +
-                                               "/no-such.sock"),
+    QVERIFY2(error.section('\n', 1).startsWith("the tunnel service is not reachable at " +
+                                               fixture.runDir + "/no-such.sock"),
              qPrintable(error));
     QVERIFY(error.contains("is zelmora-tunneld running?"));
 }
@@ -548,15 +533,15 @@ void TestTunnelE2e::unreachableServiceFailsClearly() {
 // connect after the service has come up initialises again, so the reports arrive and the
 // connection is made (not a wrong "no answer" after the handshake wait).
 void TestTunnelE2e::serviceStartedLateIsPickedUpOnConnect() {
-    QVERIFY(tunneld->terminate());
+    QVERIFY(fixture.tunneld->terminate());
     CoreReports core;
     WindowsVpnService service(plugin, Clock::system(), probeTarget());
     const QString early = failureOf(service.initialize(core.onStage(), core.onTraffic()));
     QVERIFY2(early.startsWith(TunnelErrorMessages::forCode(TunnelErrorMessages::unreachable)),
              qPrintable(early));
-    QVERIFY(tunneld->start());
+    QVERIFY(fixture.tunneld->start());
     QCOMPARE(failureOf(service.connect(NetnsTopology::serverEndpoint(),
-                                       NetnsTopology::clientConfig(keys, "10.88.0.1/32"))),
+                                       NetnsTopology::clientConfig(fixture.keys, "10.88.0.1/32"))),
              QString());
     QVERIFY(
         QTest::qWaitFor([&] { return core.stages.contains(VpnStage::connected); }, connectWaitMs));
