@@ -790,10 +790,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1، آخر مصافحة مع السيرفر قبل %2 ثانية%3؛ %4</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>، وهي قديمة</source>
         <translation type="unfinished"></translation>
     </message>
@@ -955,6 +951,30 @@
     </message>
     <message>
         <source>تُطلب من خادمك %1 على الشبكة المحلية (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>قبل أقل من ثانية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>قبل ثانية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>قبل ثانيتين</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>قبل %1 ثوانٍ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>قبل %1 ثانية</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1، آخر مصافحة مع السيرفر %2%3؛ %4</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

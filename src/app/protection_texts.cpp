@@ -33,6 +33,20 @@ QString methodName(const QString& method) {
     return isolated(QStringLiteral("/etc/resolv.conf"));
 }
 
+// Arabic counted nouns: one and two have words of their own, three to ten (also after the
+// hundreds) take the plural, the rest the singular.
+QString secondsAgo(qint64 seconds) {
+    if (seconds <= 0)
+        return QCoreApplication::translate("ProtectionTexts", "قبل أقل من ثانية");
+    if (seconds == 1)
+        return QCoreApplication::translate("ProtectionTexts", "قبل ثانية");
+    if (seconds == 2)
+        return QCoreApplication::translate("ProtectionTexts", "قبل ثانيتين");
+    if (seconds % 100 >= 3 && seconds % 100 <= 10)
+        return QCoreApplication::translate("ProtectionTexts", "قبل %1 ثوانٍ").arg(seconds);
+    return QCoreApplication::translate("ProtectionTexts", "قبل %1 ثانية").arg(seconds);
+}
+
 bool killSwitchHolds(const ProtectionStatus& status) {
     for (const ProtectionCheckResult& check : status.checks)
         if (check.check == TunnelWire::Check::killSwitch)
@@ -130,10 +144,9 @@ QString engineDetail(const ProtectionCheckResult& check) {
         return QCoreApplication::translate("ProtectionTexts", "%1، لا مصافحة مع السيرفر بعد؛ %2")
             .arg(kind, traffic);
     const qint64 age = qint64(check.facts.value(Field::handshakeAge).toDouble());
-    return QCoreApplication::translate("ProtectionTexts",
-                                       "%1، آخر مصافحة مع السيرفر قبل %2 ثانية%3؛ %4")
+    return QCoreApplication::translate("ProtectionTexts", "%1، آخر مصافحة مع السيرفر %2%3؛ %4")
         .arg(kind)
-        .arg(age)
+        .arg(secondsAgo(age))
         .arg(check.result == Result::Notice
                  ? QCoreApplication::translate("ProtectionTexts", "، وهي قديمة")
                  : QString())
