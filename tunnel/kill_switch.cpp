@@ -5,6 +5,7 @@
 #include "tunnel_error.h"
 #include "wg_quick_config.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -188,27 +189,37 @@ QList<Chain> chainsFor(const Plan& plan) {
         prerouting.rules.append(
             QStringLiteral("iifname != %1 %2 daddr %3 fib saddr type != local drop")
                 .arg(quotedInterface, ipKeyword(address), address.toString()));
-    // The server's answers to the engine carry its mark again before the routing decision.
-    prerouting.rules.append(QStringLiteral("ct mark %1 meta mark set ct mark").arg(mark));
+    // The server's answers to the engine carry its mark before the routing decision, so strict
+    // reverse-path filtering finds them on the way they came. Matched by the endpoint itself,
+    // not by conntrack: a table without a connection expression keeps the tunnel's packets out
+    // of connection tracking altogether.
+    for (const Endpoint& endpoint : plan.endpoints)
+        prerouting.rules.append(
+            QStringLiteral("iifname != %1 %2 saddr %3 udp sport %4 meta mark set %5")
+                .arg(quotedInterface, ipKeyword(endpoint.address), endpoint.address.toString(),
+                     QString::number(endpoint.port), mark));
 
-    Chain output{QStringLiteral("output"),
-                 QStringLiteral("output"),
-                 QStringLiteral("filter"),
-                 QStringLiteral("drop"),
-                 {QStringLiteral("oifname \"lo\" accept"),
-                  QStringLiteral("meta mark %1 ct mark set meta mark accept").arg(mark)}};
+    Chain output{
+        QStringLiteral("output"),
+        QStringLiteral("output"),
+        QStringLiteral("filter"),
+        QStringLiteral("drop"),
+        {QStringLiteral("oifname \"lo\" accept"), QStringLiteral("meta mark %1 accept").arg(mark)}};
     output.rules += destinationRules(plan, quotedInterface);
     output.rules += linkRules();
     output.rules += lanRules(plan);
 
     // What the host routes for others leaves through the tunnel or the local network only;
-    // answers from the tunnel find their way back.
-    Chain forward{
-        QStringLiteral("forward"),
-        QStringLiteral("forward"),
-        QStringLiteral("filter"),
-        QStringLiteral("drop"),
-        {QStringLiteral("iifname %1 ct state established,related accept").arg(quotedInterface)}};
+    // answers from the tunnel find their way back. A host that forwards nothing needs no
+    // connection tracking for it.
+    Chain forward{QStringLiteral("forward"),
+                  QStringLiteral("forward"),
+                  QStringLiteral("filter"),
+                  QStringLiteral("drop"),
+                  {}};
+    if (plan.forwarding)
+        forward.rules.append(
+            QStringLiteral("iifname %1 ct state established,related accept").arg(quotedInterface));
     forward.rules += destinationRules(plan, quotedInterface);
     forward.rules += lanRules(plan);
     return {prerouting, output, forward};
@@ -254,6 +265,17 @@ void lift() {
 
 bool isInPlace() {
     return NftSession::run(QStringLiteral("list table %1\n").arg(tableId()).toLatin1()).ok;
+}
+
+bool hostForwards() {
+    for (const char* path :
+         {"/proc/sys/net/ipv4/ip_forward", "/proc/sys/net/ipv6/conf/all/forwarding"}) {
+        QFile file(QString::fromLatin1(path));
+        // Unreadable counts as forwarding: the answers of forwarded connections then still pass.
+        if (!file.open(QIODevice::ReadOnly) || file.read(8).trimmed() != "0")
+            return true;
+    }
+    return false;
 }
 
 } // namespace KillSwitch

@@ -34,7 +34,7 @@ struct Plan {
     // the tunnel all the same: a tunnel for IPv4 alone leaks no IPv6.
     QList<int> fullFamilies;
     // The mark the engine puts on its own packets: of everything bound for the peers' endpoints
-    // only these leave outside the tunnel. Their answers get it back from conntrack, so strict
+    // only these leave outside the tunnel. The endpoints' answers get it too, so strict
     // reverse-path filtering finds them on the way they came.
     quint32 engineMark = 0;
     // The peers' addresses and ports, where the engine's packets go.
@@ -50,6 +50,9 @@ struct Plan {
     QList<QHostAddress> lanDnsServers;
     // Private IPv4 ranges, link-local, IPv6 unique local and multicast outside the tunnel.
     bool allowLan = true;
+    // The host forwards packets for others (IPv4 or IPv6 forwarding on as the tunnel came up):
+    // answers from the tunnel reach them as part of their connections.
+    bool forwarding = false;
 
     bool operator==(const Plan&) const = default;
 };
@@ -105,5 +108,7 @@ void apply(const Plan& plan);
 void lift();
 // True when our table is present.
 bool isInPlace();
+// Whether IPv4 or IPv6 forwarding is on in this network namespace.
+bool hostForwards();
 
 } // namespace KillSwitch

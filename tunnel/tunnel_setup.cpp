@@ -195,11 +195,12 @@ TunnelSetup::RoutingPlan TunnelSetup::planRouting(const WgQuickConfig& config,
 
 bool TunnelSetup::startKillSwitch(const WgQuickConfig& config, const RoutingPlan& plan,
                                   TunnelRecord& record) {
-    const auto killSwitch =
+    auto killSwitch =
         KillSwitch::planFor(config, _interfaceName, plan.prefixes, endpointsOf(config),
                             plan.engineMark, plan.allowLan, plan.lanDnsServers);
     if (!killSwitch)
         return false;
+    killSwitch->forwarding = KillSwitch::hostForwards();
     _killSwitchPlan = killSwitch;
     // Recorded before it is applied: a crash right after still finds and lifts it.
     record.killSwitch = true;

@@ -4,6 +4,7 @@
 #include "tunnel_setup.h"
 #include "wg_quick_config.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -48,6 +49,7 @@ private slots:
     void splitTunnelsGetNoPlan();
     void rules_data();
     void rules();
+    void connectionTrackingOnlyForForwarding();
     void replacesOnlyItsOwnTableInOneTransaction();
     void dnsIsCheckedBeforeEverythingItCouldLeakThrough_data();
     void dnsIsCheckedBeforeEverythingItCouldLeakThrough();
@@ -100,7 +102,7 @@ void TestKillSwitch::rules_data() {
         << address << "0.0.0.0/0" << true << "output"
         << QStringList{"type filter hook output priority filter; policy drop;",
                        "oifname \"lo\" accept",
-                       "meta mark 51820 ct mark set meta mark accept",
+                       "meta mark 51820 accept",
                        "oifname \"zelmora_wg\" accept",
                        "ip daddr { 10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16, 169.254.0.0/16, "
                        "255.255.255.255 } udp sport 68 udp dport 67 accept",
@@ -157,10 +159,11 @@ void TestKillSwitch::rules_data() {
                        "iifname != \"zelmora_wg\" ip6 daddr fd77::2 fib saddr type != local drop"}
         << QStringList{"policy drop"};
     // Strict reverse-path filtering then finds the server's answers on the way they came.
-    QTest::newRow("prerouting: the engine's mark back from conntrack before routing")
+    QTest::newRow("prerouting: the engine's mark on the server's answers before routing")
         << address << "0.0.0.0/0" << false << "prerouting"
         << QStringList{"type filter hook prerouting priority mangle; policy accept;",
-                       "ct mark 51820 meta mark set ct mark"}
+                       "iifname != \"zelmora_wg\" ip saddr 203.0.113.7 udp sport 51820 meta mark "
+                       "set 51820"}
         << QStringList{"policy drop"};
 }
 
@@ -171,8 +174,9 @@ void TestKillSwitch::rules() {
     QFETCH(QString, chain);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    const auto plan = planOf(configOf(interfaceLines, allowedIps), allowLan);
+    auto plan = planOf(configOf(interfaceLines, allowedIps), allowLan);
     QVERIFY(plan);
+    plan->forwarding = true;
     const QString text = QString::fromLatin1(KillSwitch::rulesetText(*plan));
     const QStringList lines = chainLines(text, chain);
     QVERIFY2(!lines.isEmpty(), qPrintable(text));
@@ -180,6 +184,21 @@ void TestKillSwitch::rules() {
         QVERIFY2(lines.contains(line), qPrintable(line + "\n---\n" + text));
     for (const QString& fragment : absent)
         QVERIFY2(!lines.join('\n').contains(fragment), qPrintable(fragment + "\n---\n" + text));
+}
+
+// Connection tracking costs every packet of the tunnel: the table asks for it only to let the
+// answers of forwarded connections back, on a host that forwards.
+void TestKillSwitch::connectionTrackingOnlyForForwarding() {
+    auto plan = planOf(configOf("Address = 10.77.0.2/32, fd77::2/128", "0.0.0.0/0, ::/0"), true);
+    QVERIFY(plan);
+    for (const bool forwarding : {false, true}) {
+        plan->forwarding = forwarding;
+        const QString text = QString::fromLatin1(KillSwitch::rulesetText(*plan));
+        const QStringList tracked = text.split('\n').filter(QRegularExpression("\\bct\\b"));
+        QCOMPARE(tracked.size(), forwarding ? 1 : 0);
+        if (forwarding)
+            QVERIFY(chainLines(text, "forward").contains(tracked.first().trimmed()));
+    }
 }
 
 void TestKillSwitch::replacesOnlyItsOwnTableInOneTransaction() {
@@ -221,7 +240,7 @@ void TestKillSwitch::dnsIsCheckedBeforeEverythingItCouldLeakThrough() {
     QVERIFY2(drop > 0, qPrintable(output.join('\n')));
     // The engine's own packets come before it (an endpoint on port 53 still works), the tunnel,
     // the link and the local network after it (no query reaches a resolver on the LAN).
-    QVERIFY(output.indexOf("meta mark 51820 ct mark set meta mark accept") < drop);
+    QVERIFY(output.indexOf("meta mark 51820 accept") < drop);
     QVERIFY(output.indexOf("oifname \"zelmora_wg\" accept") > drop);
     for (qsizetype i = 0; i < output.size(); ++i)
         if (output[i].startsWith("ip daddr {") || output[i].startsWith("ip6 daddr"))
