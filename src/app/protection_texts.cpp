@@ -20,9 +20,15 @@ QString text(const ProtectionCheckResult& check, QLatin1StringView field) {
     return check.facts.value(field).toString();
 }
 
-// Addresses, amounts and program names keep their own left-to-right order inside the Arabic.
+// Addresses, amounts and program names keep their own left-to-right order inside the Arabic,
+// and stay on one line: a word joiner after each slash and hyphen takes away the line breaks
+// those allow.
 QString isolated(const QString& latin) {
-    return QChar(0x2066) + latin + QChar(0x2069);
+    QString joined = latin;
+    for (qsizetype at = joined.size() - 1; at >= 0; --at)
+        if (joined[at] == u'/' || joined[at] == u'-')
+            joined.insert(at + 1, QChar(0x2060));
+    return QChar(0x2066) + joined + QChar(0x2069);
 }
 
 QString methodName(const QString& method) {

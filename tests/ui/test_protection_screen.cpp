@@ -195,7 +195,8 @@ private:
     QString text(const QString& line, const char* property) const {
         QQuickItem* item = _ui->find(line);
         QString shown = item ? item->property(property).toString() : QString();
-        return shown.remove(QChar(0x2066)).remove(QChar(0x2069));
+        // Without the isolates and word joiners that keep names whole.
+        return shown.remove(QChar(0x2066)).remove(QChar(0x2069)).remove(QChar(0x2060));
     }
 
     std::unique_ptr<ViewHarness> _ui;

@@ -1,7 +1,9 @@
 #include "app/protection_texts.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 // The protection screen's sentences built from a check's facts.
 class TestProtectionTexts : public QObject {
@@ -32,6 +34,40 @@ private slots:
         status.checks = {engine};
         const QString detail = ProtectionTexts::checkDetail(engine, status);
         QVERIFY2(detail.contains("آخر مصافحة مع السيرفر " + phrase + "؛"), qPrintable(detail));
+    }
+
+    // A program name, a path or an address is kept on one line: a narrow window wraps the
+    // Arabic around it, never inside it ("(/etc/" on one line and "resolv.conf)" on the next).
+    void namesAreNeverBrokenAcrossLines_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("resolv.conf") << "resolv.conf"
+                                     << "10.66.0.1";
+        QTest::newRow("systemd-resolved") << "resolvectl"
+                                          << "fd66::1";
+        QTest::newRow("resolvconf") << "resolvconf"
+                                    << "fd00:79:0:0:0:0:0:53";
+    }
+    void namesAreNeverBrokenAcrossLines() {
+        QFETCH(QString, method);
+        QFETCH(QString, address);
+        ProtectionCheckResult dns{
+            "dns",
+            ProtectionCheckResult::Result::Ok,
+            {{"method", method},
+             {"servers", QJsonArray{QJsonObject{{"address", address}, {"path", "tunnel"}}}}}};
+        ProtectionStatus status;
+        status.state = ProtectionStatus::State::Tunnel;
+        status.checks = {dns};
+        const QString detail = ProtectionTexts::checkDetail(dns, status);
+        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, detail);
+        for (qsizetype at = lines.toNextBoundary(); at > 0 && at < detail.size();
+             at = lines.toNextBoundary()) {
+            const qsizetype opened = detail.lastIndexOf(QChar(0x2066), at - 1);
+            const qsizetype closed = detail.lastIndexOf(QChar(0x2069), at - 1);
+            QVERIFY2(opened < 0 || closed > opened,
+                     qPrintable(QString("a line may break at %1 inside: %2").arg(at).arg(detail)));
+        }
     }
 };
 
