@@ -67,9 +67,12 @@ double median(QList<double> values) {
 QCoro::Task<void> signIn(QString username, QString password) {
     const std::shared_ptr<LoginCubit> login = sl.get<LoginCubit>();
     co_await login->submit(username, password);
-    if (!std::holds_alternative<LoginSuccess>(login->state()))
-        throw std::runtime_error("sign-in failed: " +
-                                 login->projection().value("kind").toString().toStdString());
+    if (!std::holds_alternative<LoginSuccess>(login->state())) {
+        const auto* failure = std::get_if<LoginFailure>(&login->state());
+        throw std::runtime_error(
+            "sign-in failed: " +
+            (failure ? failure->message : QStringLiteral("no answer")).toStdString());
+    }
 }
 
 QCoro::Task<ServerInfo> firstFreeWireGuardServer() {
@@ -113,7 +116,7 @@ public:
             return std::nullopt;
         }
         const double seconds = double(_connectedAtNs - started) / 1e9;
-        _bloc->requestDisconnect();
+        _bloc->add(VpnDisconnectRequested{});
         if (!spinUntil([this] { return std::holds_alternative<VpnDisconnected>(_bloc->state()); },
                        30000)) {
             note("connect_latency_bench: the disconnect did not finish");

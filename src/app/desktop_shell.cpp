@@ -9,7 +9,7 @@
 #include "app/start_connector.h"
 #include "app/tray_presenter.h"
 #include "bloc/auth/auth_bloc.h"
-#include "bloc/vpn/vpn_contract.h"
+#include "bloc/vpn/vpn_bloc.h"
 #include "desktop/autostart_entry.h"
 #include "desktop/desktop_notifier.h"
 #include "desktop/desktop_settings.h"
@@ -122,7 +122,7 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
     _startConnector = std::make_unique<StartConnector>(_settings->connectAtStart(), lastServer);
 
     connect(&holders, &HolderProvider::sharedMade, this, &DesktopShell::onHolder);
-    for (const QString& type : {QStringLiteral("AuthBloc"), QString(VpnContract::type)}) {
+    for (const QString& type : {QStringLiteral("AuthBloc"), QStringLiteral("VpnBloc")}) {
         if (StateHolder* holder = holders.existing(type))
             onHolder(type, holder);
     }
@@ -174,9 +174,10 @@ void DesktopShell::showIfUnreachable() {
 }
 
 void DesktopShell::onHolder(const QString& type, StateHolder* holder) {
-    if (type == VpnContract::type) {
-        _notifier->followVpn(holder);
-        _trayPresenter->setVpn(holder);
+    Q_UNUSED(type);
+    if (auto* vpn = qobject_cast<VpnBloc*>(holder)) {
+        _notifier->followVpn(vpn);
+        _trayPresenter->setVpn(vpn);
     } else if (auto* auth = qobject_cast<AuthBloc*>(holder)) {
         _notifier->followAuth(auth);
         _startConnector->followAuth(auth);

@@ -8,7 +8,6 @@
 #include "bloc/register/register_link_cubit.h"
 #include "bloc/servers/servers_cubit.h"
 #include "bloc/vpn/vpn_bloc.h"
-#include "bloc/vpn/vpn_contract.h"
 #include "config/injection.h"
 
 namespace {
@@ -39,6 +38,6 @@ HolderProvider::Makers standardHolderMakers() {
         {QStringLiteral("ProfileCubit"),
          fromRegistry<ProfileCubit>([](ProfileCubit& profile) { profile.load(); })},
         // Made once, at the home screen's first lookup; the provider closes it on exit.
-        {VpnContract::type, fromRegistry<VpnBloc>([](VpnBloc& vpn) { vpn.start(); })},
+        {QStringLiteral("VpnBloc"), fromRegistry<VpnBloc>([](VpnBloc& vpn) { vpn.start(); })},
     };
 }

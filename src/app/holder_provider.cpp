@@ -2,6 +2,7 @@
 
 #include "bloc/app_gate/app_gate_cubit.h"
 #include "bloc/auth/auth_bloc.h"
+#include "bloc/vpn/vpn_bloc.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -22,6 +23,10 @@ AppGateCubit* HolderProvider::appGate() {
 
 AuthBloc* HolderProvider::auth() {
     return qobject_cast<AuthBloc*>(shared(QStringLiteral("AuthBloc")));
+}
+
+VpnBloc* HolderProvider::vpn() {
+    return qobject_cast<VpnBloc*>(shared(QStringLiteral("VpnBloc")));
 }
 
 std::shared_ptr<StateHolder> HolderProvider::make(const QString& type) {

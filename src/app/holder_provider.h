@@ -13,6 +13,7 @@
 
 class AppGateCubit;
 class AuthBloc;
+class VpnBloc;
 
 // Hands the presenters their state holders from the service registry. The three that the root
 // shares (the version gate, authentication, the connection) are made at their first lookup,
@@ -21,7 +22,6 @@ class HolderProvider : public QObject, public InstalledSingleton<HolderProvider>
     Q_OBJECT
     QML_NAMED_ELEMENT(Holders)
     QML_SINGLETON
-    Q_PROPERTY(QObject* vpnBloc READ vpnBloc CONSTANT)
 public:
     // Makes a holder of one type and does what that type needs right after creation
     // (check(), AuthStarted, VpnInitialized). Keyed by the holder's class name.
@@ -32,7 +32,7 @@ public:
 
     AppGateCubit* appGate();
     AuthBloc* auth();
-    QObject* vpnBloc() { return shared(QStringLiteral("VpnBloc")); }
+    VpnBloc* vpn();
 
     // A new holder of `Holder` for one screen; null when it cannot be made.
     template <typename Holder> std::shared_ptr<Holder> make() {

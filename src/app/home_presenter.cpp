@@ -1,15 +1,12 @@
 #include "app/home_presenter.h"
 
 #include "app/active_home.h"
-#include "app/holder_follow.h"
+#include "app/holder_provider.h"
 #include "app/notice_center.h"
 #include "app/status_colors.h"
-#include "bloc/state_holder.h"
-#include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
 #include "utils/errors/tunnel_error_messages.h"
 
-#include <QHash>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcHomePresenter, "HomePresenter")
@@ -26,10 +23,10 @@ QString HomePresenter::withoutDnsText() {
     return tr("السيرفر بلا DNS فلن تُفتح المواقع، حدّد خوادم DNS من الإعدادات");
 }
 
-namespace Vpn = VpnContract;
-
 HomePresenter::HomePresenter(QObject* parent) : QObject(parent) {
     setServers(_ownServers.get());
+    if (HolderProvider* holders = HolderProvider::installed())
+        setVpn(holders->vpn());
     ActiveHome::instance().attach(this);
     connect(&ActiveHome::instance(), &ActiveHome::networkOnlineChanged, this,
             &HomePresenter::changed);
@@ -46,72 +43,74 @@ HomePresenter::Status HomePresenter::shownStatus() const {
 }
 
 bool HomePresenter::busy() const {
-    return _vpnState.value(Vpn::Key::busy).toBool();
+    return vpnIsBusy(_vpnState);
 }
 
 bool HomePresenter::connected() const {
-    return _vpnState.value(Vpn::Key::connected).toBool();
+    return std::holds_alternative<VpnConnected>(_vpnState);
 }
 
 QString HomePresenter::dnsNotice() const {
     // Only while the connection is what the status says; a lost service or network says more.
     if (!connected() || shownStatus().color != StatusColors::connected)
         return QString();
-    return _vpnState.value(Vpn::Key::withoutDns).toBool() ? withoutDnsText() : QString();
+    return std::get<VpnConnected>(_vpnState).withoutDns ? withoutDnsText() : QString();
 }
 
 bool HomePresenter::blocked() const {
-    return kindOf(_vpnState) == Vpn::Kind::blocked;
+    return std::holds_alternative<VpnBlocked>(_vpnState);
 }
 
 QString HomePresenter::duration() const {
-    return _vpnState.value(Vpn::Key::duration).toString();
+    const auto* connected = std::get_if<VpnConnected>(&_vpnState);
+    return connected ? connected->stats.formattedDuration() : QString();
 }
 
 QString HomePresenter::download() const {
-    return _vpnState.value(Vpn::Key::download).toString();
+    const auto* connected = std::get_if<VpnConnected>(&_vpnState);
+    return connected ? connected->stats.formattedDownload() : QString();
 }
 
 QString HomePresenter::upload() const {
-    return _vpnState.value(Vpn::Key::upload).toString();
+    const auto* connected = std::get_if<VpnConnected>(&_vpnState);
+    return connected ? connected->stats.formattedUpload() : QString();
 }
 
-HomePresenter::Status HomePresenter::statusOf(const QVariantMap& vpnState) {
-    const QString kind = kindOf(vpnState);
-    if (kind == Vpn::Kind::error)
-        return {vpnState.value(Vpn::Key::message).toString(), StatusColors::error};
-    if (kind == Vpn::Kind::blocked)
+HomePresenter::Status HomePresenter::statusOf(const VpnState& vpnState) {
+    if (const auto* error = std::get_if<VpnError>(&vpnState))
+        return {error->message, StatusColors::error};
+    if (std::holds_alternative<VpnBlocked>(vpnState))
         return {blockedText(), StatusColors::error};
-    if (kind == Vpn::Kind::disconnecting)
+    if (std::holds_alternative<VpnDisconnecting>(vpnState))
         return {tr("جاري القطع..."), StatusColors::busy};
     // The tunnel service has been gone a while: whatever the tunnel was doing, the user cannot
     // rely on "connected" now, and traffic stays blocked until the service is back.
-    if (vpnState.value(Vpn::Key::serviceLost).toBool())
+    if (vpnServiceLost(vpnState))
         return {TunnelErrorMessages::serviceNotResponding(), StatusColors::error};
-    if (kind == Vpn::Kind::connected)
+    if (std::holds_alternative<VpnConnected>(vpnState))
         return {tr("متصل"), StatusColors::connected};
-    if (kind == Vpn::Kind::connecting) {
-        static const QHash<QString, const char*> byStage{
-            {QStringLiteral("connecting"), QT_TRANSLATE_NOOP("HomePresenter", "جاري الاتصال...")},
-            {QStringLiteral("authenticating"),
-             QT_TRANSLATE_NOOP("HomePresenter", "جاري التحقق...")},
-            {QStringLiteral("preparing"),
-             QT_TRANSLATE_NOOP("HomePresenter", "جاري تجهيز الإعدادات...")},
-            {QStringLiteral("reconnect"),
-             QT_TRANSLATE_NOOP("HomePresenter", "جاري إعادة الاتصال...")},
-        };
-        const QString stage = vpnState.value(Vpn::Key::stage).toString();
-        return {tr(byStage.value(stage, QT_TRANSLATE_NOOP("HomePresenter", "جاري..."))),
-                StatusColors::busy};
+    if (const auto* connecting = std::get_if<VpnConnecting>(&vpnState)) {
+        switch (connecting->stage) {
+        case VpnStage::connecting:
+            return {tr("جاري الاتصال..."), StatusColors::busy};
+        case VpnStage::authenticating:
+            return {tr("جاري التحقق..."), StatusColors::busy};
+        case VpnStage::preparing:
+            return {tr("جاري تجهيز الإعدادات..."), StatusColors::busy};
+        case VpnStage::reconnect:
+            return {tr("جاري إعادة الاتصال..."), StatusColors::busy};
+        default:
+            return {tr("جاري..."), StatusColors::busy};
+        }
     }
-    if (kind == Vpn::Kind::loading)
+    if (std::holds_alternative<VpnLoading>(vpnState))
         return {tr("جاري التهيئة..."), StatusColors::idle};
     return {tr("غير متصل"), StatusColors::notConnected};
 }
 
 HomePresenter::Selector HomePresenter::selectorOf(const ServersState& servers,
-                                                  const QVariantMap& vpnState) {
-    const bool canChange = vpnState.value(Vpn::Key::canChangeServer).toBool();
+                                                  const VpnState& vpnState) {
+    const bool canChange = vpnCanChangeServer(vpnState);
     if (const auto* catalogue = std::get_if<ServersLoaded>(&servers)) {
         Selector loaded;
         loaded.mark = QStringLiteral("flag");
@@ -144,9 +143,14 @@ QString HomePresenter::selectorName() const {
     return shown.subtitle.isEmpty() ? shown.title : tr("%1، %2").arg(shown.title, shown.subtitle);
 }
 
-void HomePresenter::setVpn(QObject* vpn) {
-    if (!followHolder(_vpn, vpn, this, &HomePresenter::readVpn))
+void HomePresenter::setVpn(VpnBloc* vpn) {
+    if (vpn == _vpn)
         return;
+    if (_vpn)
+        disconnect(_vpn, nullptr, this, nullptr);
+    _vpn = vpn;
+    if (vpn)
+        connect(vpn, &VpnBloc::stateChanged, this, &HomePresenter::readVpn);
     emit inputsChanged();
     readVpn();
 }
@@ -170,19 +174,15 @@ const ServerInfo* HomePresenter::selected() const {
 }
 
 void HomePresenter::readVpn() {
-    _vpnState = holderState(_vpn);
-    if (kindOf(_vpnState) == Vpn::Kind::error) {
+    _vpnState = _vpn ? _vpn->state() : VpnState(VpnInitial{});
+    if (const auto* error = std::get_if<VpnError>(&_vpnState)) {
         // Every failure replaces whatever notice is on screen, at once.
         if (NoticeCenter* notices = NoticeCenter::installed()) {
             notices->hide();
-            notices->showFailure(_vpnState.value(Vpn::Key::message).toString());
+            notices->showFailure(error->message);
         }
     }
     emit changed();
-}
-
-QString HomePresenter::vpnKind() const {
-    return kindOf(_vpnState);
 }
 
 QColor HomePresenter::buttonColor() const {
@@ -213,7 +213,7 @@ void HomePresenter::pressConnectButton() {
     // A block is lifted by the user's disconnect, never by a new connect.
     if (connected() || blocked()) {
         if (_vpn)
-            QMetaObject::invokeMethod(_vpn, Vpn::Command::requestDisconnect);
+            _vpn->add(VpnDisconnectRequested{});
         return;
     }
     connectToSelected();
@@ -229,9 +229,7 @@ void HomePresenter::connectToSelected() {
         return;
     }
     qCInfo(lcHomePresenter).noquote() << "▶️ connect requested to" << server->code;
-    // The connection holder still takes the server in its JSON form.
-    QMetaObject::invokeMethod(_vpn, Vpn::Command::requestConnect,
-                              Q_ARG(QVariantMap, server->toJson().toVariantMap()));
+    _vpn->add(VpnConnectRequested{*server});
 }
 
 void HomePresenter::retryServers() {

@@ -2,12 +2,13 @@
 
 #include "app/screen_holder.h"
 #include "bloc/servers/servers_cubit.h"
+#include "bloc/vpn/vpn_bloc.h"
+#include "bloc/vpn/vpn_state.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 // What the home screen shows and does, from the connection state and the server catalogue:
@@ -17,9 +18,6 @@
 class HomePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* vpn READ vpn WRITE setVpn NOTIFY inputsChanged)
-
-    Q_PROPERTY(QString vpnKind READ vpnKind NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     // No tunnel, every packet held until the user disconnects: the button disconnects.
@@ -74,16 +72,18 @@ public:
     explicit HomePresenter(QObject* parent = nullptr);
     ~HomePresenter() override;
 
-    static Status statusOf(const QVariantMap& vpnState);
-    static Selector selectorOf(const ServersState& servers, const QVariantMap& vpnState);
+    static Status statusOf(const VpnState& vpnState);
+    static Selector selectorOf(const ServersState& servers, const VpnState& vpnState);
 
-    QObject* vpn() const { return _vpn; }
-    void setVpn(QObject* vpn);
+    // The connection holder (the shared one unless set here).
+    VpnBloc* vpn() const { return _vpn; }
+    void setVpn(VpnBloc* vpn);
     // The catalogue the screen loads on arrival (its own unless set here).
     ServersCubit* servers() const { return _servers; }
     void setServers(ServersCubit* servers);
 
-    QString vpnKind() const;
+    // The connection's state as last read (VpnInitial without a holder).
+    const VpnState& vpnState() const { return _vpnState; }
     // As the connection holder decides them.
     bool busy() const;
     bool connected() const;
@@ -128,8 +128,8 @@ private:
     void readVpn();
     void connectToSelected();
 
-    QPointer<QObject> _vpn;
+    QPointer<VpnBloc> _vpn;
     ScreenHolder<ServersCubit> _ownServers;
     QPointer<ServersCubit> _servers;
-    QVariantMap _vpnState;
+    VpnState _vpnState;
 };

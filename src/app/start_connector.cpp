@@ -4,14 +4,10 @@
 #include "app/home_presenter.h"
 #include "bloc/auth/auth_bloc.h"
 #include "bloc/servers/servers_cubit.h"
-#include "bloc/state_holder.h"
-#include "bloc/vpn/vpn_contract.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcStartConnector, "StartConnector")
-
-namespace Vpn = VpnContract;
 
 StartConnector::StartConnector(bool enabled, QString lastServerCode, QObject* parent)
     : QObject(parent), _lastServerCode(std::move(lastServerCode)), _done(!enabled) {
@@ -48,14 +44,14 @@ void StartConnector::check() {
         return finish(false, "signed out");
     if (!_home)
         return;
-    const QString vpn = _home->vpnKind();
-    if (vpn == Vpn::Kind::connected || vpn == Vpn::Kind::connecting)
+    const VpnState& vpn = _home->vpnState();
+    if (std::holds_alternative<VpnConnected>(vpn) || std::holds_alternative<VpnConnecting>(vpn))
         return finish(false, "a tunnel is up already");
     // The user's disconnect lifts a block; a connect of its own right after would undo that.
-    if (vpn == Vpn::Kind::blocked)
+    if (std::holds_alternative<VpnBlocked>(vpn))
         return finish(false, "traffic is blocked until the user disconnects");
     const ServersCubit* servers = _home->servers();
-    if (vpn != Vpn::Kind::disconnected || !servers)
+    if (!std::holds_alternative<VpnDisconnected>(vpn) || !servers)
         return;
     if (std::holds_alternative<ServersFailure>(servers->state()))
         return finish(false, "the catalogue did not load");
@@ -67,8 +63,10 @@ void StartConnector::check() {
                          selected->code == _lastServerCode && !catalogue->isLocked(*selected);
     if (!allowed)
         return finish(false, "the last server is no longer offered");
-    _home->pressConnectButton();
+    // Done before the connect: the connection's first state reaches check() again at once.
+    const QPointer<HomePresenter> home = _home;
     finish(true, "connecting to the last server");
+    home->pressConnectButton();
 }
 
 void StartConnector::finish(bool connecting, const char* why) {

@@ -5,11 +5,8 @@
 #include "app/protection_monitor.h"
 #include "app/protection_texts.h"
 #include "bloc/servers/servers_cubit.h"
-#include "bloc/state_holder.h"
-#include "bloc/vpn/vpn_contract.h"
+#include "bloc/vpn/vpn_bloc.h"
 #include "desktop/desktop_texts.h"
-
-namespace Vpn = VpnContract;
 
 TrayPresenter::TrayPresenter(QObject* parent) : QObject(parent) {
     connect(&ActiveHome::instance(), &ActiveHome::presenterChanged, this,
@@ -19,30 +16,30 @@ TrayPresenter::TrayPresenter(QObject* parent) : QObject(parent) {
     followHome();
 }
 
-TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const ServersState* servers,
-                               bool failed, bool signedIn) {
-    const QString kind = kindOf(vpnState);
-    const bool busy = vpnState.value(Vpn::Key::busy).toBool();
+TrayView TrayPresenter::viewOf(const VpnState& vpnState, const ServersState* servers, bool failed,
+                               bool signedIn) {
+    const bool connected = std::holds_alternative<VpnConnected>(vpnState);
+    const bool blocked = std::holds_alternative<VpnBlocked>(vpnState);
+    const bool busy = vpnIsBusy(vpnState);
     TrayView view;
-    if (kind == Vpn::Kind::connected)
+    if (connected)
         view.icon = QStringLiteral("connected");
     else if (busy)
         view.icon = QStringLiteral("connecting");
-    else if (failed || kind == Vpn::Kind::error || kind == Vpn::Kind::blocked)
+    else if (failed || std::holds_alternative<VpnError>(vpnState) || blocked)
         view.icon = QStringLiteral("error");
 
     QString status = HomePresenter::statusOf(vpnState).label;
     QStringList tip{QStringLiteral("Zelmora VPN"), status};
-    const QString server = vpnState.value(Vpn::Key::serverName).toString();
-    if (!server.isEmpty() && (kind == Vpn::Kind::connected || kind == Vpn::Kind::connecting))
-        tip << server;
+    if (const ServerInfo* server = vpnServerOf(vpnState); server && !server->name.isEmpty())
+        tip << server->name;
     view.toolTip = tip.join(u'\n');
 
     if (busy) {
         view.connectionLabel = status;
         return view;
     }
-    if (kind == Vpn::Kind::connected || kind == Vpn::Kind::blocked) {
+    if (connected || blocked) {
         view.connectionLabel = DesktopTexts::disconnect();
         view.connectionEnabled = true;
         return view;
@@ -68,20 +65,24 @@ TrayView TrayPresenter::viewOf(const QVariantMap& vpnState, const ServersState* 
     return view;
 }
 
-void TrayPresenter::setVpn(StateHolder* vpn) {
+void TrayPresenter::setVpn(VpnBloc* vpn) {
     if (_vpn)
         disconnect(_vpn, nullptr, this, nullptr);
     _vpn = vpn;
     if (vpn)
-        connect(vpn, &StateHolder::stateChanged, this, &TrayPresenter::onVpnState);
+        connect(vpn, &VpnBloc::stateChanged, this, &TrayPresenter::onVpnState);
     onVpnState();
 }
 
+VpnState TrayPresenter::vpnState() const {
+    return _vpn ? _vpn->state() : VpnState(VpnInitial{});
+}
+
 void TrayPresenter::onVpnState() {
-    const QString kind = holderKind(_vpn);
-    if (kind == Vpn::Kind::error)
+    const VpnState state = vpnState();
+    if (std::holds_alternative<VpnError>(state))
         _failed = true;
-    else if (kind != Vpn::Kind::disconnected)
+    else if (!std::holds_alternative<VpnDisconnected>(state))
         _failed = false;
     emit changed();
 }
@@ -98,7 +99,7 @@ void TrayPresenter::followHome() {
 TrayView TrayPresenter::view() const {
     const ServersCubit* servers = _home ? _home->servers() : nullptr;
     TrayView shown =
-        viewOf(holderState(_vpn), servers ? &servers->state() : nullptr, _failed, !_home.isNull());
+        viewOf(vpnState(), servers ? &servers->state() : nullptr, _failed, !_home.isNull());
     if (ProtectionMonitor::instance().failing())
         shown.toolTip += u'\n' + ProtectionTexts::incomplete();
     return shown;
@@ -107,12 +108,13 @@ TrayView TrayPresenter::view() const {
 void TrayPresenter::useConnectionEntry() {
     if (!view().connectionEnabled)
         return;
-    const QString kind = holderKind(_vpn);
+    const VpnState state = vpnState();
     if (_home)
         _home->pressConnectButton();
-    else if (kind == Vpn::Kind::connected || kind == Vpn::Kind::blocked)
+    else if (_vpn && (std::holds_alternative<VpnConnected>(state) ||
+                      std::holds_alternative<VpnBlocked>(state)))
         // Signed out with a tunnel still up: it can still be taken down.
-        QMetaObject::invokeMethod(_vpn, Vpn::Command::requestDisconnect);
+        _vpn->add(VpnDisconnectRequested{});
     else
         emit windowRequested();
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "bloc/servers/servers_state.h"
+#include "bloc/vpn/vpn_state.h"
 #include "desktop/tray_view.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantMap>
 
 class HomePresenter;
-class StateHolder;
+class VpnBloc;
 
 // What the tray shows and does, from the connection state and the home screen's catalogue: the
 // icon and tooltip of the state, and a connection entry with the home button's rules — busy
@@ -20,10 +20,10 @@ class TrayPresenter : public QObject {
 public:
     explicit TrayPresenter(QObject* parent = nullptr);
 
-    static TrayView viewOf(const QVariantMap& vpnState, const ServersState* servers, bool failed,
+    static TrayView viewOf(const VpnState& vpnState, const ServersState* servers, bool failed,
                            bool signedIn);
 
-    void setVpn(StateHolder* vpn);
+    void setVpn(VpnBloc* vpn);
     TrayView view() const;
 
     // The menu's connection entry was picked.
@@ -36,9 +36,10 @@ signals:
 
 private:
     void onVpnState();
+    VpnState vpnState() const;
     void followHome();
 
-    QPointer<StateHolder> _vpn;
+    QPointer<VpnBloc> _vpn;
     QPointer<HomePresenter> _home;
     bool _failed = false;
 };

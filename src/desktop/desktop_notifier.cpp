@@ -1,7 +1,7 @@
 #include "desktop/desktop_notifier.h"
 
 #include "bloc/auth/auth_bloc.h"
-#include "bloc/state_holder.h"
+#include "bloc/vpn/vpn_bloc.h"
 #include "desktop/desktop_settings.h"
 
 #include <QDBusInterface>
@@ -24,15 +24,15 @@ DesktopNotifier::DesktopNotifier(DesktopSettings& settings, QDBusConnection bus,
 
 DesktopNotifier::~DesktopNotifier() = default;
 
-void DesktopNotifier::followVpn(StateHolder* vpn) {
+void DesktopNotifier::followVpn(VpnBloc* vpn) {
     if (_vpn)
         disconnect(_vpn, nullptr, this, nullptr);
     _vpn = vpn;
     if (!vpn)
         return;
-    _rules.onVpnState(vpn->projection());
-    connect(vpn, &StateHolder::stateChanged, this,
-            [this] { onFact(_rules.onVpnState(_vpn->projection())); });
+    _rules.onVpnState(vpn->state());
+    connect(vpn, &VpnBloc::stateChanged, this,
+            [this] { onFact(_rules.onVpnState(_vpn->state())); });
 }
 
 void DesktopNotifier::followAuth(AuthBloc* auth) {

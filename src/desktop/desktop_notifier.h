@@ -12,7 +12,7 @@
 class AuthBloc;
 class DesktopSettings;
 class QDBusInterface;
-class StateHolder;
+class VpnBloc;
 
 // Desktop notifications over org.freedesktop.Notifications on the session bus. It follows the
 // connection and session holders through NotificationRules, and stays quiet when notifications
@@ -27,7 +27,7 @@ public:
                              QObject* parent = nullptr);
     ~DesktopNotifier() override;
 
-    void followVpn(StateHolder* vpn);
+    void followVpn(VpnBloc* vpn);
     void followAuth(AuthBloc* auth);
     // Whether the window is shown and active, so its screen already tells the user.
     void setWindowInFront(std::function<bool()> inFront) { _windowInFront = std::move(inFront); }
@@ -48,7 +48,7 @@ private:
     DesktopSettings& _settings;
     QDBusConnection _bus;
     NotificationRules _rules;
-    QPointer<StateHolder> _vpn;
+    QPointer<VpnBloc> _vpn;
     QPointer<AuthBloc> _auth;
     std::function<bool()> _windowInFront;
     std::unique_ptr<QDBusInterface> _service;

@@ -1,28 +1,24 @@
 #include "desktop/notification_rules.h"
 
-#include "bloc/state_holder.h"
-#include "bloc/vpn/vpn_contract.h"
 #include "desktop/desktop_texts.h"
 
 #include <utility>
 
 namespace {
 
-namespace Vpn = VpnContract;
-
-QString serverOf(const QVariantMap& state) {
-    const QString name = state.value(Vpn::Key::serverName).toString();
-    return name.isEmpty() ? state.value(Vpn::Key::serverCode).toString() : name;
+QString serverOf(const VpnState& state) {
+    const ServerInfo* server = vpnServerOf(state);
+    if (!server)
+        return QString();
+    return server->name.isEmpty() ? server->code : server->name;
 }
 
 } // namespace
 
-std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantMap& state) {
-    const QString kind = kindOf(state);
-    const QString previous = std::exchange(_vpnKind, kind);
-    const QString stage = state.value(Vpn::Key::stage).toString();
+std::optional<DesktopNotification> NotificationRules::onVpnState(const VpnState& state) {
+    const VpnState previous = std::exchange(_vpn, state);
 
-    if (kind == Vpn::Kind::connected) {
+    if (std::holds_alternative<VpnConnected>(state)) {
         const bool wasUp = _up;
         const bool reconnected = _reconnecting;
         _up = true;
@@ -33,13 +29,13 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantM
                                        DesktopTexts::reconnectedTitle(),
                                        DesktopTexts::reconnectedBody().arg(serverOf(state))};
         // A tunnel adopted at start, or kept after a failed disconnect, is no news.
-        if (wasUp || previous != Vpn::Kind::connecting)
+        if (wasUp || !std::holds_alternative<VpnConnecting>(previous))
             return std::nullopt;
         return DesktopNotification{QStringLiteral("connected"), DesktopTexts::connectedTitle(),
                                    DesktopTexts::connectedBody().arg(serverOf(state))};
     }
-    if (kind == Vpn::Kind::connecting) {
-        if (_up && stage == u"reconnect" && !_reconnecting) {
+    if (const auto* connecting = std::get_if<VpnConnecting>(&state)) {
+        if (_up && connecting->stage == VpnStage::reconnect && !_reconnecting) {
             _reconnecting = true;
             return DesktopNotification{QStringLiteral("reconnecting"),
                                        DesktopTexts::reconnectingTitle(),
@@ -47,18 +43,19 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const QVariantM
         }
         return std::nullopt;
     }
-    if (kind == Vpn::Kind::disconnecting) {
+    if (std::holds_alternative<VpnDisconnecting>(state)) {
         if (_up)
             _userStopping = true;
         return std::nullopt;
     }
-    if (kind == Vpn::Kind::error || kind == Vpn::Kind::disconnected) {
+    const bool disconnected = std::holds_alternative<VpnDisconnected>(state);
+    if (std::holds_alternative<VpnError>(state) || disconnected) {
         const bool wasUp = std::exchange(_up, false);
         const bool byUser = std::exchange(_userStopping, false);
         _reconnecting = false;
         if (!wasUp)
             return std::nullopt;
-        if (byUser && kind == Vpn::Kind::disconnected)
+        if (byUser && disconnected)
             return DesktopNotification{QStringLiteral("user-disconnected"),
                                        DesktopTexts::disconnectedTitle(),
                                        DesktopTexts::disconnectedBody()};

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bloc/auth/auth_state.h"
+#include "bloc/vpn/vpn_state.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -17,15 +17,14 @@ struct DesktopNotification {
 
 // Turns the connection's and the session's states, one after another, into the facts worth a
 // notification: connected, disconnected by the user, connection lost, reconnecting, reconnected,
-// session ended. It reads the holders' projections (`kind`, `stage`, `serverName`) and remembers
-// only what the next state needs to be understood.
+// session ended. It remembers only what the next state needs to be understood.
 class NotificationRules {
 public:
-    std::optional<DesktopNotification> onVpnState(const QVariantMap& state);
+    std::optional<DesktopNotification> onVpnState(const VpnState& state);
     std::optional<DesktopNotification> onAuthState(const AuthState& state);
 
 private:
-    QString _vpnKind;
+    VpnState _vpn;
     bool _up = false;           // connected, or reconnecting after having been connected
     bool _userStopping = false; // a disconnect began while connected
     bool _reconnecting = false;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace ScreenStates;
+using namespace std::chrono_literals;
 
 // What assistive technology reads from the controls a user (or the desktop walk over AT-SPI)
 // looks for by name: read through the same accessible interfaces that the AT-SPI bridge uses.
@@ -22,7 +23,7 @@ private slots:
     void homeScreen() {
         signIn();
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         _ui->settle(300);
         expect("connectButton", QAccessible::Button, "اتصال");
         expect("statusIndicator", QAccessible::StatusBar, "غير متصل");
@@ -30,18 +31,18 @@ private slots:
         expect("profileButton", QAccessible::Button, "حسابي");
         expect("aboutButton", QAccessible::Button, "حول التطبيق");
 
-        _ui->vpn()->publish(vpnConnected("00:01:05", "12.4 MB", "1.1 MB"));
+        _ui->publish(_ui->vpn(), vpnConnected(65s, 12 * mib, qint64(1.1 * mib)));
         _ui->settle(500);
         expect("connectButton", QAccessible::Button, "قطع الاتصال");
         expect("statusIndicator", QAccessible::StatusBar, "متصل");
         expect("statDuration", QAccessible::StaticText, "المدة: 00:01:05");
-        expect("statDownload", QAccessible::StaticText, "تنزيل: 12.4 MB");
+        expect("statDownload", QAccessible::StaticText, "تنزيل: 12 MB");
         expect("statUpload", QAccessible::StaticText, "رفع: 1.1 MB");
         // A connected selector cannot be used, yet still says which server is on.
         expect("serverSelector", QAccessible::Button, "ألمانيا - فرانكفورت، Frankfurt 1");
 
         // While busy the button says what is going on.
-        _ui->vpn()->publish("VpnConnecting", {{"stage", "authenticating"}});
+        _ui->publish(_ui->vpn(), vpnConnecting(VpnStage::authenticating));
         _ui->settle(100);
         expect("connectButton", QAccessible::Button, "جاري التحقق...");
     }
@@ -57,7 +58,7 @@ private slots:
     void serverTiles() {
         signIn();
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         _ui->settle(300);
         _ui->click("serverSelector");
         QTRY_VERIFY(_ui->showsOnTop("serversScreen"));

@@ -90,10 +90,16 @@ QList<MenuEntry> readMenu(const QDBusArgument& argument) {
     return entries;
 }
 
-QVariantMap connectedTo(const QString& name) {
-    QVariantMap state = vpnConnected("00:01:02", "1.2 MB", "0.3 MB");
-    state.insert("serverName", name);
-    state.insert("serverCode", "de-1");
+ServerInfo serverNamed(const QString& name) {
+    ServerInfo server;
+    server.code = QStringLiteral("de-1");
+    server.name = name;
+    return server;
+}
+
+VpnState connectedTo(const QString& name) {
+    VpnConnected state = vpnConnected(62s, qint64(1.2 * mib), 300 * kib);
+    state.server = serverNamed(name);
     return state;
 }
 
@@ -106,11 +112,8 @@ AuthState authState(const QString& kind) {
                                           : AuthState(AuthUnknown{});
 }
 
-QVariantMap vpnState(const QString& kind, const QString& stage = {}) {
-    return {{"kind", kind},
-            {"stage", stage},
-            {"serverName", stage.isEmpty() ? QString() : QStringLiteral("Frankfurt 1")},
-            {"busy", kind == u"VpnConnecting" || kind == u"VpnDisconnecting"}};
+VpnState connectingTo(VpnStage stage) {
+    return VpnConnecting{serverNamed(QStringLiteral("Frankfurt 1")), stage};
 }
 
 } // namespace
@@ -150,34 +153,33 @@ private slots:
     // The item registers with the watcher; its menu's connection entry follows the home
     // button's rules and does what the button would.
     void trayMenuFollowsTheState_data() {
-        QTest::addColumn<QVariantMap>("vpn");
+        QTest::addColumn<VpnState>("vpn");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("call");
         QTest::newRow("disconnected, free server")
-            << vpnState("VpnDisconnected") << "de-1"
+            << VpnState(VpnDisconnected{}) << "de-1"
             << "disconnected" << DesktopTexts::connectTo().arg("Frankfurt 1") << true
-            << "requestConnect:de-1";
+            << "connect:de-1";
         QTest::newRow("connected")
             << connectedTo("Frankfurt 1") << "de-1"
-            << "connected" << DesktopTexts::disconnect() << true << "requestDisconnect";
-        QTest::newRow("blocked") << vpnState("VpnBlocked") << "de-1"
-                                 << "error" << DesktopTexts::disconnect() << true
-                                 << "requestDisconnect";
-        QTest::newRow("connecting") << vpnState("VpnConnecting", "connecting") << "de-1"
+            << "connected" << DesktopTexts::disconnect() << true << "disconnect";
+        QTest::newRow("blocked") << VpnState(VpnBlocked{}) << "de-1"
+                                 << "error" << DesktopTexts::disconnect() << true << "disconnect";
+        QTest::newRow("connecting") << connectingTo(VpnStage::connecting) << "de-1"
                                     << "connecting"
                                     << "جاري الاتصال..." << false << "";
         QTest::newRow("locked server")
-            << vpnState("VpnDisconnected") << "nl-1"
+            << VpnState(VpnDisconnected{}) << "nl-1"
             << "disconnected" << DesktopTexts::lockedServer().arg("Amsterdam Pro") << false << "";
         QTest::newRow("no server")
-            << vpnState("VpnDisconnected") << ""
+            << VpnState(VpnDisconnected{}) << ""
             << "disconnected" << QStringLiteral("اختر سيرفراً أولاً") << false << "";
     }
     void trayMenuFollowsTheState() {
-        QFETCH(QVariantMap, vpn);
+        QFETCH(VpnState, vpn);
         QFETCH(QString, selected);
         QFETCH(QString, icon);
         QFETCH(QString, label);
@@ -185,7 +187,7 @@ private slots:
         QFETCH(QString, call);
         startSignedIn();
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), selected, false));
-        _ui->vpn()->publish(vpn);
+        _ui->publish(_ui->vpn(), vpn);
         QTRY_COMPARE(_shell->tray()->view().icon, icon);
 
         QList<MenuEntry> menu;
@@ -193,13 +195,13 @@ private slots:
         QCOMPARE(menu.at(0).label, DesktopTexts::showWindow());
         QCOMPARE(menu.at(1).enabled, enabled);
         QCOMPARE(menu.at(2).label, DesktopTexts::quit());
-        if (vpn.value("kind").toString() == u"VpnConnected")
+        if (std::holds_alternative<VpnConnected>(vpn))
             QVERIFY(_shell->tray()->view().toolTip.contains("Frankfurt 1"));
 
-        _ui->vpn()->calls.clear();
+        _ui->clearVpnRequests();
         // The click is answered once the application has handled it.
         clickTrayEntry(menu.at(1).id);
-        QCOMPARE(_ui->vpn()->calls, call.isEmpty() ? QStringList{} : QStringList{call});
+        QTRY_COMPARE(_ui->vpnRequests(), call.isEmpty() ? QStringList{} : QStringList{call});
     }
 
     // Signed out, the connection entry says that signing in comes first and brings the window
@@ -245,7 +247,7 @@ private slots:
         QFETCH(bool, closeQuits);
         _store->writeText("close_quits", closeQuits ? "true" : "false");
         startSignedIn();
-        _ui->vpn()->publish(connectedTo("Frankfurt 1"));
+        _ui->publish(_ui->vpn(), connectedTo("Frankfurt 1"));
         QSignalSpy quitting(&_shell->windowKeeper(), &WindowKeeper::quitting);
         QSignalSpy hidden(&_shell->windowKeeper(), &WindowKeeper::hiddenToTray);
         QWindow* window = _ui->window();
@@ -277,23 +279,23 @@ private slots:
         QTRY_COMPARE(quitting.size(), 1);
         clickTrayEntry(trayMenu().value(2).id);
         QTRY_COMPARE(quitting.size(), 2);
-        QVERIFY(!_ui->vpn()->calls.contains("requestDisconnect"));
+        QVERIFY(!_ui->vpnRequests().contains("disconnect"));
     }
 
     // Each fact of the connection and the session as the notification server receives it; none
     // while the window is in front, none with notifications off.
     void notifications_data() {
-        QTest::addColumn<QList<QVariantMap>>("vpnStates");
+        QTest::addColumn<QList<VpnState>>("vpnStates");
         QTest::addColumn<QStringList>("authKinds");
         QTest::addColumn<QStringList>("settingsOn");
         QTest::addColumn<bool>("windowInFront");
         QTest::addColumn<QStringList>("titles");
-        const QVariantMap connecting = vpnState("VpnConnecting", "connecting");
-        const QVariantMap connected = connectedTo("Frankfurt 1");
-        const QVariantMap disconnected = vpnState("VpnDisconnected");
-        const QVariantMap reconnect = vpnState("VpnConnecting", "reconnect");
-        const QList<QVariantMap> userDisconnect{connecting, connected, vpnState("VpnDisconnecting"),
-                                                disconnected};
+        const VpnState connecting = connectingTo(VpnStage::connecting);
+        const VpnState connected = connectedTo("Frankfurt 1");
+        const VpnState disconnected = VpnState(VpnDisconnected{});
+        const VpnState reconnect = connectingTo(VpnStage::reconnect);
+        const QList<VpnState> userDisconnect{connecting, connected, VpnState(VpnDisconnecting{}),
+                                             disconnected};
         QTest::newRow("connected") << QList{connecting, connected} << QStringList{} << QStringList{}
                                    << false << QStringList{DesktopTexts::connectedTitle()};
         QTest::newRow("user disconnect, off by default")
@@ -312,7 +314,7 @@ private slots:
             << QStringList{DesktopTexts::connectedTitle(), DesktopTexts::reconnectingTitle(),
                            DesktopTexts::reconnectedTitle()};
         QTest::newRow("session ended")
-            << QList<QVariantMap>{} << QStringList{"AuthUnauthenticated"} << QStringList{} << false
+            << QList<VpnState>{} << QStringList{"AuthUnauthenticated"} << QStringList{} << false
             << QStringList{DesktopTexts::sessionEndedTitle()};
         QTest::newRow("window in front shows it already")
             << QList{connecting, connected, disconnected} << QStringList{"AuthUnauthenticated"}
@@ -322,7 +324,7 @@ private slots:
             << QStringList{"!notifications"} << false << QStringList{};
     }
     void notifications() {
-        QFETCH(QList<QVariantMap>, vpnStates);
+        QFETCH(QList<VpnState>, vpnStates);
         QFETCH(QStringList, authKinds);
         QFETCH(QStringList, settingsOn);
         QFETCH(bool, windowInFront);
@@ -332,7 +334,7 @@ private slots:
             _store->writeText(off ? setting.mid(1) : setting, off ? "false" : "true");
         }
         startSignedIn();
-        _ui->vpn()->publish(vpnState("VpnDisconnected"));
+        _ui->publish(_ui->vpn(), VpnState(VpnDisconnected{}));
         QWindow* window = _ui->window();
         if (windowInFront) {
             window->requestActivate();
@@ -343,8 +345,8 @@ private slots:
         // Each publication waits until the server has answered what was sent, as states a second
         // or more apart do in use (the next notification replaces the one answered before it).
         DesktopNotifier& notifier = _shell->notifier();
-        for (const QVariantMap& state : vpnStates) {
-            _ui->vpn()->publish(state);
+        for (const VpnState& state : vpnStates) {
+            _ui->publish(_ui->vpn(), state);
             QTRY_VERIFY(notifier.isIdle());
         }
         for (const QString& kind : authKinds) {
@@ -369,33 +371,33 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("lastServer");
         QTest::addColumn<QString>("selected");
-        QTest::addColumn<QString>("vpnBefore");
+        QTest::addColumn<VpnState>("vpnBefore");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("allowed") << true << "de-1"
-                                 << "de-1"
-                                 << "VpnDisconnected" << true << QStringList{"requestConnect:de-1"};
-        QTest::newRow("no longer offered") << true << "gone-1"
-                                           << "de-1"
-                                           << "VpnDisconnected" << true << QStringList{};
-        QTest::newRow("now locked") << true << "nl-1"
-                                    << "nl-1"
-                                    << "VpnDisconnected" << true << QStringList{};
-        QTest::newRow("setting off") << false << "de-1"
-                                     << "de-1"
-                                     << "VpnDisconnected" << true << QStringList{};
-        QTest::newRow("tunnel already up") << true << "de-1"
-                                           << "de-1"
-                                           << "VpnConnected" << true << QStringList{};
-        QTest::newRow("signed out") << true << "de-1"
-                                    << "de-1"
-                                    << "VpnDisconnected" << false << QStringList{};
+                                 << "de-1" << VpnState(VpnDisconnected{}) << true
+                                 << QStringList{"connect:de-1"};
+        QTest::newRow("no longer offered")
+            << true << "gone-1"
+            << "de-1" << VpnState(VpnDisconnected{}) << true << QStringList{};
+        QTest::newRow("now locked")
+            << true << "nl-1"
+            << "nl-1" << VpnState(VpnDisconnected{}) << true << QStringList{};
+        QTest::newRow("setting off")
+            << false << "de-1"
+            << "de-1" << VpnState(VpnDisconnected{}) << true << QStringList{};
+        QTest::newRow("tunnel already up")
+            << true << "de-1"
+            << "de-1" << connectedTo("Frankfurt 1") << true << QStringList{};
+        QTest::newRow("signed out")
+            << true << "de-1"
+            << "de-1" << VpnState(VpnDisconnected{}) << false << QStringList{};
     }
     void connectAtStart() {
         QFETCH(bool, enabled);
         QFETCH(QString, lastServer);
         QFETCH(QString, selected);
-        QFETCH(QString, vpnBefore);
+        QFETCH(VpnState, vpnBefore);
         QFETCH(bool, signedIn);
         QFETCH(QStringList, calls);
         _store->writeText("connect_at_start", enabled ? "true" : "false");
@@ -409,15 +411,14 @@ private slots:
         }
         _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->find("homeScreen"));
-        _ui->vpn()->publish(vpnBefore == u"VpnConnected" ? connectedTo("Frankfurt 1")
-                                                         : vpnState(vpnBefore));
+        _ui->publish(_ui->vpn(), vpnBefore);
         // The decision follows each state at once.
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), selected, false));
-        QCOMPARE(_ui->vpn()->calls, calls);
+        QTRY_COMPARE(_ui->vpnRequests(), calls);
         // Once per run: a later disconnected state does not connect again.
-        _ui->vpn()->publish(connectedTo("Frankfurt 1"));
-        _ui->vpn()->publish(vpnState("VpnDisconnected"));
-        QCOMPARE(_ui->vpn()->calls, calls);
+        _ui->publish(_ui->vpn(), connectedTo("Frankfurt 1"));
+        _ui->publish(_ui->vpn(), VpnState(VpnDisconnected{}));
+        QCOMPARE(_ui->vpnRequests(), calls);
     }
 
     // A start that finds traffic blocked leaves it to the user: the disconnect that lifts the
@@ -426,11 +427,11 @@ private slots:
         _store->writeText("connect_at_start", "true");
         _store->writeText(ServerPreferences::selectedServerCodeKey, "de-1");
         startSignedIn();
-        _ui->vpn()->publish(vpnState("VpnBlocked"));
+        _ui->publish(_ui->vpn(), VpnState(VpnBlocked{}));
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
-        _ui->vpn()->publish(vpnState("VpnDisconnecting"));
-        _ui->vpn()->publish(vpnState("VpnDisconnected"));
-        QCOMPARE(_ui->vpn()->calls, QStringList{});
+        _ui->publish(_ui->vpn(), VpnState(VpnDisconnecting{}));
+        _ui->publish(_ui->vpn(), VpnState(VpnDisconnected{}));
+        QCOMPARE(_ui->vpnRequests(), QStringList{});
     }
 
     // A wake from sleep syncs the real connection holder with the tunnel, makes the session
@@ -453,8 +454,7 @@ private slots:
         {
             VpnBloc bloc(vpnService, keys, std::make_shared<ServerPreferences>(_store), vpnClock);
             bloc.start();
-            QTRY_COMPARE(bloc.projection().value("kind").toString(),
-                         QStringLiteral("VpnDisconnected"));
+            QTRY_VERIFY(std::holds_alternative<VpnDisconnected>(bloc.state()));
             scheduler.start();
             QTRY_COMPARE(sessionClock.activeIntervals(),
                          std::vector<std::chrono::milliseconds>{28min});
@@ -469,13 +469,12 @@ private slots:
             sessionClock.setNow(sessionClock.now().addSecs(600));
             plugin->stage = QStringLiteral("connected");
             QCOMPARE(plugin->rechecks, 0);
-            QCOMPARE(bloc.projection().value("kind").toString(), QStringLiteral("VpnDisconnected"));
+            QVERIFY(std::holds_alternative<VpnDisconnected>(bloc.state()));
 
             _system->prepareForSleep(false);
             QTRY_COMPARE(plugin->rechecks, 1);
             QCOMPARE(rechecked.size(), 1);
-            QTRY_COMPARE(bloc.projection().value("kind").toString(),
-                         QStringLiteral("VpnConnected"));
+            QTRY_VERIFY(std::holds_alternative<VpnConnected>(bloc.state()));
             // The tokens were checked at once: the next refresh is due 18 minutes from now.
             QTRY_COMPARE(sessionClock.activeIntervals(),
                          std::vector<std::chrono::milliseconds>{18min});
@@ -493,7 +492,7 @@ private slots:
         auto* plugin = new ScriptedTunnelPlugin;
         TunnelPlugin::setDefaultInstance(plugin);
         startSignedIn();
-        _ui->vpn()->publish(connectedTo("Frankfurt 1"));
+        _ui->publish(_ui->vpn(), connectedTo("Frankfurt 1"));
         QTRY_COMPARE(statusLabel(), QStringLiteral("متصل"));
         NetworkWatcher& network = _shell->networkWatcher();
         network.onReachability(QNetworkInformation::Reachability::Online);
@@ -514,13 +513,13 @@ private slots:
         plugin->report = ProtectionSamples::healthyReport();
         TunnelPlugin::setDefaultInstance(plugin);
         startSignedIn();
-        _ui->vpn()->publish(connectedTo("Frankfurt 1"));
+        _ui->publish(_ui->vpn(), connectedTo("Frankfurt 1"));
         QTRY_COMPARE(plugin->reportQueries, 1);
         QTRY_VERIFY(_shell->tray()->view().toolTip.contains("Frankfurt 1"));
         QVERIFY(!_shell->tray()->view().toolTip.contains(ProtectionTexts::incomplete()));
 
         plugin->report = ProtectionSamples::reportWithFailed("killSwitch");
-        _ui->vpn()->calls.clear();
+        _ui->clearVpnRequests();
         NetworkWatcher& network = _shell->networkWatcher();
         network.onReachability(QNetworkInformation::Reachability::Online);
         network.onReachability(QNetworkInformation::Reachability::Disconnected);
@@ -535,7 +534,7 @@ private slots:
             return false;
         };
         QTRY_VERIFY(warned());
-        QVERIFY(_ui->vpn()->calls.isEmpty());
+        QVERIFY(_ui->vpnRequests().isEmpty());
         _shell.reset();
         _ui.reset();
         TunnelPlugin::setDefaultInstance(nullptr);
@@ -625,7 +624,7 @@ private slots:
     void trayMenuPicture() {
         startSignedIn();
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
-        _ui->vpn()->publish(connectedTo("Frankfurt 1"));
+        _ui->publish(_ui->vpn(), connectedTo("Frankfurt 1"));
         QTRY_COMPARE(_shell->tray()->view().icon, QStringLiteral("connected"));
         QMenu* menu = _shell->tray()->menu();
         menu->ensurePolished();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 using namespace ScreenStates;
+using namespace std::chrono_literals;
 
 // The home screen over scripted connection and catalogue holders: the status label table, the
 // connect button's taps and pulse, the selector's forms, the statistics card and the notices.
@@ -30,79 +31,77 @@ private slots:
     }
 
     void statusLabel_data() {
-        QTest::addColumn<QVariantMap>("state");
+        QTest::addColumn<VpnState>("state");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("colour");
-        const auto connecting = [](const char* stage) {
-            return QVariantMap{{"kind", "VpnConnecting"}, {"stage", stage}};
-        };
-        QTest::newRow("error") << QVariantMap{{"kind", "VpnError"},
-                                              {"message", "انتهت مهلة الاتصال"}}
-                               << "انتهت مهلة الاتصال"
+        QTest::newRow("error") << VpnState(VpnError{"انتهت مهلة الاتصال"}) << "انتهت مهلة الاتصال"
                                << "#d46a6a";
-        QTest::newRow("disconnecting")
-            << QVariantMap{{"kind", "VpnDisconnecting"}} << "جاري القطع..."
-            << "#c9b46a";
-        QTest::newRow("blocked") << QVariantMap{{"kind", "VpnBlocked"}}
-                                 << "الإنترنت محجوب حتى تقطع الاتصال"
+        QTest::newRow("disconnecting") << VpnState(VpnDisconnecting{}) << "جاري القطع..."
+                                       << "#c9b46a";
+        QTest::newRow("blocked") << VpnState(VpnBlocked{}) << "الإنترنت محجوب حتى تقطع الاتصال"
                                  << "#d46a6a";
-        QTest::newRow("connected") << vpnConnected("00:00:01", "0 B", "0 B") << "متصل"
+        QTest::newRow("connected") << VpnState(vpnConnected(1s, 0, 0)) << "متصل"
                                    << "#3dbe7a";
-        QTest::newRow("stage connecting") << connecting("connecting") << "جاري الاتصال..."
-                                          << "#c9b46a";
-        QTest::newRow("stage authenticating") << connecting("authenticating") << "جاري التحقق..."
-                                              << "#c9b46a";
-        QTest::newRow("stage preparing") << connecting("preparing") << "جاري تجهيز الإعدادات..."
-                                         << "#c9b46a";
-        QTest::newRow("stage reconnect") << connecting("reconnect") << "جاري إعادة الاتصال..."
-                                         << "#c9b46a";
-        QTest::newRow("other stage") << connecting("noResponse") << "جاري..."
+        QTest::newRow("stage connecting")
+            << VpnState(vpnConnecting(VpnStage::connecting)) << "جاري الاتصال..."
+            << "#c9b46a";
+        QTest::newRow("stage authenticating")
+            << VpnState(vpnConnecting(VpnStage::authenticating)) << "جاري التحقق..."
+            << "#c9b46a";
+        QTest::newRow("stage preparing")
+            << VpnState(vpnConnecting(VpnStage::preparing)) << "جاري تجهيز الإعدادات..."
+            << "#c9b46a";
+        QTest::newRow("stage reconnect")
+            << VpnState(vpnConnecting(VpnStage::reconnect)) << "جاري إعادة الاتصال..."
+            << "#c9b46a";
+        QTest::newRow("other stage") << VpnState(vpnConnecting(VpnStage::noResponse)) << "جاري..."
                                      << "#c9b46a";
-        QVariantMap connectedWithoutService = vpnConnected("00:00:05", "0 B", "0 B");
-        connectedWithoutService.insert("serviceLost", true);
+        VpnConnected connectedWithoutService = vpnConnected(5s, 0, 0);
+        connectedWithoutService.serviceLost = true;
         QTest::newRow("connected, tunnel service gone")
-            << connectedWithoutService << "خدمة النفق لا تستجيب، والإنترنت محجوب حتى تعود"
+            << VpnState(connectedWithoutService) << "خدمة النفق لا تستجيب، والإنترنت محجوب حتى تعود"
             << "#d46a6a";
-        QVariantMap connectingWithoutService = connecting("reconnect");
-        connectingWithoutService.insert("serviceLost", true);
+        VpnConnecting connectingWithoutService = vpnConnecting(VpnStage::reconnect);
+        connectingWithoutService.serviceLost = true;
         QTest::newRow("reconnecting, tunnel service gone")
-            << connectingWithoutService << "خدمة النفق لا تستجيب، والإنترنت محجوب حتى تعود"
+            << VpnState(connectingWithoutService)
+            << "خدمة النفق لا تستجيب، والإنترنت محجوب حتى تعود"
             << "#d46a6a";
-        QTest::newRow("loading") << QVariantMap{{"kind", "VpnLoading"}} << "جاري التهيئة..."
+        QTest::newRow("loading") << VpnState(VpnLoading{}) << "جاري التهيئة..."
                                  << "#ad974f";
-        QTest::newRow("initial") << QVariantMap{{"kind", "VpnInitial"}} << "غير متصل"
+        QTest::newRow("initial") << VpnState(VpnInitial{}) << "غير متصل"
                                  << "#7a7474";
-        QTest::newRow("disconnected") << QVariantMap{{"kind", "VpnDisconnected"}} << "غير متصل"
+        QTest::newRow("disconnected") << VpnState(VpnDisconnected{}) << "غير متصل"
                                       << "#7a7474";
     }
     void statusLabel() {
-        QFETCH(QVariantMap, state);
+        QFETCH(VpnState, state);
         QFETCH(QString, label);
         QFETCH(QString, colour);
-        _ui->vpn()->publish(state);
+        _ui->publish(_ui->vpn(), state);
         QTRY_COMPARE(_ui->find("statusLabel")->property("text").toString(), label);
         QCOMPARE(_ui->find("statusIndicator")->property("tone").value<QColor>().name(), colour);
     }
 
     // While busy a tap does nothing and the pulse runs 1.4 s rounds; settled, it is back to 3 s.
     void busyIgnoresTapsAndSpeedsThePulse_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("loading") << "VpnLoading";
-        QTest::newRow("connecting") << "VpnConnecting";
-        QTest::newRow("disconnecting") << "VpnDisconnecting";
+        QTest::addColumn<VpnState>("state");
+        QTest::newRow("loading") << VpnState(VpnLoading{});
+        QTest::newRow("connecting") << VpnState(vpnConnecting(VpnStage::connecting));
+        QTest::newRow("disconnecting") << VpnState(VpnDisconnecting{});
     }
     void busyIgnoresTapsAndSpeedsThePulse() {
-        QFETCH(QString, kind);
+        QFETCH(VpnState, state);
         loadCatalogue("de-1");
         QQuickItem* button = _ui->find("connectButton");
         QCOMPARE(button->property("pulseRound").toInt(), 3000);
-        _ui->vpn()->publish(kind, {{"stage", "connecting"}});
+        _ui->publish(_ui->vpn(), state);
         QTRY_COMPARE(button->property("pulseRound").toInt(), 1400);
         QVERIFY(_ui->find("connectSpinner"));
         _ui->click("connectButtonArea");
         _ui->settle(200);
-        QVERIFY(_ui->vpn()->calls.isEmpty());
-        _ui->vpn()->publish("VpnDisconnected");
+        QVERIFY(_ui->vpnRequests().isEmpty());
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         QTRY_COMPARE(button->property("pulseRound").toInt(), 3000);
         QVERIFY(_ui->find("powerIcon"));
     }
@@ -110,14 +109,14 @@ private slots:
     // The face shrinks to 94 % while pressed and comes back on release; the two rings run half a
     // round apart in every state.
     void pressAndRings_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("disconnected") << "VpnDisconnected";
-        QTest::newRow("connecting") << "VpnConnecting";
-        QTest::newRow("connected") << "VpnConnected";
+        QTest::addColumn<VpnState>("state");
+        QTest::newRow("disconnected") << VpnState(VpnDisconnected{});
+        QTest::newRow("connecting") << VpnState(vpnConnecting(VpnStage::connecting));
+        QTest::newRow("connected") << VpnState(VpnConnected{});
     }
     void pressAndRings() {
-        QFETCH(QString, kind);
-        _ui->vpn()->publish(kind, {{"stage", "connecting"}});
+        QFETCH(VpnState, state);
+        _ui->publish(_ui->vpn(), state);
         _ui->settle(100);
         const qreal a = _ui->find("pulseRingA")->property("progress").toReal();
         const qreal b = _ui->find("pulseRingB")->property("progress").toReal();
@@ -137,33 +136,28 @@ private slots:
     // Connecting asks the state machine with the selected server; in VpnError too; connected,
     // a tap disconnects.
     void tapConnectsOrDisconnects_data() {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<VpnState>("state");
         QTest::addColumn<QString>("call");
-        QTest::newRow("initial") << "VpnInitial"
-                                 << "requestConnect:de-1";
-        QTest::newRow("disconnected") << "VpnDisconnected"
-                                      << "requestConnect:de-1";
-        QTest::newRow("error") << "VpnError"
-                               << "requestConnect:de-1";
-        QTest::newRow("connected") << "VpnConnected"
-                                   << "requestDisconnect";
+        QTest::newRow("initial") << VpnState(VpnInitial{}) << "connect:de-1";
+        QTest::newRow("disconnected") << VpnState(VpnDisconnected{}) << "connect:de-1";
+        QTest::newRow("error") << VpnState(VpnError{"تعذّر الاتصال"}) << "connect:de-1";
+        QTest::newRow("connected") << VpnState(VpnConnected{}) << "disconnect";
         // Only the user's disconnect lifts a block; a connect would not be what the button says.
-        QTest::newRow("blocked") << "VpnBlocked"
-                                 << "requestDisconnect";
+        QTest::newRow("blocked") << VpnState(VpnBlocked{}) << "disconnect";
     }
     void tapConnectsOrDisconnects() {
-        QFETCH(QString, kind);
+        QFETCH(VpnState, state);
         QFETCH(QString, call);
         loadCatalogue("de-1");
-        _ui->vpn()->publish(kind, {{"message", "تعذّر الاتصال"}});
+        _ui->publish(_ui->vpn(), state);
         _ui->settle(100);
         _ui->click("connectButtonArea");
-        QTRY_COMPARE(_ui->vpn()->calls, QStringList{call});
+        QTRY_COMPARE(_ui->vpnRequests(), QStringList{call});
     }
 
     // Blocked, the button is the way out: it says so, in the error colour, and does not wait.
     void blockedButtonDisconnects() {
-        _ui->vpn()->publish("VpnBlocked");
+        _ui->publish(_ui->vpn(), VpnBlocked{});
         QQuickItem* button = _ui->find("connectButton");
         QTRY_COMPARE(button->property("name").toString(), QStringLiteral("قطع الاتصال"));
         QCOMPARE(button->property("color").value<QColor>().name(), QStringLiteral("#d46a6a"));
@@ -174,21 +168,21 @@ private slots:
     // A connection that cannot look names up says why under the status, and only while the
     // status is the plain "connected".
     void dnsNotice_data() {
-        QTest::addColumn<QVariantMap>("state");
+        QTest::addColumn<VpnState>("state");
         QTest::addColumn<bool>("shown");
-        QVariantMap withoutDns = vpnConnected("00:00:09", "0 B", "0 B");
-        withoutDns.insert("withoutDns", true);
-        QVariantMap serviceLost = withoutDns;
-        serviceLost.insert("serviceLost", true);
-        QTest::newRow("connected without DNS") << withoutDns << true;
-        QTest::newRow("connected with DNS") << vpnConnected("00:00:09", "0 B", "0 B") << false;
-        QTest::newRow("without DNS, tunnel service gone") << serviceLost << false;
-        QTest::newRow("disconnected") << QVariantMap{{"kind", "VpnDisconnected"}} << false;
+        VpnConnected withoutDns = vpnConnected(9s, 0, 0);
+        withoutDns.withoutDns = true;
+        VpnConnected serviceLost = withoutDns;
+        serviceLost.serviceLost = true;
+        QTest::newRow("connected without DNS") << VpnState(withoutDns) << true;
+        QTest::newRow("connected with DNS") << VpnState(vpnConnected(9s, 0, 0)) << false;
+        QTest::newRow("without DNS, tunnel service gone") << VpnState(serviceLost) << false;
+        QTest::newRow("disconnected") << VpnState(VpnDisconnected{}) << false;
     }
     void dnsNotice() {
-        QFETCH(QVariantMap, state);
+        QFETCH(VpnState, state);
         QFETCH(bool, shown);
-        _ui->vpn()->publish(state);
+        _ui->publish(_ui->vpn(), state);
         _ui->settle(100);
         QQuickItem* notice = _ui->find("dnsNotice"); // visible ones only
         QCOMPARE(notice != nullptr, shown);
@@ -213,29 +207,29 @@ private slots:
             _ui->publish(_ui->servers(), ServersFailure{"تعذّر الاتصال بالخادم"});
         else
             _ui->publish(_ui->servers(), serversLoaded({}, {}, false));
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         _ui->click("connectButtonArea");
         QTRY_VERIFY(_ui->notices().shown());
         QCOMPARE(_ui->notices().text(), QStringLiteral("اختر سيرفراً أولاً"));
         QVERIFY(!_ui->notices().failure());
-        QVERIFY(_ui->vpn()->calls.isEmpty());
+        QVERIFY(_ui->vpnRequests().isEmpty());
     }
 
     // The selector can be used only while disconnected; otherwise it is dimmed to 60 %.
     void selectorFollowsTheConnection_data() {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<VpnState>("state");
         QTest::addColumn<bool>("tappable");
-        QTest::newRow("disconnected") << "VpnDisconnected" << true;
-        QTest::newRow("connected") << "VpnConnected" << false;
-        QTest::newRow("initial") << "VpnInitial" << false;
-        QTest::newRow("error") << "VpnError" << false;
-        QTest::newRow("blocked") << "VpnBlocked" << false;
+        QTest::newRow("disconnected") << VpnState(VpnDisconnected{}) << true;
+        QTest::newRow("connected") << VpnState(VpnConnected{}) << false;
+        QTest::newRow("initial") << VpnState(VpnInitial{}) << false;
+        QTest::newRow("error") << VpnState(VpnError{"x"}) << false;
+        QTest::newRow("blocked") << VpnState(VpnBlocked{}) << false;
     }
     void selectorFollowsTheConnection() {
-        QFETCH(QString, kind);
+        QFETCH(VpnState, state);
         QFETCH(bool, tappable);
         loadCatalogue("de-1");
-        _ui->vpn()->publish(kind, {{"message", "x"}});
+        _ui->publish(_ui->vpn(), state);
         QTRY_COMPARE(_ui->find("serverSelector")->opacity(), tappable ? 1.0 : 0.6);
         QCOMPARE(title(), QStringLiteral("ألمانيا - فرانكفورت"));
         QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
@@ -252,7 +246,7 @@ private slots:
     // A failed catalogue stays fully opaque and a tap reloads it.
     void failedCatalogueRetries() {
         _ui->publish(_ui->servers(), ServersFailure{"تعذّر الاتصال بالخادم"});
-        _ui->vpn()->publish("VpnConnected");
+        _ui->publish(_ui->vpn(), VpnConnected{});
         QTRY_COMPARE(title(), QStringLiteral("تعذّر تحميل السيرفرات"));
         QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
                  QStringLiteral("تعذّر الاتصال بالخادم"));
@@ -266,7 +260,7 @@ private slots:
     // An empty catalogue: the globe, the support hint, no tap.
     void emptyCatalogue() {
         _ui->publish(_ui->servers(), serversLoaded({}, {}, false));
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         QTRY_COMPARE(_ui->find("selectorFlag")->property("text").toString(), QStringLiteral("🌐"));
         QCOMPARE(title(), QStringLiteral("لا توجد سيرفرات متاحة"));
         QCOMPARE(_ui->find("selectorSubtitle")->property("text").toString(),
@@ -281,21 +275,20 @@ private slots:
     // The statistics card comes with the connection and fades away after it.
     void statisticsFollowTheConnection() {
         QVERIFY(!_ui->find("connectionStats"));
-        _ui->vpn()->publish(vpnConnected("00:01:05", "12.4 MB", "1.1 MB"));
+        _ui->publish(_ui->vpn(), vpnConnected(65s, 12 * mib, qint64(1.1 * mib)));
         QTRY_VERIFY(_ui->find("connectionStats"));
         QQuickItem* stats = _ui->find("connectionStats");
         QTRY_COMPARE(stats->parentItem()->opacity(), 1.0);
         QCOMPARE(_ui->find("statDuration")->property("value").toString(),
                  QStringLiteral("00:01:05"));
-        QCOMPARE(_ui->find("statDownload")->property("value").toString(),
-                 QStringLiteral("12.4 MB"));
+        QCOMPARE(_ui->find("statDownload")->property("value").toString(), QStringLiteral("12 MB"));
         QCOMPARE(_ui->find("statUpload")->property("value").toString(), QStringLiteral("1.1 MB"));
         // A fade, not a cut: the card passes through values between shown and gone. Every step is
         // recorded, so how many frames this machine manages does not matter.
         QList<qreal> steps;
         QObject::connect(stats->parentItem(), &QQuickItem::opacityChanged, stats,
                          [&steps, card = stats->parentItem()] { steps << card->opacity(); });
-        _ui->vpn()->publish("VpnDisconnecting");
+        _ui->publish(_ui->vpn(), VpnDisconnecting{});
         QTRY_VERIFY(!_ui->find("connectionStats"));
         QVERIFY(
             std::any_of(steps.begin(), steps.end(), [](qreal o) { return o > 0.0 && o < 1.0; }));
@@ -305,14 +298,14 @@ private slots:
     // a second one replaces the first.
     void errorsReplaceTheNotice() {
         _ui->notices().showInfo("معلومة");
-        _ui->vpn()->publish("VpnError", {{"message", "انتهت مهلة الاتصال"}});
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnError{"انتهت مهلة الاتصال"});
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         QVERIFY(_ui->notices().shown());
         QVERIFY(_ui->notices().failure());
         QCOMPARE(_ui->notices().text(), QStringLiteral("انتهت مهلة الاتصال"));
         const int serial = _ui->notices().serial();
-        _ui->vpn()->publish("VpnError", {{"message", "تعذّر إنشاء المفتاح"}});
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnError{"تعذّر إنشاء المفتاح"});
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         QCOMPARE(_ui->notices().text(), QStringLiteral("تعذّر إنشاء المفتاح"));
         QCOMPARE(_ui->notices().serial(), serial + 1);
     }
@@ -320,7 +313,7 @@ private slots:
     // A pick on the server list is what the home screen shows on return.
     void pickShowsOnReturn() {
         loadCatalogue("de-1");
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         _ui->settle(300);
         _ui->click("serverSelector");
         QTRY_VERIFY(_ui->showsOnTop("serversScreen"));
@@ -332,7 +325,7 @@ private slots:
         QTRY_COMPARE(title(), QStringLiteral("تركيا - إسطنبول"));
         _ui->settle();
         _ui->click("connectButtonArea");
-        QTRY_COMPARE(_ui->vpn()->calls, QStringList{"requestConnect:tr-1"});
+        QTRY_COMPARE(_ui->vpnRequests(), QStringList{"connect:tr-1"});
     }
 
     void topBarOpensProfileAndAbout_data() {

@@ -230,7 +230,7 @@ private slots:
         } else {
             QTRY_COMPARE(focusName(), QStringLiteral("connectButton"));
             QTest::keyClick(_ui->window(), Qt::Key(key));
-            QTRY_COMPARE(_ui->vpn()->calls, QStringList{"requestConnect:de-1"});
+            QTRY_COMPARE(_ui->vpnRequests(), QStringList{"connect:de-1"});
         }
     }
 
@@ -329,23 +329,24 @@ private slots:
     // Between busy and settled the round time changes, not the phase: the rings carry on from
     // where they are.
     void pulseKeepsItsPhase_data() {
-        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QList<VpnState>>("states");
         QTest::addColumn<QList<int>>("rounds");
-        QTest::newRow("connect") << QStringList{"VpnConnecting", "VpnConnected"}
+        QTest::newRow("connect") << QList<VpnState>{VpnConnecting{{}, VpnStage::connecting},
+                                                    VpnConnected{}}
                                  << QList<int>{1400, 3000};
         QTest::newRow("disconnect")
-            << QStringList{"VpnDisconnecting", "VpnDisconnected"} << QList<int>{1400, 3000};
+            << QList<VpnState>{VpnDisconnecting{}, VpnDisconnected{}} << QList<int>{1400, 3000};
     }
     void pulseKeepsItsPhase() {
-        QFETCH(QStringList, kinds);
+        QFETCH(QList<VpnState>, states);
         QFETCH(QList<int>, rounds);
         open("home");
         QQuickItem* button = _ui->find("connectButton");
-        for (qsizetype i = 0; i < kinds.size(); ++i) {
+        for (qsizetype i = 0; i < states.size(); ++i) {
             // Somewhere inside a round, away from its start.
             QTRY_VERIFY(button->property("pulse").toReal() > 0.2);
             const qreal before = button->property("pulse").toReal();
-            _ui->vpn()->publish(kinds.at(i), {{"stage", "connecting"}});
+            _ui->publish(_ui->vpn(), states.at(i));
             QCOMPARE(button->property("pulseRound").toInt(), rounds.at(i));
             QCOMPARE(button->property("pulse").toReal(), before);
             QTRY_VERIFY(button->property("pulse").toReal() != before);
@@ -434,7 +435,7 @@ private:
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         _ui->settle(300);
     }
     void signOut() {

@@ -66,8 +66,8 @@ private slots:
             _plugin->report.reset();
         else if (!failed.isEmpty())
             _plugin->report = ProtectionSamples::reportWithFailed(failed);
-        _ui->vpn()->publish(connected ? vpnConnected("00:00:03", "1 KB", "1 KB")
-                                      : QVariantMap{{"kind", "VpnDisconnected"}});
+        _ui->publish(_ui->vpn(), connected ? VpnState(vpnConnected(3s, 1 * kib, 1 * kib))
+                                           : VpnState(VpnDisconnected{}));
         QTRY_COMPARE(_plugin->reportQueries, connected ? 1 : 0);
         _ui->settle(500);
         QQuickItem* row = _ui->find("protectionRow");
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(row->property("accessibleName").toString(),
                  "الحماية: " + label + "، اضغط لعرض التفاصيل");
         // Reported, nothing more: the connection is not touched.
-        QVERIFY(_ui->vpn()->calls.isEmpty());
+        QVERIFY(_ui->vpnRequests().isEmpty());
         QCOMPARE(_ui->find("statusLabel")->property("text").toString(), QString("متصل"));
     }
 
@@ -130,7 +130,7 @@ private slots:
 
     // Read at connect, then every interval only while the screen is on view.
     void theReportIsReadAgainOnlyWhileTheScreenIsShown() {
-        _ui->vpn()->publish(vpnConnected("00:00:03", "1 KB", "1 KB"));
+        _ui->publish(_ui->vpn(), vpnConnected(3s, 1 * kib, 1 * kib));
         QTRY_COMPARE(_plugin->reportQueries, 1);
         QTest::qWait(500); // five intervals on the home screen
         QCOMPARE(_plugin->reportQueries, 1);
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(_plugin->reportQueries, afterLeaving);
 
         // Disconnected: nothing to ask.
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         QTest::qWait(300);
         QCOMPARE(_plugin->reportQueries, afterLeaving);
     }
@@ -162,13 +162,13 @@ private slots:
         QTRY_COMPARE(_ui->depth(), 1);
         QTRY_COMPARE(_ui->find("protectionRow")->property("label").toString(),
                      ProtectionTexts::incomplete());
-        QVERIFY(_ui->vpn()->calls.isEmpty());
+        QVERIFY(_ui->vpnRequests().isEmpty());
     }
 
 private:
     void openScreen() {
-        if (_ui->vpn()->projection().value("kind").toString() != u"VpnConnected")
-            _ui->vpn()->publish(vpnConnected("00:00:03", "1 KB", "1 KB"));
+        if (!std::holds_alternative<VpnConnected>(_ui->vpn()->state()))
+            _ui->publish(_ui->vpn(), vpnConnected(3s, 1 * kib, 1 * kib));
         QTRY_VERIFY(_ui->find("protectionRow") &&
                     _ui->find("protectionRow")->parentItem()->opacity() == 1);
         _ui->click("protectionRow");

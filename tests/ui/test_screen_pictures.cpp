@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace ScreenStates;
+using namespace std::chrono_literals;
 
 // The signed-in and registration screens as users see them, drawn by the xcb platform under
 // Xvfb, saved for review into $ZELMORA_SCREENSHOT_DIR.
@@ -29,21 +30,21 @@ private slots:
 
     void homeDisconnected() {
         home();
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         _ui->settle(900);
         QVERIFY(shot("home-disconnected"));
     }
 
     void homeConnecting() {
         home();
-        _ui->vpn()->publish("VpnConnecting", {{"stage", "connecting"}});
+        _ui->publish(_ui->vpn(), vpnConnecting(VpnStage::connecting));
         _ui->settle(1300);
         QVERIFY(shot("home-connecting"));
     }
 
     void homeConnected() {
         home();
-        _ui->vpn()->publish(vpnConnected("00:12:37", "48.6 MB", "5.2 MB"));
+        _ui->publish(_ui->vpn(), vpnConnected(757s, 49 * mib, qint64(5.2 * mib)));
         _ui->settle(1300);
         QVERIFY(shot("home-connected"));
     }
@@ -51,18 +52,17 @@ private slots:
     // The smallest window: the line about names fits under the status with the stats below.
     void homeConnectedWithoutDnsSmall() {
         home();
-        QVariantMap connected = vpnConnected("00:03:12", "1.2 MB", "310 KB");
-        connected.insert("withoutDns", true);
+        VpnConnected connected = vpnConnected(192s, qint64(1.2 * mib), 310 * kib);
+        connected.withoutDns = true;
         _ui->window()->resize(380, 680);
-        _ui->vpn()->publish(connected);
+        _ui->publish(_ui->vpn(), connected);
         _ui->settle(1300);
         QVERIFY(shot("home-connected-without-dns-small"));
     }
 
     void homeError() {
         home();
-        _ui->vpn()->publish("VpnError",
-                            {{"message", "انتهت مهلة الاتصال بالسيرفر، حاول مرة أخرى"}});
+        _ui->publish(_ui->vpn(), VpnError{"انتهت مهلة الاتصال بالسيرفر، حاول مرة أخرى"});
         _ui->settle(900);
         QVERIFY(shot("home-error"));
     }
@@ -71,7 +71,7 @@ private slots:
     void homeBlockedSmall() {
         home();
         _ui->window()->resize(380, 680);
-        _ui->vpn()->publish("VpnBlocked");
+        _ui->publish(_ui->vpn(), VpnBlocked{});
         _ui->settle(1300);
         QVERIFY(shot("home-blocked-small"));
     }
@@ -186,7 +186,7 @@ private slots:
             if (small)
                 _ui->window()->resize(380, 680);
             home();
-            _ui->vpn()->publish(vpnConnected("00:12:37", "48.6 MB", "5.2 MB"));
+            _ui->publish(_ui->vpn(), vpnConnected(757s, 49 * mib, qint64(5.2 * mib)));
             QTRY_VERIFY(_ui->find("protectionRow"));
             _ui->settle(1300);
             const QString prefix = small ? QStringLiteral("small-") : QString();
@@ -311,7 +311,7 @@ private:
         QTRY_VERIFY(_ui->find("homeScreen"));
         QTRY_VERIFY(_ui->servers());
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         _ui->settle(300);
     }
     void home() { signedIn(); }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace ScreenStates;
+using namespace std::chrono_literals;
 
 // What a screen reader hears over the real accessibility bus (AT-SPI, under Xvfb with a private
 // session bus): the home screen's status as it changes, and each dialog's title and text as it
@@ -26,36 +27,32 @@ private slots:
     // Every state change of the connection reaches the reader as a change of the status
     // region's name and as a notification, each read as the new status.
     void homeStatusIsHeardOnEachChange_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<VpnState>("state");
         QTest::addColumn<QString>("status");
         QTest::newRow("connecting")
-            << "VpnConnecting" << QVariantMap{{"stage", "connecting"}} << "جاري الاتصال...";
+            << VpnState(vpnConnecting(VpnStage::connecting)) << "جاري الاتصال...";
         QTest::newRow("authenticating")
-            << "VpnConnecting" << QVariantMap{{"stage", "authenticating"}} << "جاري التحقق...";
-        QTest::newRow("connected")
-            << "VpnConnected" << vpnConnected("00:00:03", "1.0 KB", "0.5 KB") << "متصل";
-        QTest::newRow("failed") << "VpnError"
-                                << QVariantMap{{"message", "انتهت مهلة الاتصال بالسيرفر"}}
+            << VpnState(vpnConnecting(VpnStage::authenticating)) << "جاري التحقق...";
+        QTest::newRow("connected") << VpnState(vpnConnected(3s, 1 * kib, 512)) << "متصل";
+        QTest::newRow("failed") << VpnState(VpnError{"انتهت مهلة الاتصال بالسيرفر"})
                                 << "انتهت مهلة الاتصال بالسيرفر";
-        QTest::newRow("disconnecting") << "VpnDisconnecting" << QVariantMap{} << "جاري القطع...";
+        QTest::newRow("disconnecting") << VpnState(VpnDisconnecting{}) << "جاري القطع...";
     }
     void homeStatusIsHeardOnEachChange() {
-        QFETCH(QString, kind);
-        QFETCH(QVariantMap, fields);
+        QFETCH(VpnState, state);
         QFETCH(QString, status);
         signIn();
         // As the home screen starts: the connection is looked up, then found down. Once the
         // reader has heard the second, it has heard everything before it.
-        _ui->vpn()->publish("VpnLoading");
+        _ui->publish(_ui->vpn(), VpnLoading{});
         QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardNameChange("status bar", "جاري التهيئة..."),
                                   qPrintable(_listener.transcript()), 20000);
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
         QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardNameChange("status bar", "غير متصل"),
                                   qPrintable(_listener.transcript()), 20000);
 
         _listener.forget();
-        _ui->vpn()->publish(kind, fields);
+        _ui->publish(_ui->vpn(), state);
         QTRY_VERIFY2_WITH_TIMEOUT(_listener.heardNameChange("status bar", status),
                                   qPrintable(_listener.transcript()), 20000);
         // Also announced as a notification that shows, which readers speak wherever the focus is.

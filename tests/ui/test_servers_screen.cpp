@@ -16,7 +16,7 @@ private slots:
         _ui->publish(_ui->gate(), AppGateOpen{});
         _ui->publish(_ui->auth(), AuthAuthenticated{});
         QTRY_VERIFY(_ui->servers());
-        _ui->vpn()->publish("VpnDisconnected");
+        _ui->publish(_ui->vpn(), VpnDisconnected{});
     }
     void cleanup() { _ui.reset(); }
 

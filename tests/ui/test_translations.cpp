@@ -393,8 +393,8 @@ const QList<ProducedText>& producedTexts() {
         {"desktop text", [] { return DesktopTexts::disconnect(); }, "قطع الاتصال", "Malkonekti"},
         {"connection stage",
          [] {
-             return HomePresenter::statusOf(vpnStateProjection(VpnConnecting{
-                                                .server = {}, .stage = VpnStage::connecting}))
+             return HomePresenter::statusOf(
+                        VpnConnecting{.server = {}, .stage = VpnStage::connecting})
                  .label;
          },
          "جاري الاتصال...", "Konektante..."},

@@ -91,21 +91,8 @@ VpnBloc::~VpnBloc() {
     QObject::disconnect(_lifecycle);
 }
 
-void VpnBloc::requestConnect(const QVariantMap& server) {
-    try {
-        add(VpnConnectRequested{ServerInfo::fromJson(QJsonObject::fromVariantMap(server))});
-    } catch (const FormatException& error) {
-        qCWarning(lcVpnBloc).noquote()
-            << "⚠️ connect requested without a server:" << error.message();
-    }
-}
-
 void VpnBloc::start() {
     add(VpnInitialized{});
-}
-
-void VpnBloc::requestDisconnect() {
-    add(VpnDisconnectRequested{});
 }
 
 void VpnBloc::onClose() {

@@ -32,16 +32,9 @@ public:
             AppLifecycle* lifecycle = nullptr, QObject* parent = nullptr);
     ~VpnBloc() override;
 
-    QVariantMap projection() const override { return vpnStateProjection(state()); }
-
     // Initialises the tunnel plug-in and adopts a tunnel that is already up; the application
     // root calls it right after creating the bloc.
     void start();
-
-    // QML actions. `server` is a server in its JSON form (as projected); a map that is not a
-    // server is logged and ignored.
-    Q_INVOKABLE void requestConnect(const QVariantMap& server);
-    Q_INVOKABLE void requestDisconnect();
 
 protected:
     void onClose() override;

@@ -5,7 +5,6 @@
 #include "models/vpn_traffic_stats.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <variant>
 
@@ -67,9 +66,15 @@ using VpnState = std::variant<VpnInitial, VpnLoading, VpnDisconnected, VpnConnec
 #pragma GCC diagnostic pop
 #endif
 
-// "VpnConnected", ... for log lines and the projection's kind.
+// "VpnConnected", ... for log lines.
 QString vpnStateName(const VpnState& state);
 
-// What QML binds to, keyed as VpnContract. Every key is always present; texts that do not apply
-// are empty.
-QVariantMap vpnStateProjection(const VpnState& state);
+// The rules the holder decides for its readers.
+// Something is starting or ending: the connect button waits.
+bool vpnIsBusy(const VpnState& state);
+// The server may be changed only while nothing is up or on the way.
+bool vpnCanChangeServer(const VpnState& state);
+// The tunnel service has stopped answering while a connection was up or on its way.
+bool vpnServiceLost(const VpnState& state);
+// The server being connected to or connected; null in every other state.
+const ServerInfo* vpnServerOf(const VpnState& state);

@@ -14,7 +14,6 @@ GradientBackground {
 
     HomePresenter {
         id: presenter
-        vpn: Holders.vpnBloc
     }
 
     ProtectionPresenter {

@@ -1,12 +1,20 @@
 #include "client_core.h"
 
-namespace {
-HttpClientSettings probeTo(const QString& host) {
+static HttpClientSettings probeTo(const QString& host) {
     HttpClientSettings settings = HttpClientSettings::defaults();
     settings.baseUrl = QUrl("https://" + host + "/api/v1");
     return settings;
 }
-} // namespace
+
+// Out of line, in a file without an anonymous namespace: GCC 12 takes the bloc's coroutine frame
+// for a type with internal linkage in the files that have one (-Wsubobject-linkage).
+void ClientCore::connectTo(const ServerInfo& server) {
+    bloc->add(VpnConnectRequested{server});
+}
+
+void ClientCore::disconnect() {
+    bloc->add(VpnDisconnectRequested{});
+}
 
 ClientCore::ClientCore(const QString& tunnelSocket, const QString& probeHost)
     : secureStore(std::make_shared<KeychainSecureStore>()),

@@ -32,10 +32,8 @@ public:
     ClientCore& operator=(const ClientCore&) = delete;
 
     void startVpn() { bloc->start(); }
-    void connectTo(const ServerInfo& server) {
-        bloc->requestConnect(server.toJson().toVariantMap());
-    }
-    void disconnect() { bloc->requestDisconnect(); }
+    void connectTo(const ServerInfo& server);
+    void disconnect();
     const VpnState& state() const { return bloc->state(); }
     // True once a state of the kind has been published (since the last clearSeen()).
     template <typename Kind> bool saw() const {

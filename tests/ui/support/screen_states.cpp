@@ -44,16 +44,18 @@ QList<Server> sampleCatalogue() {
     };
 }
 
-QVariantMap vpnConnected(const QString& duration, const QString& download, const QString& upload) {
-    return {{QStringLiteral("kind"), QStringLiteral("VpnConnected")},
-            {QStringLiteral("stage"), QString()},
-            {QStringLiteral("message"), QString()},
-            {QStringLiteral("duration"), duration},
-            {QStringLiteral("download"), download},
-            {QStringLiteral("upload"), upload},
-            {QStringLiteral("connected"), true},
-            {QStringLiteral("busy"), false},
-            {QStringLiteral("canChangeServer"), false}};
+VpnConnected vpnConnected(std::chrono::seconds duration, qint64 download, qint64 upload) {
+    VpnConnected connected;
+    connected.stats.totalDownload = download;
+    connected.stats.totalUpload = upload;
+    connected.stats.duration = duration;
+    return connected;
+}
+
+VpnConnecting vpnConnecting(VpnStage stage) {
+    VpnConnecting connecting;
+    connecting.stage = stage;
+    return connecting;
 }
 
 } // namespace ScreenStates

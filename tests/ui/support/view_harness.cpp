@@ -1,13 +1,15 @@
 #include "view_harness.h"
 
 #include "app/view_setup.h"
-#include "bloc/vpn/vpn_contract.h"
 #include "config/desktop_window.h"
 #include "config/injection.h"
 #include "constants.h"
 #include "services/app_version_service.h"
+#include "services/key_service.h"
+#include "services/server_preferences.h"
 #include "services/token_storage.h"
 #include "services/user_service.h"
+#include "services/windows/windows_vpn_service.h"
 #include "task_runner.h"
 #include "utils/links/register_deep_link.h"
 
@@ -80,21 +82,16 @@ ViewHarness::ViewHarness() {
              return profile;
          }));
 
-    auto maker = [this](const HolderContract& contract, QLatin1StringView initialKind) {
-        const QString type = contract.type;
-        return [this, type, initialKind]() -> std::shared_ptr<StateHolder> {
-            auto holder =
-                std::make_shared<ScriptedHolder>(type, QVariantMap{{kindKey, initialKind}});
-            _created << type;
-            if (type == VpnContract::type)
-                _vpn = holder.get();
-            return holder;
-        };
-    };
-    const auto add = [&](const HolderContract& contract, QLatin1StringView initialKind) {
-        makers.insert(contract.type, maker(contract, initialKind));
-    };
-    add(VpnContract::table(), VpnContract::Kind::initial);
+    _tunnel->holdStop = true;
+    real(_vpn, std::function([this] {
+             auto vpn = std::make_shared<VpnBloc>(
+                 std::make_shared<WindowsVpnService>(_tunnel.get(), Clock::system(),
+                                                     HttpClientSettings{}),
+                 sl.get<KeyService>(), sl.get<ServerPreferences>());
+             QObject::connect(vpn.get(), &VpnBloc::stateChanged, vpn.get(),
+                              [this, bloc = vpn.get()] { noteVpnRequest(bloc->state()); });
+             return vpn;
+         }));
     _holders = std::make_unique<HolderProvider>(std::move(makers));
     HolderProvider::install(_holders.get());
     NoticeCenter::install(&_notices);
@@ -122,6 +119,16 @@ ViewHarness::ViewHarness() {
 ViewHarness::~ViewHarness() {
     _engine.reset();
     LinkOpener::replace(nullptr);
+}
+
+void ViewHarness::noteVpnRequest(const VpnState& state) {
+    if (_seamVpnState && state == *_seamVpnState)
+        return;
+    if (const auto* connecting = std::get_if<VpnConnecting>(&state);
+        connecting && connecting->stage == VpnStage::preparing)
+        _vpnRequests << QStringLiteral("connect:%1").arg(connecting->server.code);
+    else if (std::holds_alternative<VpnDisconnecting>(state))
+        _vpnRequests << QStringLiteral("disconnect");
 }
 
 QList<RecordedRequest> ViewHarness::requestsTo(const QString& path) const {

@@ -11,11 +11,12 @@
 #include "bloc/register/register_cubit.h"
 #include "bloc/register/register_link_cubit.h"
 #include "bloc/servers/servers_cubit.h"
+#include "bloc/vpn/vpn_bloc.h"
 #include "fake_clock.h"
 #include "holder_state_seam.h"
 #include "memory_secure_store.h"
 #include "recording_link_opener.h"
-#include "scripted_holder.h"
+#include "scripted_tunnel_plugin.h"
 #include "test_https_server.h"
 
 #include <QPointer>
@@ -25,12 +26,16 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 // The whole interface in its window, over real state holders from the service registry and a
 // loopback HTTPS backend that by default never answers, so whatever a screen asks for stays in
 // flight until the test answers it or publishes the outcome into the holder. The shared holders
 // start as the real ones do (AppGateChecking, AuthUnknown, VpnInitial) but are not started; a
-// session's tokens are stored (in memory) from the start.
+// session's tokens are stored (in memory) from the start. The connection holder drives a scripted
+// tunnel plug-in of the harness's own whose stops are held, so a connect stays at its first stage
+// (the key is never answered) and a disconnect at VpnDisconnecting.
 class ViewHarness {
 public:
     ViewHarness();
@@ -38,7 +43,13 @@ public:
 
     AppGateCubit* gate() const { return _gate; }
     AuthBloc* auth() const { return _auth; }
-    ScriptedHolder* vpn() const { return _vpn; }
+    VpnBloc* vpn() const { return _vpn; }
+    // What the views asked of the connection holder, as its own states show it: "connect:<code>"
+    // for each connect it began, "disconnect" for each disconnect. States published through
+    // publish() are not counted.
+    const QStringList& vpnRequests() const { return _vpnRequests; }
+    void clearVpnRequests() { _vpnRequests.clear(); }
+    ScriptedTunnelPlugin& tunnel() { return *_tunnel; }
     // The newest login screen's holder.
     LoginCubit* login() const { return _login; }
     // The newest holders of the home, profile and registration screens.
@@ -49,8 +60,12 @@ public:
 
     // Publishes `state` into a real holder, as its own methods would.
     template <typename Holder, typename State> void publish(Holder* holder, const State& state) {
-        if (holder)
-            HolderStateSeam::publish(*holder, state);
+        if (!holder)
+            return;
+        if constexpr (std::is_same_v<Holder, VpnBloc>)
+            _seamVpnState = VpnState(state);
+        HolderStateSeam::publish(*holder, state);
+        _seamVpnState.reset();
     }
 
     TestHttpsServer& backend() { return *_backend; }
@@ -113,6 +128,7 @@ public:
 
 private:
     void bringIntoView(QQuickItem* item);
+    void noteVpnRequest(const VpnState& state);
 
     // Made first: the services take the backend's address and CA when they are made.
     std::unique_ptr<TestHttpsServer> _backend = TestHttpsServer::startAsDefaultBackend();
@@ -121,13 +137,18 @@ private:
     NoticeCenter _notices{Clock::system()};
     LinkActions _linkActions{_notices};
     std::shared_ptr<RecordingLinkOpener> _opener = std::make_shared<RecordingLinkOpener>();
+    // Outlives the connection holder, which the provider closes.
+    std::unique_ptr<ScriptedTunnelPlugin> _tunnel = std::make_unique<ScriptedTunnelPlugin>();
     std::unique_ptr<HolderProvider> _holders;
     RouteGenerator _routes{nullptr};
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QPointer<QQuickWindow> _window;
     QPointer<AppGateCubit> _gate;
     QPointer<AuthBloc> _auth;
-    QPointer<ScriptedHolder> _vpn;
+    QPointer<VpnBloc> _vpn;
+    QStringList _vpnRequests;
+    // The state publish() is putting into the connection holder, while it does.
+    std::optional<VpnState> _seamVpnState;
     QPointer<LoginCubit> _login;
     QPointer<ServersCubit> _servers;
     QPointer<ProfileCubit> _profile;

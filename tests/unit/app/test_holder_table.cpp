@@ -1,5 +1,6 @@
 #include "app/holder_makers.h"
 #include "app/holder_provider.h"
+#include "bloc/vpn/vpn_bloc.h"
 #include "config/injection.h"
 #include "scripted_tunnel_plugin.h"
 
@@ -28,12 +29,12 @@ private slots:
         {
             HolderProvider holders(std::move(makers));
             QCOMPARE(plugin->initializeCalls.size(), 0);
-            QObject* vpn = holders.vpnBloc();
+            VpnBloc* vpn = holders.vpn();
             QVERIFY(vpn);
-            QCOMPARE(holders.vpnBloc(), vpn);
+            QCOMPARE(holders.vpn(), vpn);
             QCOMPARE(made.size(), 1);
-            QTRY_COMPARE(made.first()->projection().value("kind").toString(),
-                         QStringLiteral("VpnDisconnected"));
+            QCOMPARE(made.first().get(), vpn);
+            QTRY_VERIFY(std::holds_alternative<VpnDisconnected>(vpn->state()));
             QCOMPARE(plugin->initializeCalls.size(), 1);
             QVERIFY(!made.first()->isClosed());
         }

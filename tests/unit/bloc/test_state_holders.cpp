@@ -22,7 +22,6 @@ class Counter : public Cubit<CounterState> {
 public:
     Counter() : Cubit(Idle{}) {}
     void set(CounterState s) { emitState(std::move(s)); }
-    QVariantMap projection() const override { return {}; }
     std::vector<std::pair<CounterState, CounterState>> changes;
 
 protected:
@@ -58,7 +57,6 @@ public:
             co_return;
         });
     }
-    QVariantMap projection() const override { return {}; }
     std::vector<CounterState> seenAfterWait;
     std::unique_ptr<StateEmitter> lateEmitter;
 };

@@ -15,8 +15,15 @@ Q_DECLARE_METATYPE(DesktopSettings::Key)
 
 namespace {
 
-QVariantMap vpn(const QString& kind, const QString& stage = {}) {
-    return {{"kind", kind}, {"stage", stage}, {"serverName", "Frankfurt 1"}};
+ServerInfo frankfurt() {
+    ServerInfo server;
+    server.code = QStringLiteral("de-1");
+    server.name = QStringLiteral("Frankfurt 1");
+    return server;
+}
+
+VpnState connectingAt(VpnStage stage) {
+    return VpnConnecting{frankfurt(), stage};
 }
 
 AuthState auth(const QString& kind) {
@@ -151,23 +158,25 @@ private slots:
 
     // Which facts a run of states brings, in order.
     void notificationFacts_data() {
-        QTest::addColumn<QList<QVariantMap>>("vpnStates");
+        QTest::addColumn<QList<VpnState>>("vpnStates");
         QTest::addColumn<QStringList>("facts");
-        const auto connecting = vpn("VpnConnecting", "connecting");
-        const auto preparing = vpn("VpnConnecting", "preparing");
-        const auto connected = vpn("VpnConnected");
-        const auto disconnected = vpn("VpnDisconnected");
-        const auto error = vpn("VpnError");
+        const auto connecting = connectingAt(VpnStage::connecting);
+        const auto preparing = connectingAt(VpnStage::preparing);
+        const auto connected = VpnState(VpnConnected{frankfurt(), {}});
+        const auto disconnected = VpnState(VpnDisconnected{});
+        const auto error = VpnState(VpnError{"x"});
         QTest::newRow("connected")
             << QList{disconnected, preparing, connecting, connected, connected}
             << QStringList{"connected"};
         QTest::newRow("adopted at start")
-            << QList{vpn("VpnInitial"), vpn("VpnLoading"), connected} << QStringList{};
+            << QList{VpnState(VpnInitial{}), VpnState(VpnLoading{}), connected} << QStringList{};
         QTest::newRow("disconnected by the user")
-            << QList{disconnected, connecting, connected, vpn("VpnDisconnecting"), disconnected}
+            << QList{disconnected, connecting, connected, VpnState(VpnDisconnecting{}),
+                     disconnected}
             << QStringList{"connected", "user-disconnected"};
         QTest::newRow("tunnel refused to go down")
-            << QList{disconnected, connecting, connected, vpn("VpnDisconnecting"), error, connected}
+            << QList{disconnected, connecting, connected, VpnState(VpnDisconnecting{}),
+                     error,        connected}
             << QStringList{"connected"};
         QTest::newRow("dropped") << QList{disconnected, connecting, connected, disconnected}
                                  << QStringList{"connected", "lost"};
@@ -177,23 +186,23 @@ private slots:
         QTest::newRow("reconnected") << QList{disconnected,
                                               connecting,
                                               connected,
-                                              vpn("VpnConnecting", "reconnect"),
-                                              vpn("VpnConnecting", "reconnect"),
+                                              connectingAt(VpnStage::reconnect),
+                                              connectingAt(VpnStage::reconnect),
                                               connected}
                                      << QStringList{"connected", "reconnecting", "reconnected"};
         QTest::newRow("reconnect failed")
-            << QList{disconnected, connecting,  connected, vpn("VpnConnecting", "reconnect"),
+            << QList{disconnected, connecting,  connected, connectingAt(VpnStage::reconnect),
                      error,        disconnected}
             << QStringList{"connected", "reconnecting", "lost"};
         QTest::newRow("attempt that never connected")
             << QList{disconnected, connecting, error, disconnected} << QStringList{};
     }
     void notificationFacts() {
-        QFETCH(QList<QVariantMap>, vpnStates);
+        QFETCH(QList<VpnState>, vpnStates);
         QFETCH(QStringList, facts);
         NotificationRules rules;
         QStringList seen;
-        for (const QVariantMap& state : vpnStates) {
+        for (const VpnState& state : vpnStates) {
             if (const auto fact = rules.onVpnState(state)) {
                 seen << fact->kind;
                 QVERIFY(!fact->title.isEmpty() && !fact->body.isEmpty());

@@ -135,10 +135,11 @@ private slots:
         QCOMPARE(_seen.size(), 2);
         QCOMPARE(_seen[1],
                  VpnState(connected(server("fr2", "Paris"), VpnTrafficStats{}.copyWith(2h))));
-        QCOMPARE(_bloc->projection()["duration"].toString(), QStringLiteral("02:00:00"));
-        QCOMPARE(_bloc->projection()["serverLocation"].toString(), QStringLiteral("Paris"));
+        const auto shown = [this] { return std::get<VpnConnected>(_bloc->state()); };
+        QCOMPARE(shown().stats.formattedDuration(), QStringLiteral("02:00:00"));
+        QCOMPARE(shown().server.location, QStringLiteral("Paris"));
         _clock->advance(1s);
-        QCOMPARE(_bloc->projection()["duration"].toString(), QStringLiteral("02:00:01"));
+        QCOMPARE(shown().stats.formattedDuration(), QStringLiteral("02:00:01"));
     }
 
     void restoreWithoutRecord_data() {
@@ -261,7 +262,8 @@ private slots:
         QCOMPARE(_seen.size(), 4);
         QCOMPARE(_seen[2], VpnState(connected(server("de1"))));
         QCOMPARE(_seen[3], VpnState(connected(server("de1"), {1536, 444, 1536, 148, 0s})));
-        QCOMPARE(_bloc->projection()["download"].toString(), QStringLiteral("1.5 KB"));
+        QCOMPARE(std::get<VpnConnected>(_bloc->state()).stats.formattedDownload(),
+                 QStringLiteral("1.5 KB"));
 
         _clock->advance(1s);
         QCOMPARE(_seen.size(), 5);
@@ -412,13 +414,13 @@ private slots:
         QCOMPARE(_seen, expected);
         QVERIFY(_plugin->stageQueries > queries);
         QVERIFY(_store->readText("active_connection"));
-        QVERIFY(_bloc->projection()["serviceLost"].toBool());
+        QVERIFY(vpnServiceLost(_bloc->state()));
 
         _plugin->failStage.reset();
         _plugin->reportStage(QStringLiteral("connected"));
         QCOMPARE(_bloc->state(),
                  VpnState(connected(server("de1"), VpnTrafficStats{}.copyWith(30s))));
-        QVERIFY(!_bloc->projection()["serviceLost"].toBool());
+        QVERIFY(!vpnServiceLost(_bloc->state()));
     }
 
     // The service's connection lost for more than the grace time while connected or connecting
@@ -443,18 +445,18 @@ private slots:
         }
         emit _plugin->serviceAvailabilityChanged(false);
         _clock->advance(2s);
-        QVERIFY(!_bloc->projection()["serviceLost"].toBool());
+        QVERIFY(!vpnServiceLost(_bloc->state()));
         _clock->advance(1s);
-        QVERIFY(_bloc->projection()["serviceLost"].toBool());
-        QCOMPARE(_bloc->projection()["kind"].toString(),
+        QVERIFY(vpnServiceLost(_bloc->state()));
+        QCOMPARE(vpnStateName(_bloc->state()),
                  connectedFirst ? QStringLiteral("VpnConnected") : QStringLiteral("VpnConnecting"));
         _clock->advance(5s); // the clock goes on; the mark stays
-        QVERIFY(_bloc->projection()["serviceLost"].toBool());
+        QVERIFY(vpnServiceLost(_bloc->state()));
 
         emit _plugin->serviceAvailabilityChanged(true);
         _plugin->reportStage(backWith);
-        QVERIFY(!_bloc->projection()["serviceLost"].toBool());
-        QCOMPARE(_bloc->projection()["kind"].toString(),
+        QVERIFY(!vpnServiceLost(_bloc->state()));
+        QCOMPARE(vpnStateName(_bloc->state()),
                  backWith == "connected" && connectedFirst ? QStringLiteral("VpnConnected")
                  : backWith == "connected"                 ? QStringLiteral("VpnConnecting")
                                                            : QStringLiteral("VpnDisconnected"));
@@ -510,10 +512,10 @@ private slots:
         connectFully();
         QCOMPARE(_plugin->starts[0].dnsServers, sent);
         QCOMPARE(std::get<VpnConnected>(_bloc->state()).withoutDns, withoutDns);
-        QCOMPARE(_bloc->projection()["withoutDns"].toBool(), withoutDns);
+        QCOMPARE(std::get<VpnConnected>(_bloc->state()).withoutDns, withoutDns);
         _clock->advance(1s); // the mark stays with the connection's updates
         _plugin->reportTraffic(200);
-        QCOMPARE(_bloc->projection()["withoutDns"].toBool(), withoutDns);
+        QCOMPARE(std::get<VpnConnected>(_bloc->state()).withoutDns, withoutDns);
 
         // Shown again after a restart: the record keeps what only the start knew.
         _bloc.reset();
@@ -526,7 +528,6 @@ private slots:
         _store->writeText("dns_servers", "8.8.8.8");
         _bloc->add(VpnDisconnectRequested{});
         QTRY_COMPARE(_bloc->state(), VpnState(VpnDisconnected{}));
-        QVERIFY(!_bloc->projection()["withoutDns"].toBool());
         _plugin->stage = QStringLiteral("disconnected");
         _bloc->add(VpnConnectRequested{server("de1")});
         QTRY_COMPARE(_plugin->starts.size(), 2);
@@ -579,10 +580,9 @@ private slots:
         QCOMPARE(_seen, (QList<VpnState>{VpnBlocked{}}));
         QVERIFY(!_store->readText("active_connection"));
         QVERIFY(_clock->activeIntervals().empty());
-        const QVariantMap shown = _bloc->projection();
-        QCOMPARE(shown["kind"].toString(), QStringLiteral("VpnBlocked"));
-        QVERIFY(!shown["connected"].toBool() && !shown["busy"].toBool());
-        QVERIFY(!shown["canChangeServer"].toBool());
+        QVERIFY(std::holds_alternative<VpnBlocked>(_bloc->state()));
+        QVERIFY(!vpnIsBusy(_bloc->state()));
+        QVERIFY(!vpnCanChangeServer(_bloc->state()));
 
         resume(); // still blocked: nothing new
         QTest::qWait(50);
@@ -760,27 +760,25 @@ private slots:
         QCOMPARE(_plugin->stops, 0);
     }
 
-    void qmlActions() {
+    // What the screens read while they connect and disconnect: the stage, the server's flag,
+    // the button waiting and the server fixed until the connection is down again.
+    void screensReadTheRules() {
         start();
         _seen.clear();
-        _bloc->requestConnect({{"code", ""}}); // not a server: ignored
-        _bloc->requestConnect(_bloc->projection()["server"].toMap());
-        QTest::qWait(20);
-        QVERIFY(_seen.isEmpty());
-        QVariantMap de1 = server("de1").toJson().toVariantMap();
-        _bloc->requestConnect(de1);
+        _bloc->add(VpnConnectRequested{server("de1")});
         QTRY_COMPARE(_plugin->starts.size(), 1);
-        const QVariantMap connecting = _bloc->projection();
-        QCOMPARE(connecting["kind"].toString(), QStringLiteral("VpnConnecting"));
-        QCOMPARE(connecting["stage"].toString(), QStringLiteral("connecting"));
-        QCOMPARE(connecting["serverFlag"].toString(), QStringLiteral("🇩🇪"));
-        QVERIFY(connecting["busy"].toBool());
-        QVERIFY(!connecting["canChangeServer"].toBool());
+        const auto* connecting = std::get_if<VpnConnecting>(&_bloc->state());
+        QVERIFY(connecting);
+        QCOMPARE(connecting->stage, VpnStage::connecting);
+        QCOMPARE(vpnServerOf(_bloc->state())->flag(), QStringLiteral("🇩🇪"));
+        QVERIFY(vpnIsBusy(_bloc->state()));
+        QVERIFY(!vpnCanChangeServer(_bloc->state()));
         _plugin->reportTraffic(1);
-        QCOMPARE(_bloc->projection()["kind"].toString(), QStringLiteral("VpnConnected"));
-        _bloc->requestDisconnect();
-        QTRY_COMPARE(_bloc->projection()["kind"].toString(), QStringLiteral("VpnDisconnected"));
-        QVERIFY(_bloc->projection()["canChangeServer"].toBool());
+        QVERIFY(std::holds_alternative<VpnConnected>(_bloc->state()));
+        QVERIFY(!vpnIsBusy(_bloc->state()));
+        _bloc->add(VpnDisconnectRequested{});
+        QTRY_VERIFY(std::holds_alternative<VpnDisconnected>(_bloc->state()));
+        QVERIFY(vpnCanChangeServer(_bloc->state()));
     }
 
 private:
