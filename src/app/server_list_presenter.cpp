@@ -6,6 +6,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcServerListPresenter, "ServerListPresenter")
 
 QString ServerListPresenter::lockedNoticeText() {
@@ -18,32 +20,24 @@ QString ServerListPresenter::emptyCatalogueText() {
 
 namespace {
 
-QVariantMap tileOf(const ServerInfo& server, const ServersLoaded& catalogue) {
-    const bool locked = catalogue.isLocked(server);
-    const bool selected = catalogue.selected == server;
-    const bool free = server.isFree;
-    const QString icon = locked     ? QStringLiteral("lock")
-                         : selected ? QStringLiteral("check")
-                                    : QStringLiteral("rack");
-    const QString badge =
-        free ? ServerListPresenter::tr("مجاني") : ServerListPresenter::tr("مدفوع");
+ServerListModel::Row tileOf(const ServerInfo& server, const ServersLoaded& catalogue) {
+    ServerListModel::Row tile;
+    tile.code = server.code;
+    tile.name = server.name;
+    tile.location = server.location;
+    tile.flag = server.flag();
+    tile.description = server.description;
+    tile.locked = catalogue.isLocked(server);
+    tile.selected = catalogue.selected == server;
+    tile.free = server.isFree;
+    tile.badge = tile.free ? ServerListPresenter::tr("مجاني") : ServerListPresenter::tr("مدفوع");
     // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
-    QString accessibleName = ServerListPresenter::tr("%1، %2").arg(server.name, badge);
-    if (locked)
-        accessibleName = ServerListPresenter::tr("%1، مقفل").arg(accessibleName);
-    if (selected)
-        accessibleName = ServerListPresenter::tr("%1، محدد").arg(accessibleName);
-    return {
-        {QStringLiteral("code"), server.code},
-        {QStringLiteral("name"), server.name},
-        {QStringLiteral("description"), server.description},
-        {QStringLiteral("locked"), locked},
-        {QStringLiteral("selected"), selected},
-        {QStringLiteral("icon"), icon},
-        {QStringLiteral("badge"), badge},
-        {QStringLiteral("badgeFree"), free},
-        {QStringLiteral("accessibleName"), accessibleName},
-    };
+    tile.accessibleName = ServerListPresenter::tr("%1، %2").arg(server.name, tile.badge);
+    if (tile.locked)
+        tile.accessibleName = ServerListPresenter::tr("%1، مقفل").arg(tile.accessibleName);
+    if (tile.selected)
+        tile.accessibleName = ServerListPresenter::tr("%1، محدد").arg(tile.accessibleName);
+    return tile;
 }
 
 } // namespace
@@ -54,30 +48,20 @@ ServerListPresenter::ServerListPresenter(QObject* parent) : QObject(parent) {
         setServers(home->servers());
 }
 
-QVariantList ServerListPresenter::groupsOf(const ServersState& servers) {
+QList<ServerGroupModel::Group> ServerListPresenter::groupsOf(const ServersState& servers) {
     const auto* catalogue = std::get_if<ServersLoaded>(&servers);
     if (!catalogue)
         return {};
     // Locations compare exactly; a group keeps the place where its location first occurs.
-    QList<QString> order;
-    QHash<QString, QVariantMap> groups;
+    QList<ServerGroupModel::Group> groups;
     for (const ServerInfo& server : catalogue->servers) {
-        const QString& location = server.location;
-        auto group = groups.find(location);
-        if (group == groups.end()) {
-            order << location;
-            group = groups.insert(location, {{QStringLiteral("title"), location},
-                                             {QStringLiteral("flag"), server.flag()},
-                                             {QStringLiteral("servers"), QVariantList{}}});
-        }
-        QVariantList tiles = group->value(QStringLiteral("servers")).toList();
-        tiles << tileOf(server, *catalogue);
-        group->insert(QStringLiteral("servers"), tiles);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.title == server.location; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {server.location, server.flag(), {}});
+        group->servers << tileOf(server, *catalogue);
     }
-    QVariantList result;
-    for (const QString& location : order)
-        result << groups.value(location);
-    return result;
+    return groups;
 }
 
 void ServerListPresenter::setServers(ServersCubit* servers) {
@@ -85,16 +69,17 @@ void ServerListPresenter::setServers(ServersCubit* servers) {
         disconnect(_servers, nullptr, this, nullptr);
     _servers = servers;
     if (servers)
-        connect(servers, &ServersCubit::stateChanged, this, &ServerListPresenter::changed);
+        connect(servers, &ServersCubit::stateChanged, this, &ServerListPresenter::readServers);
+    readServers();
+}
+
+void ServerListPresenter::readServers() {
+    _groups.setGroups(_servers ? groupsOf(_servers->state()) : QList<ServerGroupModel::Group>{});
     emit changed();
 }
 
 const ServersLoaded* ServerListPresenter::catalogue() const {
     return _servers ? std::get_if<ServersLoaded>(&_servers->state()) : nullptr;
-}
-
-QVariantList ServerListPresenter::groups() const {
-    return _servers ? groupsOf(_servers->state()) : QVariantList{};
 }
 
 QString ServerListPresenter::view() const {

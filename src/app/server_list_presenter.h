@@ -1,17 +1,15 @@
 #pragma once
 
+#include "app/server_list_model.h"
 #include "bloc/servers/servers_cubit.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 // The server list screen's content from the catalogue state: servers grouped by their exact
-// location in catalogue order, the free-tier hint, each tile's look, and what a tap does.
-//   groups: [{flag, title, servers: [{code, name, description, locked, selected, muted,
-//             icon ("lock"|"check"|"rack"), badge, badgeFree}]}]
+// location in catalogue order (a model of groups, each with a model of its tiles), the free-tier
+// hint, each tile's look, and what a tap does.
 class ServerListPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,14 +17,14 @@ class ServerListPresenter : public QObject {
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
     Q_PROPERTY(bool showFreeTierHint READ showFreeTierHint NOTIFY changed)
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(ServerGroupModel* groups READ groups CONSTANT)
 public:
     static QString lockedNoticeText();
     static QString emptyCatalogueText();
 
     explicit ServerListPresenter(QObject* parent = nullptr);
 
-    static QVariantList groupsOf(const ServersState& servers);
+    static QList<ServerGroupModel::Group> groupsOf(const ServersState& servers);
 
     // The catalogue it reads and drives (the active home screen's unless set here).
     void setServers(ServersCubit* servers);
@@ -34,7 +32,7 @@ public:
     QString view() const;
     QString failureMessage() const;
     bool showFreeTierHint() const;
-    QVariantList groups() const;
+    ServerGroupModel* groups() { return &_groups; }
 
     // A tile was tapped. A locked server only gets the gold notice (answer false); any other
     // becomes the selection (answer true: the screen closes).
@@ -48,5 +46,8 @@ signals:
 private:
     const ServersLoaded* catalogue() const;
 
+    void readServers();
+
     QPointer<ServersCubit> _servers;
+    ServerGroupModel _groups;
 };

@@ -116,8 +116,9 @@ Rectangle {
                         model: presenter.groups
                         delegate: Column {
                             id: group
-                            required property var modelData
-                            required property int index
+                            required property string title
+                            required property string flag
+                            required property ServerListModel servers
                             objectName: "serverGroup"
                             width: parent.width
                             spacing: 8
@@ -129,17 +130,17 @@ Rectangle {
                                 spacing: 10
                                 leftPadding: 4
                                 Accessible.role: Accessible.Heading
-                                Accessible.name: group.modelData.title
+                                Accessible.name: group.title
                                 Flag {
                                     objectName: "groupFlag"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    flag: group.modelData.flag
+                                    flag: group.flag
                                     font.pixelSize: 20
                                 }
                                 Text {
                                     objectName: "groupTitle"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: group.modelData.title
+                                    text: group.title
                                     color: Theme.gold
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 16
@@ -160,10 +161,12 @@ Rectangle {
                                     y: 4
                                     width: parent.width
                                     Repeater {
-                                        model: group.modelData.servers
+                                        model: group.servers
                                         delegate: Column {
                                             id: entry
-                                            required property var modelData
+                                            // The tile's roles, as ServerTile reads them.
+                                            required property var model
+                                            required property string code
                                             required property int index
                                             width: parent.width
                                             Rectangle {
@@ -175,10 +178,10 @@ Rectangle {
                                                 color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.16)
                                             }
                                             ServerTile {
-                                                objectName: "serverTile_" + entry.modelData.code
+                                                objectName: "serverTile_" + entry.code
                                                 width: parent.width
-                                                server: entry.modelData
-                                                onClicked: screen.pick(entry.modelData.code) // qmllint disable unqualified
+                                                server: entry.model
+                                                onClicked: screen.pick(entry.code) // qmllint disable unqualified
                                             }
                                         }
                                     }

@@ -1,0 +1,139 @@
+#include "app/server_list_model.h"
+
+#include <algorithm>
+
+int ServerListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant ServerListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= _rows.size())
+        return {};
+    const Row& row = _rows[index.row()];
+    switch (role) {
+    case CodeRole:
+        return row.code;
+    case NameRole:
+        return row.name;
+    case LocationRole:
+    case GroupRole:
+        return row.location;
+    case FlagRole:
+        return row.flag;
+    case LockedRole:
+        return row.locked;
+    case SelectedRole:
+        return row.selected;
+    case DescriptionRole:
+        return row.description;
+    case IconRole:
+        return row.locked     ? QStringLiteral("lock")
+               : row.selected ? QStringLiteral("check")
+                              : QStringLiteral("rack");
+    case BadgeRole:
+        return row.badge;
+    case BadgeFreeRole:
+        return row.free;
+    case AccessibleNameRole:
+        return row.accessibleName;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ServerListModel::roleNames() const {
+    return {{CodeRole, "code"},
+            {NameRole, "name"},
+            {LocationRole, "location"},
+            {FlagRole, "flag"},
+            {LockedRole, "locked"},
+            {SelectedRole, "selected"},
+            {GroupRole, "group"},
+            {DescriptionRole, "description"},
+            {IconRole, "icon"},
+            {BadgeRole, "badge"},
+            {BadgeFreeRole, "badgeFree"},
+            {AccessibleNameRole, "accessibleName"}};
+}
+
+void ServerListModel::setRows(const QList<Row>& rows) {
+    const bool sameRows = rows.size() == _rows.size() &&
+                          std::equal(rows.begin(), rows.end(), _rows.begin(),
+                                     [](const Row& a, const Row& b) { return a.code == b.code; });
+    if (!sameRows) {
+        beginResetModel();
+        _rows = rows;
+        endResetModel();
+        return;
+    }
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (rows[row] == _rows[row])
+            continue;
+        _rows[row] = rows[row];
+        emit dataChanged(index(int(row)), index(int(row)));
+    }
+}
+
+ServerGroupModel::~ServerGroupModel() = default;
+
+int ServerGroupModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_groups.size());
+}
+
+QVariant ServerGroupModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || std::size_t(index.row()) >= _groups.size())
+        return {};
+    const Entry& group = _groups[std::size_t(index.row())];
+    switch (role) {
+    case TitleRole:
+        return group.title;
+    case FlagRole:
+        return group.flag;
+    case ServersRole:
+        return QVariant::fromValue(group.servers.get());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ServerGroupModel::roleNames() const {
+    return {{TitleRole, "title"}, {FlagRole, "flag"}, {ServersRole, "servers"}};
+}
+
+void ServerGroupModel::setGroups(const QList<Group>& groups) {
+    const bool sameGroups =
+        std::size_t(groups.size()) == _groups.size() &&
+        std::equal(groups.begin(), groups.end(), _groups.begin(),
+                   [](const Group& a, const Entry& b) { return a.title == b.title; });
+    if (!sameGroups) {
+        beginResetModel();
+        _groups.clear();
+        for (const Group& group : groups) {
+            auto servers = std::make_unique<ServerListModel>(this);
+            servers->setRows(group.servers);
+            _groups.push_back({group.title, group.flag, std::move(servers)});
+        }
+        endResetModel();
+        return;
+    }
+    for (qsizetype row = 0; row < groups.size(); ++row) {
+        Entry& entry = _groups[std::size_t(row)];
+        entry.servers->setRows(groups[row].servers);
+        if (entry.flag != groups[row].flag) {
+            entry.flag = groups[row].flag;
+            emit dataChanged(index(int(row)), index(int(row)), {FlagRole});
+        }
+    }
+}
+
+ServerListModel* ServerGroupModel::servers(int row) const {
+    return row >= 0 && std::size_t(row) < _groups.size() ? _groups[std::size_t(row)].servers.get()
+                                                         : nullptr;
+}
+
+QList<QString> ServerGroupModel::titles() const {
+    QList<QString> result;
+    for (const Entry& group : _groups)
+        result << group.title;
+    return result;
+}
