@@ -42,18 +42,12 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ServerListModel::roleNames() const {
-    return {{CodeRole, "code"},
-            {NameRole, "name"},
-            {LocationRole, "location"},
-            {FlagRole, "flag"},
-            {LockedRole, "locked"},
-            {SelectedRole, "selected"},
-            {GroupRole, "group"},
-            {DescriptionRole, "description"},
-            {IconRole, "icon"},
-            {BadgeRole, "badge"},
-            {BadgeFreeRole, "badgeFree"},
-            {AccessibleNameRole, "accessibleName"}};
+    return {{CodeRole, "code"},           {NameRole, "name"},
+            {LocationRole, "location"},   {FlagRole, "flag"},
+            {LockedRole, "locked"},       {SelectedRole, "selected"},
+            {GroupRole, "group"},         {DescriptionRole, "description"},
+            {IconRole, "icon"},           {BadgeRole, "badge"},
+            {BadgeFreeRole, "badgeFree"}, {AccessibleNameRole, "accessibleName"}};
 }
 
 void ServerListModel::setRows(const QList<Row>& rows) {
