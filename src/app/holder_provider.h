@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -15,13 +14,12 @@ class AppGateCubit;
 class AuthBloc;
 class VpnBloc;
 
-// Hands the presenters their state holders from the service registry. The three that the root
-// shares (the version gate, authentication, the connection) are made at their first lookup,
-// once, and closed with the provider; a screen's own are made for its presenter (ScreenHolder).
+// Hands the presenters their state holders from the service registry (QML never sees it). The three
+// that the root shares (the version gate, authentication, the connection) are made at their first
+// lookup, once, and closed with the provider; a screen's own are made for its presenter
+// (ScreenHolder).
 class HolderProvider : public QObject, public InstalledSingleton<HolderProvider> {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Holders)
-    QML_SINGLETON
 public:
     // Makes a holder of one type and does what that type needs right after creation
     // (check(), AuthStarted, VpnInitialized). Keyed by the holder's class name.
