@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <net/if.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -61,11 +60,10 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
-// A new tunnel or a new engine makes its interface anew, with a new index: a reading of the one
-// before is never given for it.
+// A tunnel or engine watched anew drops it (forgetReading): a reading of the one before is never
+// given for it.
 struct LastReading {
     QString interfaceName;
-    unsigned interfaceIndex = 0;
     QElapsedTimer age;
     EngineStatus status;
 };
@@ -175,9 +173,8 @@ std::optional<EngineStatus> EngineStatus::parseDump(const QByteArray& text) {
 
 std::optional<EngineStatus> EngineStatus::read(const QString& interfaceName, int maxAgeMs) {
     LastReading& last = lastReading();
-    const unsigned index = if_nametoindex(interfaceName.toLatin1().constData());
-    if (maxAgeMs > 0 && index != 0 && last.interfaceName == interfaceName &&
-        last.interfaceIndex == index && last.age.isValid() && last.age.elapsed() <= maxAgeMs)
+    if (maxAgeMs > 0 && last.interfaceName == interfaceName && last.age.isValid() &&
+        last.age.elapsed() <= maxAgeMs)
         return last.status;
     std::optional<EngineStatus> status;
     if (std::optional<QByteArray> answer =
@@ -194,7 +191,6 @@ std::optional<EngineStatus> EngineStatus::read(const QString& interfaceName, int
     }
     if (status) {
         last.interfaceName = interfaceName;
-        last.interfaceIndex = index;
         last.age.start();
         last.status = *status;
     } else {
