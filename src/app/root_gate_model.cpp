@@ -54,29 +54,29 @@ void RootGateModel::setHolders(AppGateCubit* gate, AuthBloc* auth) {
 
 RootGateModel::Choice RootGateModel::choose(const AppGateState* gate, const AuthState* auth) {
     if (!gate)
-        return {.screen = QStringLiteral("splash")};
+        return {.screen = Splash};
     if (const auto* maintenance = std::get_if<AppGateMaintenance>(gate)) {
         QString message = maintenance->message.value_or(QString());
         if (message.trimmed().isEmpty())
             message = tr(defaultMaintenanceBody);
-        return {.screen = QStringLiteral("maintenance"),
+        return {.screen = Maintenance,
                 .message = message,
                 .retrying = maintenance->retrying};
     }
     if (const auto* emergency = std::get_if<AppGateEmergency>(gate))
-        return {.screen = QStringLiteral("emergency"), .retrying = emergency->retrying};
+        return {.screen = Emergency, .retrying = emergency->retrying};
     if (const auto* forceUpdate = std::get_if<AppGateForceUpdate>(gate))
-        return {.screen = QStringLiteral("forceUpdate"),
+        return {.screen = ForceUpdate,
                 .storeUrl = forceUpdate->storeUrl.value_or(QString())};
     if (!std::holds_alternative<AppGateOpen>(*gate) || !auth)
-        return {.screen = QStringLiteral("splash")};
+        return {.screen = Splash};
     if (const auto* signedOut = std::get_if<AuthUnauthenticated>(auth))
-        return {.screen = QStringLiteral("welcome"),
+        return {.screen = Welcome,
                 .message = signedOut->message.value_or(QString())};
     if (std::holds_alternative<AuthAuthenticated>(*auth) ||
         std::holds_alternative<AuthLoggingOut>(*auth))
-        return {.screen = QStringLiteral("home")};
-    return {.screen = QStringLiteral("splash")};
+        return {.screen = Home};
+    return {.screen = Splash};
 }
 
 void RootGateModel::retry() {
@@ -90,7 +90,7 @@ void RootGateModel::rebuild() {
     if (choice == _choice)
         return;
     if (choice.screen != _choice.screen)
-        qCInfo(lcRootGate).noquote() << "▶️ showing" << choice.screen;
+        qCInfo(lcRootGate) << "▶️ showing" << choice.screen;
     _choice = choice;
     emit choiceChanged();
 }

@@ -14,22 +14,26 @@ class AuthBloc;
 
 // The root gate's choice of screen from the version gate's state first and the authentication
 // state second, what that screen is given, and the one-time offer of an optional update once
-// both are known. It follows the root's version gate and authentication holders.
-//   screen: "splash" | "maintenance" | "emergency" | "forceUpdate" | "welcome" | "home"
+// both are known. It follows the root's version gate and authentication holders. There is one
+// root gate, so there is one of these per engine: the gate screens read it as a singleton.
 class RootGateModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     // The root gate on screen; the update dialog opens only while it is still there.
     Q_PROPERTY(QQuickItem* view MEMBER _view NOTIFY viewChanged)
-    Q_PROPERTY(QString screen READ screen NOTIFY choiceChanged)
+    Q_PROPERTY(Screen screen READ screen NOTIFY choiceChanged)
     // What the chosen screen is given: the maintenance or welcome text, whether a retry runs,
     // the store link of a forced update.
     Q_PROPERTY(QString message READ message NOTIFY choiceChanged)
     Q_PROPERTY(bool retrying READ retrying NOTIFY choiceChanged)
     Q_PROPERTY(QString storeUrl READ storeUrl NOTIFY choiceChanged)
 public:
+    enum Screen { Splash, Maintenance, Emergency, ForceUpdate, Welcome, Home };
+    Q_ENUM(Screen)
+
     struct Choice {
-        QString screen{};
+        Screen screen = Splash;
         QString message{};
         bool retrying = false;
         QString storeUrl{};
@@ -41,7 +45,7 @@ public:
 
     void setHolders(AppGateCubit* gate, AuthBloc* auth);
 
-    QString screen() const { return _choice.screen; }
+    Screen screen() const { return _choice.screen; }
     QString message() const { return _choice.message; }
     bool retrying() const { return _choice.retrying; }
     QString storeUrl() const { return _choice.storeUrl; }
@@ -66,5 +70,5 @@ private:
     QPointer<AppGateCubit> _gate;
     QPointer<AuthBloc> _auth;
     QPointer<QQuickItem> _view;
-    Choice _choice{.screen = QStringLiteral("splash")};
+    Choice _choice{};
 };

@@ -210,7 +210,7 @@ private slots:
         start();
         _ui->publish(_ui->gate(), AppGateOpen{});
         _ui->publish(_ui->auth(), AuthUnauthenticated{});
-        QTRY_COMPARE(_ui->rootScreen(), QStringLiteral("welcome"));
+        QTRY_COMPARE(_ui->rootScreen(), RootGateModel::Welcome);
         QWindow* window = _ui->window();
         window->hide();
         QList<MenuEntry> menu;
@@ -406,7 +406,7 @@ private slots:
         _ui->publish(_ui->gate(), AppGateOpen{});
         if (!signedIn) {
             _ui->publish(_ui->auth(), AuthUnauthenticated{});
-            QTRY_COMPARE(_ui->rootScreen(), QStringLiteral("welcome"));
+            QTRY_COMPARE(_ui->rootScreen(), RootGateModel::Welcome);
             // Signing in later in the same run does not count as a start.
         }
         _ui->publish(_ui->auth(), AuthAuthenticated{});

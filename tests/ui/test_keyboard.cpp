@@ -411,8 +411,14 @@ private:
     QString topScreen() const {
         QQuickItem* stack = _ui->navigator();
         auto* top = stack->property("currentItem").value<QQuickItem*>();
-        if (top && top->objectName() == u"rootGate")
-            return _ui->rootScreen() + QStringLiteral("Screen");
+        if (top && top->objectName() == u"rootGate") {
+            // The gate shows its screen through a loader, its one child.
+            const QList<QQuickItem*> children = top->childItems();
+            auto* shown = children.isEmpty()
+                              ? nullptr
+                              : children.first()->property("item").value<QQuickItem*>();
+            return shown ? shown->objectName() : QString();
+        }
         return top ? top->objectName() : QString();
     }
     static QQuickItem* flickableOf(QQuickItem* screen) {

@@ -82,7 +82,7 @@ private slots:
         _ui->publish(_ui->auth(), AuthLoggingOut{});
         _ui->settle(100);
         QCOMPARE(_ui->depth(), 2);
-        QCOMPARE(_ui->rootScreen(), QStringLiteral("home"));
+        QCOMPARE(_ui->rootScreen(), RootGateModel::Home);
         _ui->publish(_ui->auth(), AuthUnauthenticated{});
         QTRY_COMPARE(_ui->depth(), 1);
         QTRY_VERIFY(_ui->showsOnTop("welcomeScreen"));

@@ -8,13 +8,14 @@ Item {
     id: gate
     objectName: "rootGate"
 
-    RootGateModel {
-        id: gateModel
-        view: gate
-        onUpdateDue: (prompt) => NavigatorKey.showUpdatePrompt(prompt)
-    }
+    readonly property int screen: RootGateModel.screen
 
-    readonly property string screen: gateModel.screen
+    Component.onCompleted: RootGateModel.view = gate
+
+    Connections {
+        target: RootGateModel
+        function onUpdateDue(prompt) { NavigatorKey.showUpdatePrompt(prompt) }
+    }
 
     // The keyboard focus goes to the shown screen's first control.
     function takeFocus() {
@@ -34,39 +35,41 @@ Item {
         id: screenLoader
         anchors.fill: parent
         onLoaded: if (gate.visible) focusAfterLoad.restart()
-        sourceComponent: ({
-            "splash": splashScreen,
-            "maintenance": maintenanceScreen,
-            "emergency": emergencyScreen,
-            "forceUpdate": forceUpdateScreen,
-            "welcome": welcomeScreen,
-            "home": homeScreen
-        })[gateModel.screen] || splashScreen
+        sourceComponent: {
+            switch (gate.screen) {
+            case RootGateModel.Maintenance: return maintenanceScreen
+            case RootGateModel.Emergency: return emergencyScreen
+            case RootGateModel.ForceUpdate: return forceUpdateScreen
+            case RootGateModel.Welcome: return welcomeScreen
+            case RootGateModel.Home: return homeScreen
+            default: return splashScreen
+            }
+        }
     }
 
     Component { id: splashScreen; SplashScreen {} }
     Component {
         id: maintenanceScreen
         MaintenanceScreen {
-            message: gateModel.message // qmllint disable unqualified
-            retrying: gateModel.retrying // qmllint disable unqualified
-            onRetry: gateModel.retry() // qmllint disable unqualified
+            message: RootGateModel.message
+            retrying: RootGateModel.retrying
+            onRetry: RootGateModel.retry()
         }
     }
     Component {
         id: emergencyScreen
         EmergencyScreen {
-            retrying: gateModel.retrying // qmllint disable unqualified
-            onRetry: gateModel.retry() // qmllint disable unqualified
+            retrying: RootGateModel.retrying
+            onRetry: RootGateModel.retry()
         }
     }
     Component {
         id: forceUpdateScreen
-        ForceUpdateScreen { storeUrl: gateModel.storeUrl } // qmllint disable unqualified
+        ForceUpdateScreen { storeUrl: RootGateModel.storeUrl }
     }
     Component {
         id: welcomeScreen
-        WelcomeScreen { message: gateModel.message } // qmllint disable unqualified
+        WelcomeScreen { message: RootGateModel.message }
     }
     Component { id: homeScreen; HomeScreen {} }
 }

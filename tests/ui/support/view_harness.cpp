@@ -197,7 +197,7 @@ int ViewHarness::depth() const {
     return stack ? stack->property("depth").toInt() : 0;
 }
 
-QString ViewHarness::rootScreen() const {
+RootGateModel::Screen ViewHarness::rootScreen() const {
     QQuickItem* gate = find(QStringLiteral("rootGate"));
     if (!gate) {
         // The root gate is hidden while a screen is pushed over it.
@@ -208,7 +208,7 @@ QString ViewHarness::rootScreen() const {
                                       Q_ARG(QVariant, 0), Q_ARG(QVariant, 0));
         gate = first.value<QQuickItem*>();
     }
-    return gate ? gate->property("screen").toString() : QString();
+    return RootGateModel::Screen(gate ? gate->property("screen").toInt() : RootGateModel::Splash);
 }
 
 bool ViewHarness::showsOnTop(const QString& objectName) const {

@@ -3,6 +3,7 @@
 #include "app/holder_provider.h"
 #include "app/link_actions.h"
 #include "app/notice_center.h"
+#include "app/root_gate_model.h"
 #include "app/route_generator.h"
 #include "bloc/app_gate/app_gate_cubit.h"
 #include "bloc/auth/auth_bloc.h"
@@ -105,7 +106,7 @@ public:
     QQuickItem* navigator() const { return find(QStringLiteral("navigator")); }
     int depth() const;
     // The screen the root gate shows ("splash", "welcome", …).
-    QString rootScreen() const;
+    RootGateModel::Screen rootScreen() const;
     // The first screen visible to the user: the top of the navigator.
     bool showsOnTop(const QString& objectName) const;
 
