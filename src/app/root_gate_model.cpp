@@ -59,20 +59,16 @@ RootGateModel::Choice RootGateModel::choose(const AppGateState* gate, const Auth
         QString message = maintenance->message.value_or(QString());
         if (message.trimmed().isEmpty())
             message = tr(defaultMaintenanceBody);
-        return {.screen = Maintenance,
-                .message = message,
-                .retrying = maintenance->retrying};
+        return {.screen = Maintenance, .message = message, .retrying = maintenance->retrying};
     }
     if (const auto* emergency = std::get_if<AppGateEmergency>(gate))
         return {.screen = Emergency, .retrying = emergency->retrying};
     if (const auto* forceUpdate = std::get_if<AppGateForceUpdate>(gate))
-        return {.screen = ForceUpdate,
-                .storeUrl = forceUpdate->storeUrl.value_or(QString())};
+        return {.screen = ForceUpdate, .storeUrl = forceUpdate->storeUrl.value_or(QString())};
     if (!std::holds_alternative<AppGateOpen>(*gate) || !auth)
         return {.screen = Splash};
     if (const auto* signedOut = std::get_if<AuthUnauthenticated>(auth))
-        return {.screen = Welcome,
-                .message = signedOut->message.value_or(QString())};
+        return {.screen = Welcome, .message = signedOut->message.value_or(QString())};
     if (std::holds_alternative<AuthAuthenticated>(*auth) ||
         std::holds_alternative<AuthLoggingOut>(*auth))
         return {.screen = Home};
