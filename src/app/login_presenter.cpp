@@ -13,12 +13,16 @@ LoginPresenter::LoginPresenter(QObject* parent) : QObject(parent) {
     setHolders(_own.get(), holders ? holders->auth() : nullptr);
 }
 
-QString LoginPresenter::ruleMessage(const QString& field, const QString& text) {
+QString LoginPresenter::ruleMessage(Field field, const QString& text) {
     std::optional<QString> message;
-    if (field == u"username")
+    switch (field) {
+    case Username:
         message = Validators::username(text);
-    else if (field == u"password")
+        break;
+    case Password:
         message = Validators::password(text);
+        break;
+    }
     return message.value_or(QString());
 }
 
@@ -39,8 +43,7 @@ bool LoginPresenter::busy() const {
 bool LoginPresenter::submit(const QString& username, const QString& password) {
     if (busy() || !_login)
         return false;
-    if (!ruleMessage(QStringLiteral("username"), username).isEmpty() ||
-        !ruleMessage(QStringLiteral("password"), password).isEmpty())
+    if (!ruleMessage(Username, username).isEmpty() || !ruleMessage(Password, password).isEmpty())
         return false;
     // Runs on its own; the outcome arrives as the holder's next states.
     _login->submit(username, password);

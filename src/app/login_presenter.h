@@ -14,16 +14,18 @@ class AuthBloc;
 // (nothing while one runs or while a field breaks its rule) and what the outcome means: a
 // failure's text goes up as a red notice, a success goes to the authentication state, which
 // takes the application home. It has the screen's own LoginCubit and the root's AuthBloc.
-//   fields: "username", "password"
 class LoginPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
+    enum Field { Username, Password };
+    Q_ENUM(Field)
+
     explicit LoginPresenter(QObject* parent = nullptr);
 
     // The rule's message for a field, or an empty text when the text is fine.
-    static QString ruleMessage(const QString& field, const QString& text);
+    static QString ruleMessage(Field field, const QString& text);
 
     // The holders it reads and drives (the screen's own and the root's unless set here).
     void setHolders(LoginCubit* login, AuthBloc* auth);
@@ -31,7 +33,7 @@ public:
 
     bool busy() const;
 
-    Q_INVOKABLE QString messageFor(const QString& field, const QString& text) const {
+    Q_INVOKABLE QString messageFor(Field field, const QString& text) const {
         return ruleMessage(field, text);
     }
     // Sends the texts as typed; whether a login was started.

@@ -77,12 +77,12 @@ QVariantList ProfilePresenter::rows() const {
     return profile ? rowsOf(*profile, premium()) : QVariantList{};
 }
 
-QString ProfilePresenter::view() const {
+ProfilePresenter::View ProfilePresenter::view() const {
     if (loaded())
-        return QStringLiteral("loaded");
+        return Loaded;
     if (_profile && std::holds_alternative<ProfileFailure>(_profile->state()))
-        return QStringLiteral("failure");
-    return QStringLiteral("loading");
+        return Failure;
+    return Loading;
 }
 
 QString ProfilePresenter::failureMessage() const {

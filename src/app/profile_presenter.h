@@ -18,8 +18,7 @@
 class ProfilePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading" | "loaded" | "failure"
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(View view READ view NOTIFY changed)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
     Q_PROPERTY(QString initial READ initial NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
@@ -28,6 +27,10 @@ class ProfilePresenter : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
 public:
+    // Which of the screen's three bodies shows: the spinner, the account or the failure.
+    enum View { Loading, Loaded, Failure };
+    Q_ENUM(View)
+
     explicit ProfilePresenter(QObject* parent = nullptr);
 
     // Year/month/day of the date-time as it was read, never moved to local time.
@@ -41,7 +44,7 @@ public:
     void setProfile(ProfileCubit* profile);
     ProfileCubit* profile() const { return _profile; }
 
-    QString view() const;
+    View view() const;
     QString failureMessage() const;
     QString initial() const { return initialOf(username()); }
     QString username() const;

@@ -18,7 +18,7 @@ QVariant ProtectionCheckModel::data(const QModelIndex& index, int role) const {
     case DetailRole:
         return line.detail;
     case ResultRole:
-        return line.result;
+        return QVariant::fromValue(line.result);
     case ResultWordRole:
         return line.resultWord;
     case ColorRole:

@@ -13,6 +13,10 @@ class ProtectionCheckModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("made by ProtectionPresenter")
 public:
+    // How a line came out: good, worth knowing, or a fault.
+    enum Result { Ok, Notice, Failed };
+    Q_ENUM(Result)
+
     enum Role {
         TitleRole = Qt::UserRole + 1,
         DetailRole,
@@ -26,7 +30,7 @@ public:
         QString key; // the check's or probe's name, stable between reports
         QString title;
         QString detail;
-        QString result; // "ok" | "notice" | "failed"
+        Result result = Ok;
         QString resultWord;
         QRgb color = 0;
         bool operator==(const Line&) const = default;

@@ -20,16 +20,16 @@ QRgb colorOf(Result result) {
     return StatusColors::error;
 }
 
-QString resultName(Result result) {
+ProtectionCheckModel::Result lineResultOf(Result result) {
     switch (result) {
     case Result::Ok:
-        return QStringLiteral("ok");
+        return ProtectionCheckModel::Ok;
     case Result::Notice:
-        return QStringLiteral("notice");
+        return ProtectionCheckModel::Notice;
     case Result::Failed:
-        return QStringLiteral("failed");
+        return ProtectionCheckModel::Failed;
     }
-    return QStringLiteral("failed");
+    return ProtectionCheckModel::Failed;
 }
 
 ProtectionCheckModel::Line lineOf(const QString& key, const QString& title, const QString& detail,
@@ -37,7 +37,7 @@ ProtectionCheckModel::Line lineOf(const QString& key, const QString& title, cons
     return {key,
             title,
             detail,
-            resultName(result),
+            lineResultOf(result),
             ProtectionTexts::resultWord(result),
             colorOf(result)};
 }

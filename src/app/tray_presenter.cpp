@@ -23,11 +23,11 @@ TrayView TrayPresenter::viewOf(const VpnState& vpnState, const ServersState* ser
     const bool busy = vpnIsBusy(vpnState);
     TrayView view;
     if (connected)
-        view.icon = QStringLiteral("connected");
+        view.icon = TrayView::Connected;
     else if (busy)
-        view.icon = QStringLiteral("connecting");
+        view.icon = TrayView::Connecting;
     else if (failed || std::holds_alternative<VpnError>(vpnState) || blocked)
-        view.icon = QStringLiteral("error");
+        view.icon = TrayView::Error;
 
     QString status = HomePresenter::statusOf(vpnState).label;
     QStringList tip{QStringLiteral("Zelmora VPN"), status};

@@ -22,6 +22,20 @@ const QString menuStyle = QStringLiteral(
     "QMenu::item:disabled { color: #7A7474; }"
     "QMenu::separator { height: 1px; background: rgba(173,151,79,0.3); margin: 4px 8px; }");
 
+const char* iconFile(TrayView::Icon state) {
+    switch (state) {
+    case TrayView::Disconnected:
+        break;
+    case TrayView::Connecting:
+        return ":/desktop/icons/tray-connecting.svg";
+    case TrayView::Connected:
+        return ":/desktop/icons/tray-connected.svg";
+    case TrayView::Error:
+        return ":/desktop/icons/tray-error.svg";
+    }
+    return ":/desktop/icons/tray-disconnected.svg";
+}
+
 } // namespace
 
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent), _menu(std::make_unique<QMenu>()) {
@@ -66,10 +80,8 @@ void TrayIcon::reattach() {
     qCInfo(lcTrayIcon) << "✅ tray icon shown in the new tray";
 }
 
-QIcon TrayIcon::iconFor(const QString& state) {
-    QSvgRenderer renderer(QStringLiteral(":/desktop/icons/tray-%1.svg").arg(state));
-    if (!renderer.isValid())
-        renderer.load(QStringLiteral(":/desktop/icons/tray-disconnected.svg"));
+QIcon TrayIcon::iconFor(TrayView::Icon state) {
+    QSvgRenderer renderer(QString::fromLatin1(iconFile(state)));
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64}) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);

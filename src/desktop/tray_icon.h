@@ -21,7 +21,7 @@ public:
     ~TrayIcon() override;
 
     // The state's icon, drawn from our SVGs at the sizes panels use.
-    static QIcon iconFor(const QString& state);
+    static QIcon iconFor(TrayView::Icon state);
 
     void show(const TrayView& view);
     // A tray appeared again after the last one went: the icon docks into it.

@@ -155,33 +155,29 @@ private slots:
     void trayMenuFollowsTheState_data() {
         QTest::addColumn<VpnState>("vpn");
         QTest::addColumn<QString>("selected");
-        QTest::addColumn<QString>("icon");
+        QTest::addColumn<TrayView::Icon>("icon");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("call");
         QTest::newRow("disconnected, free server")
-            << VpnState(VpnDisconnected{}) << "de-1"
-            << "disconnected" << DesktopTexts::connectTo().arg("Frankfurt 1") << true
-            << "connect:de-1";
-        QTest::newRow("connected")
-            << connectedTo("Frankfurt 1") << "de-1"
-            << "connected" << DesktopTexts::disconnect() << true << "disconnect";
-        QTest::newRow("blocked") << VpnState(VpnBlocked{}) << "de-1"
-                                 << "error" << DesktopTexts::disconnect() << true << "disconnect";
+            << VpnState(VpnDisconnected{}) << "de-1" << TrayView::Disconnected
+            << DesktopTexts::connectTo().arg("Frankfurt 1") << true << "connect:de-1";
+        QTest::newRow("connected") << connectedTo("Frankfurt 1") << "de-1" << TrayView::Connected
+                                   << DesktopTexts::disconnect() << true << "disconnect";
+        QTest::newRow("blocked") << VpnState(VpnBlocked{}) << "de-1" << TrayView::Error
+                                 << DesktopTexts::disconnect() << true << "disconnect";
         QTest::newRow("connecting") << connectingTo(VpnStage::connecting) << "de-1"
-                                    << "connecting"
-                                    << "جاري الاتصال..." << false << "";
+                                    << TrayView::Connecting << "جاري الاتصال..." << false << "";
         QTest::newRow("locked server")
-            << VpnState(VpnDisconnected{}) << "nl-1"
-            << "disconnected" << DesktopTexts::lockedServer().arg("Amsterdam Pro") << false << "";
-        QTest::newRow("no server")
-            << VpnState(VpnDisconnected{}) << ""
-            << "disconnected" << QStringLiteral("اختر سيرفراً أولاً") << false << "";
+            << VpnState(VpnDisconnected{}) << "nl-1" << TrayView::Disconnected
+            << DesktopTexts::lockedServer().arg("Amsterdam Pro") << false << "";
+        QTest::newRow("no server") << VpnState(VpnDisconnected{}) << "" << TrayView::Disconnected
+                                   << QStringLiteral("اختر سيرفراً أولاً") << false << "";
     }
     void trayMenuFollowsTheState() {
         QFETCH(VpnState, vpn);
         QFETCH(QString, selected);
-        QFETCH(QString, icon);
+        QFETCH(TrayView::Icon, icon);
         QFETCH(QString, label);
         QFETCH(bool, enabled);
         QFETCH(QString, call);
@@ -625,7 +621,7 @@ private slots:
         startSignedIn();
         _ui->publish(_ui->servers(), serversLoaded(sampleCatalogue(), "de-1", false));
         _ui->publish(_ui->vpn(), connectedTo("Frankfurt 1"));
-        QTRY_COMPARE(_shell->tray()->view().icon, QStringLiteral("connected"));
+        QTRY_COMPARE(_shell->tray()->view().icon, TrayView::Connected);
         QMenu* menu = _shell->tray()->menu();
         menu->ensurePolished();
         menu->resize(menu->sizeHint());
@@ -641,7 +637,8 @@ private slots:
         painter.fillRect(light, 0, picture.width() - light, picture.height(),
                          QColor(0xEE, 0xEE, 0xEE));
         int y = 20;
-        for (const char* state : {"disconnected", "connecting", "connected", "error"}) {
+        for (const TrayView::Icon state :
+             {TrayView::Disconnected, TrayView::Connecting, TrayView::Connected, TrayView::Error}) {
             const QIcon icon = TrayIcon::iconFor(state);
             for (const int x : {menuPicture.width() + 28, light + 12}) {
                 painter.drawPixmap(x, y, icon.pixmap(16, 16));

@@ -1,4 +1,5 @@
 #include "app/protection_monitor.h"
+#include "app/protection_presenter.h"
 #include "app/protection_texts.h"
 #include "protection_samples.h"
 #include "screen_states.h"
@@ -102,6 +103,8 @@ private slots:
         QCOMPARE(text("protectionCheck_3", "detail"),
                  QString("تُطلب من 10.66.0.1 عبر النفق (systemd-resolved)"));
         QCOMPARE(text("protectionCheck_4", "resultWord"), QString("للعلم"));
+        QCOMPARE(result(&ProtectionPresenter::checks, 0), ProtectionCheckModel::Ok);
+        QCOMPARE(result(&ProtectionPresenter::checks, 4), ProtectionCheckModel::Notice);
         QVERIFY(text("protectionCheck_4", "detail").contains("198.51.100.9/32 عبر 192.168.1.1"));
         QVERIFY(text("protectionCheck_4", "detail").contains("جدار الحماية يحجب"));
         QCOMPARE(text("protectionCheck_5", "accessibleName"),
@@ -123,6 +126,8 @@ private slots:
         QCOMPARE(text(QString("selfTestProbe_%1").arg(dns), "resultWord"),
                  leakingProbe == u"dns" ? QString("خلل") : QString("سليم"));
         QCOMPARE(text("selfTestProbe_3", "resultWord"), QString("للعلم"));
+        QCOMPARE(result(&ProtectionPresenter::probes, dns),
+                 leakingProbe == u"dns" ? ProtectionCheckModel::Failed : ProtectionCheckModel::Ok);
 
         QTest::keyClick(_ui->window(), Qt::Key_Escape);
         QTRY_COMPARE(_ui->depth(), 1);
@@ -157,6 +162,7 @@ private slots:
         QTRY_COMPARE(text("protectionCheck_0", "resultWord"), QString("سليم"));
         _plugin->report = ProtectionSamples::reportWithFailed("killSwitch");
         QTRY_COMPARE(text("protectionCheck_0", "resultWord"), QString("خلل"));
+        QCOMPARE(result(&ProtectionPresenter::checks, 0), ProtectionCheckModel::Failed);
         QCOMPARE(text("protectionCheck_0", "detail"), QString("غيّر أحدهم قواعد جدار الحماية"));
         QTest::keyClick(_ui->window(), Qt::Key_Escape);
         QTRY_COMPARE(_ui->depth(), 1);
@@ -197,6 +203,13 @@ private:
         QString shown = item ? item->property(property).toString() : QString();
         // Without the isolates and word joiners that keep names whole.
         return shown.remove(QChar(0x2066)).remove(QChar(0x2069)).remove(QChar(0x2060));
+    }
+    // The result a line of the screen's checks or probes carries.
+    ProtectionCheckModel::Result result(ProtectionCheckModel* (ProtectionPresenter::*lines)(),
+                                        int row) const {
+        auto* presenter = _ui->find("protectionScreen")->findChild<ProtectionPresenter*>();
+        const QModelIndex line = (presenter->*lines)()->index(row);
+        return line.data(ProtectionCheckModel::ResultRole).value<ProtectionCheckModel::Result>();
     }
 
     std::unique_ptr<ViewHarness> _ui;

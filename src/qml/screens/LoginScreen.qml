@@ -145,7 +145,7 @@ GradientBackground {
                         textInputAction: "next"
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
-                        validator: (text) => presenter.messageFor("username", text)
+                        validator: (text) => presenter.messageFor(LoginPresenter.Username, text)
                         onSubmitted: passwordField.input.forceActiveFocus()
                     }
 
@@ -160,7 +160,7 @@ GradientBackground {
                         textInputAction: "done"
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
-                        validator: (text) => presenter.messageFor("password", text)
+                        validator: (text) => presenter.messageFor(LoginPresenter.Password, text)
                         onSubmitted: screen.submit()
 
                         T.AbstractButton {

@@ -39,7 +39,7 @@ Rectangle {
             GoldSpinner {
                 objectName: "profileSpinner"
                 anchors.centerIn: parent
-                visible: presenter.view === "loading"
+                visible: presenter.view === ProfilePresenter.Loading
                 size: 40
             }
 
@@ -47,7 +47,7 @@ Rectangle {
                 objectName: "profileFailure"
                 anchors.centerIn: parent
                 width: parent.width - 64
-                visible: presenter.view === "failure"
+                visible: presenter.view === ProfilePresenter.Failure
                 message: presenter.failureMessage
                 onRetry: presenter.reload()
             }
@@ -56,7 +56,7 @@ Rectangle {
                 id: body
                 objectName: "profileBody"
                 anchors.fill: parent
-                visible: presenter.view === "loaded"
+                visible: presenter.view === ProfilePresenter.Loaded
                 contentWidth: width
                 contentHeight: column.implicitHeight + 32
                 boundsBehavior: Flickable.DragOverBounds
