@@ -26,16 +26,6 @@ Sources& sources() {
     return installed;
 }
 
-QVariantMap row(const QString& key, const QString& title, const QString& hint) {
-    return {{QStringLiteral("key"), key},
-            {QStringLiteral("title"), title},
-            {QStringLiteral("hint"), hint}};
-}
-
-QVariantMap value(bool on, bool enabled = true) {
-    return {{QStringLiteral("checked"), on}, {QStringLiteral("enabled"), enabled}};
-}
-
 std::optional<Key> storedKey(const QString& key) {
     for (const Key k : {Key::ConnectAtStart, Key::AllowLan, Key::Notifications,
                         Key::NotifyUserDisconnect, Key::CloseQuits}) {
@@ -52,9 +42,11 @@ void refused() {
 
 } // namespace
 
-SettingsPresenter::SettingsPresenter(QObject* parent) : QObject(parent) {
+SettingsPresenter::SettingsPresenter(QObject* parent)
+    : QObject(parent), _rows([this](const QString& key, bool on) { change(key, on); }) {
     if (DesktopSettings* settings = sources().settings)
-        connect(settings, &DesktopSettings::changed, this, &SettingsPresenter::changed);
+        connect(settings, &DesktopSettings::changed, this, &SettingsPresenter::refresh);
+    refresh();
 }
 
 void SettingsPresenter::install(DesktopSettings* settings, const AutostartEntry* autostart) {
@@ -65,33 +57,33 @@ QString SettingsPresenter::title() const {
     return DesktopTexts::settingsTitle();
 }
 
-QVariantList SettingsPresenter::rows() const {
-    const auto name = &DesktopSettings::storedName;
-    return {
-        row(startWithSessionKey, DesktopTexts::startWithSession(),
-            DesktopTexts::startWithSessionHint()),
-        row(name(Key::ConnectAtStart), DesktopTexts::connectAtStart(),
-            DesktopTexts::connectAtStartHint()),
-        row(name(Key::AllowLan), DesktopTexts::allowLan(), DesktopTexts::allowLanHint()),
-        row(name(Key::Notifications), DesktopTexts::notifications(),
-            DesktopTexts::notificationsHint()),
-        row(name(Key::NotifyUserDisconnect), DesktopTexts::notifyUserDisconnect(), QString()),
-        row(name(Key::CloseQuits), DesktopTexts::closeQuits(), DesktopTexts::closeQuitsHint()),
-    };
-}
-
-QVariantMap SettingsPresenter::values() const {
+void SettingsPresenter::refresh() {
     DesktopSettings* settings = sources().settings;
     const AutostartEntry* autostart = sources().autostart;
-    const auto name = &DesktopSettings::storedName;
-    QVariantMap values{{startWithSessionKey, value(autostart && autostart->isEnabled(),
-                                                   autostart != nullptr && settings)}};
-    for (const Key key : {Key::ConnectAtStart, Key::AllowLan, Key::Notifications,
-                          Key::NotifyUserDisconnect, Key::CloseQuits})
-        values.insert(name(key), settings ? value(settings->value(key)) : value(false, false));
-    if (settings && !settings->notifications())
-        values.insert(name(Key::NotifyUserDisconnect), value(false, false));
-    return values;
+    const auto stored = [settings](Key key, const QString& title, const QString& hint) {
+        const bool dependsOnNotifications = key == Key::NotifyUserDisconnect;
+        const bool available =
+            settings && !(dependsOnNotifications && !settings->notifications());
+        return SettingRowsModel::Row{.key = DesktopSettings::storedName(key),
+                                     .title = title,
+                                     .hint = hint,
+                                     .checkedOn = available && settings->value(key),
+                                     .changeable = available};
+    };
+    _rows.setRows({
+        {.key = startWithSessionKey,
+         .title = DesktopTexts::startWithSession(),
+         .hint = DesktopTexts::startWithSessionHint(),
+         .checkedOn = autostart && autostart->isEnabled(),
+         .changeable = autostart != nullptr && settings},
+        stored(Key::ConnectAtStart, DesktopTexts::connectAtStart(),
+               DesktopTexts::connectAtStartHint()),
+        stored(Key::AllowLan, DesktopTexts::allowLan(), DesktopTexts::allowLanHint()),
+        stored(Key::Notifications, DesktopTexts::notifications(),
+               DesktopTexts::notificationsHint()),
+        stored(Key::NotifyUserDisconnect, DesktopTexts::notifyUserDisconnect(), QString()),
+        stored(Key::CloseQuits, DesktopTexts::closeQuits(), DesktopTexts::closeQuitsHint()),
+    });
 }
 
 void SettingsPresenter::change(const QString& key, bool on) {
@@ -108,7 +100,7 @@ void SettingsPresenter::change(const QString& key, bool on) {
             qCWarning(lcSettingsPresenter).noquote() << "❌" << error.what();
             refused();
         }
-        emit changed();
+        refresh();
         return;
     }
     const std::optional<Key> stored = storedKey(key);
@@ -118,6 +110,6 @@ void SettingsPresenter::change(const QString& key, bool on) {
     }
     if (!settings->setValue(*stored, on)) {
         refused();
-        emit changed();
+        refresh();
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/setting_rows_model.h"
+
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class AutostartEntry;
@@ -11,13 +11,11 @@ class DesktopSettings;
 // What the settings screen shows and does: one row per choice with its title and hint, whether
 // it is on and whether it can be changed now, and the change itself. Starting with the session
 // is the autostart entry's presence; the other choices are stored with the preferences.
-//   rows: [{key, title, hint}] (fixed), values: {key: {checked, enabled}}
 class SettingsPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
-    Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
+    Q_PROPERTY(SettingRowsModel* rows READ rows CONSTANT)
 public:
     explicit SettingsPresenter(QObject* parent = nullptr);
 
@@ -25,13 +23,14 @@ public:
     static void install(DesktopSettings* settings, const AutostartEntry* autostart);
 
     QString title() const;
-    QVariantList rows() const;
-    QVariantMap values() const;
+    SettingRowsModel* rows() { return &_rows; }
 
     // Turns the row's choice to `on`; a refusal of the file system keeps the old value and
     // shows a red notice.
-    Q_INVOKABLE void change(const QString& key, bool on);
+    void change(const QString& key, bool on);
 
-signals:
-    void changed();
+private:
+    void refresh();
+
+    SettingRowsModel _rows;
 };

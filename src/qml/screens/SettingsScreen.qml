@@ -69,8 +69,13 @@ Rectangle {
                         model: presenter.rows
                         delegate: Column {
                             id: entry
-                            required property var modelData
+                            required property var model
                             required property int index
+                            required property string key
+                            required property string title
+                            required property string hint
+                            required property bool checkedOn
+                            required property bool changeable
                             width: parent.width
                             Rectangle {
                                 visible: entry.index > 0
@@ -82,14 +87,13 @@ Rectangle {
                             SettingSwitch {
                                 // The rows stay; only their values follow the presenter, so a
                                 // change keeps the row (and its keyboard focus) where it is.
-                                readonly property var value: presenter.values[entry.modelData.key] // qmllint disable unqualified
-                                objectName: "setting_" + entry.modelData.key
+                                objectName: "setting_" + entry.key
                                 width: parent.width
-                                title: entry.modelData.title
-                                hint: entry.modelData.hint
-                                checkedOn: value.checked
-                                enabled: value.enabled
-                                onToggled: presenter.change(entry.modelData.key, !value.checked) // qmllint disable unqualified
+                                title: entry.title
+                                hint: entry.hint
+                                checkedOn: entry.checkedOn
+                                enabled: entry.changeable
+                                onToggled: entry.model.checkedOn = !entry.checkedOn
                             }
                         }
                     }
