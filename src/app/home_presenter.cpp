@@ -3,6 +3,7 @@
 #include "app/active_home.h"
 #include "app/holder_provider.h"
 #include "app/notice_center.h"
+#include "app/server_list_model.h"
 #include "app/status_colors.h"
 #include "desktop/desktop_texts.h"
 #include "utils/errors/tunnel_error_messages.h"
@@ -112,30 +113,28 @@ HomePresenter::Selector HomePresenter::selectorOf(const ServersState& servers,
                                                   const VpnState& vpnState) {
     const bool canChange = vpnCanChangeServer(vpnState);
     if (const auto* catalogue = std::get_if<ServersLoaded>(&servers)) {
-        Selector loaded;
-        loaded.mark = QStringLiteral("flag");
+        Selector loaded{.mark = FlagMark};
         if (const std::optional<ServerInfo>& selected = catalogue->selected) {
-            loaded.flag = selected->flag();
-            loaded.title = selected->location;
-            loaded.subtitle = selected->name;
-            loaded.action = canChange ? QStringLiteral("open") : QString();
+            // The chosen server as its tile on the list shows it, its location first.
+            const ServerListModel::Row row = ServerListModel::rowOf(*selected, *catalogue);
+            loaded.flag = row.flag;
+            loaded.title = row.location;
+            loaded.subtitle = row.name;
+            loaded.action = canChange ? OpenList : NoAction;
         } else {
             loaded.flag = QStringLiteral("🌐");
             loaded.title = tr("لا توجد سيرفرات متاحة");
             loaded.subtitle = tr("تواصل مع الدعم");
         }
-        loaded.opacity = loaded.action.isEmpty() ? 0.6 : 1.0;
+        loaded.opacity = loaded.action == NoAction ? 0.6 : 1.0;
         return loaded;
     }
     if (const auto* failure = std::get_if<ServersFailure>(&servers))
-        return {QStringLiteral("retry"), QString(), tr("تعذّر تحميل السيرفرات"), failure->message,
-                QStringLiteral("retry"), 1.0};
-    return {QStringLiteral("spinner"),
-            QString(),
-            tr("جاري تحميل السيرفرات..."),
-            QString(),
-            QString(),
-            1.0};
+        return {.mark = RetryMark,
+                .title = tr("تعذّر تحميل السيرفرات"),
+                .subtitle = failure->message,
+                .action = RetryLoad};
+    return {.mark = SpinnerMark, .title = tr("جاري تحميل السيرفرات...")};
 }
 
 QString HomePresenter::selectorName() const {

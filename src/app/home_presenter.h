@@ -37,17 +37,22 @@ class HomePresenter : public QObject {
     Q_PROPERTY(QString download READ download NOTIFY changed)
     Q_PROPERTY(QString upload READ upload NOTIFY changed)
 
-    // "flag" | "retry" | "spinner"
-    Q_PROPERTY(QString selectorMark READ selectorMark NOTIFY changed)
+    Q_PROPERTY(SelectorMark selectorMark READ selectorMark NOTIFY changed)
     Q_PROPERTY(QString selectorFlag READ selectorFlag NOTIFY changed)
     Q_PROPERTY(QString selectorTitle READ selectorTitle NOTIFY changed)
     Q_PROPERTY(QString selectorSubtitle READ selectorSubtitle NOTIFY changed)
     // What assistive technology reads for the selector.
     Q_PROPERTY(QString selectorName READ selectorName NOTIFY changed)
-    // "open" (the server list) | "retry" (reload the catalogue) | "" (no tap action)
-    Q_PROPERTY(QString selectorAction READ selectorAction NOTIFY changed)
+    Q_PROPERTY(SelectorAction selectorAction READ selectorAction NOTIFY changed)
     Q_PROPERTY(qreal selectorOpacity READ selectorOpacity NOTIFY changed)
 public:
+    // The selector's leading mark: the chosen server's flag, a retry sign or a spinner.
+    enum SelectorMark { FlagMark, RetryMark, SpinnerMark };
+    Q_ENUM(SelectorMark)
+    // What a tap on the selector does: nothing, open the server list, load the catalogue again.
+    enum SelectorAction { NoAction, OpenList, RetryLoad };
+    Q_ENUM(SelectorAction)
+
     static constexpr int busyPulseMs = 1400;
     static constexpr int restingPulseMs = 3000;
     static QString chooseServerFirstText();
@@ -60,11 +65,11 @@ public:
         bool operator==(const Status&) const = default;
     };
     struct Selector {
-        QString mark;
-        QString flag;
-        QString title;
-        QString subtitle;
-        QString action;
+        SelectorMark mark = SpinnerMark;
+        QString flag{};
+        QString title{};
+        QString subtitle{};
+        SelectorAction action = NoAction;
         qreal opacity = 1.0;
         bool operator==(const Selector&) const = default;
     };
@@ -101,11 +106,11 @@ public:
     QString download() const;
     QString upload() const;
 
-    QString selectorMark() const { return selector().mark; }
+    SelectorMark selectorMark() const { return selector().mark; }
     QString selectorFlag() const { return selector().flag; }
     QString selectorTitle() const { return selector().title; }
     QString selectorSubtitle() const { return selector().subtitle; }
-    QString selectorAction() const { return selector().action; }
+    SelectorAction selectorAction() const { return selector().action; }
     QString selectorName() const;
     qreal selectorOpacity() const { return selector().opacity; }
 

@@ -1,6 +1,42 @@
 #include "app/server_list_model.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+
+namespace {
+
+// The tiles' words belong to the server list's translations.
+QString listText(const char* text) {
+    return QCoreApplication::translate("ServerListPresenter", text);
+}
+
+} // namespace
+
+ServerListModel::Row ServerListModel::rowOf(const ServerInfo& server,
+                                            const ServersLoaded& catalogue) {
+    Row tile;
+    tile.code = server.code;
+    tile.name = server.name;
+    tile.location = server.location;
+    tile.flag = server.flag();
+    tile.description = server.description;
+    tile.locked = catalogue.isLocked(server);
+    tile.selected = catalogue.selected == server;
+    tile.free = server.isFree;
+    tile.badge = tile.free ? listText(QT_TRANSLATE_NOOP("ServerListPresenter", "مجاني"))
+                           : listText(QT_TRANSLATE_NOOP("ServerListPresenter", "مدفوع"));
+    // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
+    tile.accessibleName =
+        listText(QT_TRANSLATE_NOOP("ServerListPresenter", "%1، %2")).arg(server.name, tile.badge);
+    if (tile.locked)
+        tile.accessibleName =
+            listText(QT_TRANSLATE_NOOP("ServerListPresenter", "%1، مقفل")).arg(tile.accessibleName);
+    if (tile.selected)
+        tile.accessibleName =
+            listText(QT_TRANSLATE_NOOP("ServerListPresenter", "%1، محدد")).arg(tile.accessibleName);
+    return tile;
+}
 
 int ServerListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(_rows.size());
@@ -48,6 +84,17 @@ QHash<int, QByteArray> ServerListModel::roleNames() const {
             {GroupRole, "group"},         {DescriptionRole, "description"},
             {IconRole, "icon"},           {BadgeRole, "badge"},
             {BadgeFreeRole, "badgeFree"}, {AccessibleNameRole, "accessibleName"}};
+}
+
+bool ServerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != SelectedRole || !value.toBool() || !index.isValid() || index.row() >= _rows.size())
+        return false;
+    emit pickRequested(_rows[index.row()].code);
+    return true;
+}
+
+Qt::ItemFlags ServerListModel::flags(const QModelIndex& index) const {
+    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
 }
 
 void ServerListModel::setRows(const QList<Row>& rows) {
@@ -105,6 +152,8 @@ void ServerGroupModel::setGroups(const QList<Group>& groups) {
         for (const Group& group : groups) {
             auto servers = std::make_unique<ServerListModel>(this);
             servers->setRows(group.servers);
+            connect(servers.get(), &ServerListModel::pickRequested, this,
+                    &ServerGroupModel::pickRequested);
             _groups.push_back({group.title, group.flag, std::move(servers)});
         }
         endResetModel();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bloc/servers/servers_state.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -9,7 +11,8 @@
 #include <vector>
 
 // The tiles of one location on the server list: each server with how it is shown (locked,
-// chosen, its badge and icon) and what a screen reader says of it.
+// chosen, its badge and icon) and what a screen reader says of it. A view picks a tile by
+// writing its `selected` role; the owner decides, and the rows show what it decided.
 class ServerListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -47,13 +50,21 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
+    // How a server of the loaded catalogue is shown, on its tile and on the home selector.
+    static Row rowOf(const ServerInfo& server, const ServersLoaded& catalogue);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The same servers in the same order keep their rows; only their values change.
     void setRows(const QList<Row>& rows);
     const QList<Row>& rows() const { return _rows; }
+
+signals:
+    void pickRequested(const QString& code);
 
 private:
     QList<Row> _rows;
@@ -85,6 +96,10 @@ public:
     // The tiles of group `row`; null past the end.
     ServerListModel* servers(int row) const;
     QList<QString> titles() const;
+
+signals:
+    // A tile of any group was picked.
+    void pickRequested(const QString& code);
 
 private:
     struct Entry {

@@ -18,31 +18,8 @@ QString ServerListPresenter::emptyCatalogueText() {
     return tr("لا توجد سيرفرات متاحة حالياً");
 }
 
-namespace {
-
-ServerListModel::Row tileOf(const ServerInfo& server, const ServersLoaded& catalogue) {
-    ServerListModel::Row tile;
-    tile.code = server.code;
-    tile.name = server.name;
-    tile.location = server.location;
-    tile.flag = server.flag();
-    tile.description = server.description;
-    tile.locked = catalogue.isLocked(server);
-    tile.selected = catalogue.selected == server;
-    tile.free = server.isFree;
-    tile.badge = tile.free ? ServerListPresenter::tr("مجاني") : ServerListPresenter::tr("مدفوع");
-    // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
-    tile.accessibleName = ServerListPresenter::tr("%1، %2").arg(server.name, tile.badge);
-    if (tile.locked)
-        tile.accessibleName = ServerListPresenter::tr("%1، مقفل").arg(tile.accessibleName);
-    if (tile.selected)
-        tile.accessibleName = ServerListPresenter::tr("%1، محدد").arg(tile.accessibleName);
-    return tile;
-}
-
-} // namespace
-
 ServerListPresenter::ServerListPresenter(QObject* parent) : QObject(parent) {
+    connect(&_groups, &ServerGroupModel::pickRequested, this, &ServerListPresenter::pick);
     // The list shows the catalogue of the home screen that opened it.
     if (HomePresenter* home = ActiveHome::instance().presenter())
         setServers(home->servers());
@@ -59,7 +36,7 @@ QList<ServerGroupModel::Group> ServerListPresenter::groupsOf(const ServersState&
                                   [&](const auto& g) { return g.title == server.location; });
         if (group == groups.end())
             group = groups.insert(groups.end(), {server.location, server.flag(), {}});
-        group->servers << tileOf(server, *catalogue);
+        group->servers << ServerListModel::rowOf(server, *catalogue);
     }
     return groups;
 }
@@ -82,12 +59,12 @@ const ServersLoaded* ServerListPresenter::catalogue() const {
     return _servers ? std::get_if<ServersLoaded>(&_servers->state()) : nullptr;
 }
 
-QString ServerListPresenter::view() const {
+ServerListPresenter::View ServerListPresenter::view() const {
     if (_servers && std::holds_alternative<ServersFailure>(_servers->state()))
-        return QStringLiteral("failure");
+        return Failure;
     if (const ServersLoaded* loaded = catalogue())
-        return loaded->servers.isEmpty() ? QStringLiteral("failure") : QStringLiteral("list");
-    return QStringLiteral("loading");
+        return loaded->servers.isEmpty() ? Failure : List;
+    return Loading;
 }
 
 QString ServerListPresenter::failureMessage() const {
@@ -97,7 +74,7 @@ QString ServerListPresenter::failureMessage() const {
 }
 
 bool ServerListPresenter::showFreeTierHint() const {
-    return view() == u"list" && !catalogue()->isPremium;
+    return view() == List && !catalogue()->isPremium;
 }
 
 bool ServerListPresenter::pick(const QString& code) {
@@ -116,6 +93,7 @@ bool ServerListPresenter::pick(const QString& code) {
         }
         qCInfo(lcServerListPresenter).noquote() << "✅ picked" << code;
         _servers->pick(server);
+        emit picked();
         return true;
     }
     return false;

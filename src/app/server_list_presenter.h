@@ -13,12 +13,14 @@
 class ServerListPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading" | "list" | "failure"
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(View view READ view NOTIFY changed)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY changed)
     Q_PROPERTY(bool showFreeTierHint READ showFreeTierHint NOTIFY changed)
     Q_PROPERTY(ServerGroupModel* groups READ groups CONSTANT)
 public:
+    enum View { Loading, List, Failure };
+    Q_ENUM(View)
+
     static QString lockedNoticeText();
     static QString emptyCatalogueText();
 
@@ -29,19 +31,20 @@ public:
     // The catalogue it reads and drives (the active home screen's unless set here).
     void setServers(ServersCubit* servers);
 
-    QString view() const;
+    View view() const;
     QString failureMessage() const;
     bool showFreeTierHint() const;
     ServerGroupModel* groups() { return &_groups; }
 
-    // A tile was tapped. A locked server only gets the gold notice (answer false); any other
-    // becomes the selection (answer true: the screen closes).
-    Q_INVOKABLE bool pick(const QString& code);
+    // A tile was picked. A locked server only gets the gold notice (answer false); any other
+    // becomes the selection (answer true, and `picked`: the screen closes).
+    bool pick(const QString& code);
     // Pull-to-refresh and the retry action.
     Q_INVOKABLE void reload();
 
 signals:
     void changed();
+    void picked();
 
 private:
     const ServersLoaded* catalogue() const;

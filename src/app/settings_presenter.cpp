@@ -62,8 +62,7 @@ void SettingsPresenter::refresh() {
     const AutostartEntry* autostart = sources().autostart;
     const auto stored = [settings](Key key, const QString& title, const QString& hint) {
         const bool dependsOnNotifications = key == Key::NotifyUserDisconnect;
-        const bool available =
-            settings && !(dependsOnNotifications && !settings->notifications());
+        const bool available = settings && !(dependsOnNotifications && !settings->notifications());
         return SettingRowsModel::Row{.key = DesktopSettings::storedName(key),
                                      .title = title,
                                      .hint = hint,

@@ -8,8 +8,7 @@ import Zelmora
 T.AbstractButton {
     id: selector
 
-    // "flag" | "retry" | "spinner"
-    property string mark
+    property int mark: HomePresenter.SpinnerMark
     property string flag
     property string title
     property string subtitle
@@ -54,20 +53,20 @@ T.AbstractButton {
             Flag {
                 objectName: "selectorFlag"
                 anchors.centerIn: parent
-                visible: selector.mark === "flag"
+                visible: selector.mark === HomePresenter.FlagMark
                 flag: selector.flag
             }
             AppIcon {
                 objectName: "selectorRetryIcon"
                 anchors.centerIn: parent
-                visible: selector.mark === "retry"
+                visible: selector.mark === HomePresenter.RetryMark
                 name: "refresh"
                 color: Theme.failure
                 size: 22
             }
             GoldSpinner {
                 anchors.centerIn: parent
-                visible: selector.mark === "spinner"
+                visible: selector.mark === HomePresenter.SpinnerMark
                 size: 20
                 strokeWidth: 2.5
             }

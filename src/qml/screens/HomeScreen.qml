@@ -116,12 +116,12 @@ GradientBackground {
                     title: presenter.selectorTitle
                     subtitle: presenter.selectorSubtitle
                     accessibleName: presenter.selectorName
-                    tappable: presenter.selectorAction.length > 0
+                    tappable: presenter.selectorAction !== HomePresenter.NoAction
                     dimming: presenter.selectorOpacity
                     onClicked: {
-                        if (presenter.selectorAction === "open")
+                        if (presenter.selectorAction === HomePresenter.OpenList)
                             home.openServers()
-                        else if (presenter.selectorAction === "retry")
+                        else if (presenter.selectorAction === HomePresenter.RetryLoad)
                             presenter.retryServers()
                     }
                 }

@@ -13,6 +13,7 @@ Rectangle {
 
     ServerListPresenter {
         id: presenter
+        onPicked: NavigatorKey.navigator.pop()
     }
 
     function takeFocus() {
@@ -22,11 +23,6 @@ Rectangle {
     // F5 and Ctrl+R: the same as pulling the list down.
     function refresh() {
         presenter.reload()
-    }
-
-    function pick(code) {
-        if (presenter.pick(code))
-            NavigatorKey.navigator.pop()
     }
 
     ColumnLayout {
@@ -46,7 +42,7 @@ Rectangle {
             GoldSpinner {
                 objectName: "serversSpinner"
                 anchors.centerIn: parent
-                visible: presenter.view === "loading"
+                visible: presenter.view === ServerListPresenter.Loading
                 size: 40
             }
 
@@ -54,7 +50,7 @@ Rectangle {
                 objectName: "serversFailure"
                 anchors.centerIn: parent
                 width: parent.width - 64
-                visible: presenter.view === "failure"
+                visible: presenter.view === ServerListPresenter.Failure
                 message: presenter.failureMessage
                 onRetry: presenter.reload()
             }
@@ -63,7 +59,7 @@ Rectangle {
                 id: list
                 objectName: "serversList"
                 anchors.fill: parent
-                visible: presenter.view === "list"
+                visible: presenter.view === ServerListPresenter.List
                 contentWidth: width
                 contentHeight: content.implicitHeight + 32
                 boundsBehavior: Flickable.DragOverBounds
@@ -181,7 +177,7 @@ Rectangle {
                                                 objectName: "serverTile_" + entry.code
                                                 width: parent.width
                                                 server: entry.model
-                                                onClicked: screen.pick(entry.code) // qmllint disable unqualified
+                                                onClicked: entry.model.selected = true
                                             }
                                         }
                                     }
