@@ -1,11 +1,17 @@
 #include "app/text_input_accessible.h"
 
+#include "app/input_reading.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QQuickWindow>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 namespace {
-
-constexpr int echoModeNormal = 0;
 
 QAccessibleInterface* makeFor(const QString& className, QObject* object) {
     if (className == QLatin1String("QQuickTextInput")) {
@@ -54,6 +60,68 @@ QString pieceAt(const QString& text, int offset, QAccessible::TextBoundaryType t
     return text.mid(*start, *end - *start);
 }
 
+// The direction the input lays its shown text out in: that of the typed text's first strong
+// character (so a password's mask runs as its characters would), else the keyboard's.
+Qt::LayoutDirection layoutDirectionOf(const QString& typed) {
+    for (const QChar c : typed) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return QGuiApplication::inputMethod()->inputDirection() == Qt::RightToLeft ? Qt::RightToLeft
+                                                                               : Qt::LeftToRight;
+}
+
+// The input's shown text on its one line, where the input draws it. The input tells no caret
+// place but its current one, so the line is laid out again as the input lays it out (its font
+// and direction, unwrapped, with the input's choice of design metrics) and lined up on that
+// caret, which also carries the scroll and the alignment.
+class ShownLine {
+public:
+    ShownLine(const QQuickItem& input, const QString& shown)
+        : _layout(shown, input.inputMethodQuery(Qt::ImFont).value<QFont>()),
+          _caret(input.inputMethodQuery(Qt::ImCursorRectangle).toRectF()) {
+        QTextOption option;
+        option.setTextDirection(
+            layoutDirectionOf(input.inputMethodQuery(Qt::ImSurroundingText).toString()));
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setUseDesignMetrics(QQuickWindow::textRenderType() !=
+                                   QQuickWindow::NativeTextRendering);
+        _layout.setTextOption(option);
+        _layout.beginLayout();
+        _line = _layout.createLine();
+        if (_line.isValid())
+            _line.setLineWidth(qMax(0.0, input.width()));
+        _layout.endLayout();
+        if (_line.isValid())
+            _shift =
+                _caret.x() - _line.cursorToX(input.inputMethodQuery(Qt::ImCursorPosition).toInt());
+    }
+
+    // The caret's rectangle before `offset`, in the input's coordinates.
+    QRectF caretAt(int offset) const {
+        if (!_line.isValid())
+            return {};
+        return {_shift + _line.cursorToX(offset), _caret.y(), _caret.width(), _caret.height()};
+    }
+    // The offset a caret placed at `x` would take.
+    int offsetAt(qreal x) const { return _line.isValid() ? _line.xToCursor(x - _shift) : 0; }
+
+private:
+    QTextLayout _layout;
+    QTextLine _line;
+    QRectF _caret;
+    qreal _shift = 0;
+};
+
 } // namespace
 
 TextInputAccessible::TextInputAccessible(QQuickItem* input) : QAccessibleObject(input) {}
@@ -67,11 +135,43 @@ void TextInputAccessible::install() {
 }
 
 QString TextInputAccessible::shownText() const {
-    return object() ? object()->property("displayText").toString() : QString();
+    const InputReading* reading = InputReading::of(object());
+    return reading ? reading->shownText() : QString();
 }
 
 bool TextInputAccessible::hidden() const {
-    return object() && object()->property("echoMode").toInt() != echoModeNormal;
+    const InputReading* reading = InputReading::of(object());
+    return reading && reading->hidden();
+}
+
+int TextInputAccessible::queried(Qt::InputMethodQuery query) const {
+    QQuickItem* item = input();
+    return item ? item->inputMethodQuery(query).toInt() : 0;
+}
+
+int TextInputAccessible::typedLength() const {
+    QQuickItem* item = input();
+    return item ? int(item->inputMethodQuery(Qt::ImSurroundingText).toString().size()) : 0;
+}
+
+void TextInputAccessible::placeCaret(int anchor, int caret) {
+    QQuickItem* item = input();
+    if (!item)
+        return;
+    const auto select = [item](int from, int to) {
+        QInputMethodEvent event(
+            {}, {QInputMethodEvent::Attribute(QInputMethodEvent::Selection, from, to - from)});
+        QCoreApplication::sendEvent(item, &event);
+    };
+    // A selection that collapses where the caret already is leaves the input's drawing and its
+    // selection properties as they were (Qt 6.4): the caret first steps into the selection.
+    const int caretNow = queried(Qt::ImCursorPosition);
+    const int anchorNow = queried(Qt::ImAnchorPosition);
+    if (anchor == caret && caret == caretNow && anchorNow != caretNow) {
+        const int step = caretNow + (anchorNow > caretNow ? 1 : -1);
+        select(step, step);
+    }
+    select(anchor, caret);
 }
 
 QAccessibleInterface* TextInputAccessible::parent() const {
@@ -96,23 +196,30 @@ QWindow* TextInputAccessible::window() const {
 }
 
 QString TextInputAccessible::text(QAccessible::Text kind) const {
-    if (!object())
+    const InputReading* reading = InputReading::of(object());
+    if (!reading)
         return {};
     switch (kind) {
     case QAccessible::Name:
-        return object()->property("accessibleName").toString();
+        return reading->name();
     case QAccessible::Description:
-        return object()->property("accessibleDescription").toString();
+        return reading->description();
     case QAccessible::Value:
-        return shownText();
+        return reading->shownText();
     default:
         return {};
     }
 }
 
 void TextInputAccessible::setText(QAccessible::Text kind, const QString& text) {
-    if (kind == QAccessible::Value && object() && !object()->property("readOnly").toBool())
-        object()->setProperty("text", text);
+    QQuickItem* item = input();
+    if (kind != QAccessible::Value || !item || item->inputMethodQuery(Qt::ImReadOnly).toBool())
+        return;
+    // As an input method commits it, so the form hears of the edit as of one typed.
+    placeCaret(0, 0);
+    QInputMethodEvent replacement;
+    replacement.setCommitString(text, 0, typedLength());
+    QCoreApplication::sendEvent(item, &replacement);
 }
 
 QRect TextInputAccessible::rect() const {
@@ -136,7 +243,7 @@ QAccessible::State TextInputAccessible::state() const {
     state.focused = item->hasActiveFocus();
     state.invisible = !item->isVisible();
     state.disabled = !item->isEnabled();
-    state.editable = !item->property("readOnly").toBool();
+    state.editable = !item->inputMethodQuery(Qt::ImReadOnly).toBool();
     state.readOnly = !state.editable;
     state.passwordEdit = hidden();
     state.selectableText = true;
@@ -154,17 +261,14 @@ void TextInputAccessible::selection(int index, int* startOffset, int* endOffset)
     *endOffset = 0;
     if (index != 0 || !object())
         return;
-    *startOffset = object()->property("selectionStart").toInt();
-    *endOffset = object()->property("selectionEnd").toInt();
+    const int caret = queried(Qt::ImCursorPosition);
+    const int anchor = queried(Qt::ImAnchorPosition);
+    *startOffset = qMin(caret, anchor);
+    *endOffset = qMax(caret, anchor);
 }
 
 int TextInputAccessible::selectionCount() const {
-    if (!object())
-        return 0;
-    return object()->property("selectionStart").toInt() !=
-                   object()->property("selectionEnd").toInt()
-               ? 1
-               : 0;
+    return queried(Qt::ImCursorPosition) != queried(Qt::ImAnchorPosition) ? 1 : 0;
 }
 
 void TextInputAccessible::addSelection(int startOffset, int endOffset) {
@@ -172,23 +276,24 @@ void TextInputAccessible::addSelection(int startOffset, int endOffset) {
 }
 
 void TextInputAccessible::removeSelection(int index) {
-    if (index == 0 && object())
-        QMetaObject::invokeMethod(object(), "deselect");
+    if (index == 0) {
+        const int caret = queried(Qt::ImCursorPosition);
+        placeCaret(caret, caret);
+    }
 }
 
 void TextInputAccessible::setSelection(int index, int startOffset, int endOffset) {
-    if (index == 0 && object())
-        QMetaObject::invokeMethod(object(), "select", Q_ARG(int, startOffset),
-                                  Q_ARG(int, endOffset));
+    if (index == 0 && withinText(startOffset) && withinText(endOffset))
+        placeCaret(startOffset, endOffset);
 }
 
 int TextInputAccessible::cursorPosition() const {
-    return object() ? object()->property("cursorPosition").toInt() : 0;
+    return queried(Qt::ImCursorPosition);
 }
 
 void TextInputAccessible::setCursorPosition(int position) {
-    if (object())
-        object()->setProperty("cursorPosition", position);
+    if (withinText(position))
+        placeCaret(position, position);
 }
 
 QString TextInputAccessible::text(int startOffset, int endOffset) const {
@@ -237,12 +342,10 @@ int TextInputAccessible::characterCount() const {
 
 QRect TextInputAccessible::characterRect(int offset) const {
     QQuickItem* item = input();
-    if (!item || !item->window())
+    const QString shown = shownText();
+    if (!item || !item->window() || offset < 0 || offset > shown.size())
         return {};
-    QRectF local;
-    QMetaObject::invokeMethod(item, "positionToRectangle", Q_RETURN_ARG(QRectF, local),
-                              Q_ARG(int, offset));
-    const QRectF scene = item->mapRectToScene(local);
+    const QRectF scene = item->mapRectToScene(ShownLine(*item, shown).caretAt(offset));
     return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
 }
 
@@ -251,10 +354,9 @@ int TextInputAccessible::offsetAtPoint(const QPoint& point) const {
     if (!item || !item->window())
         return -1;
     const QPointF local = item->mapFromScene(item->window()->mapFromGlobal(point));
-    int position = -1;
-    QMetaObject::invokeMethod(item, "positionAt", Q_RETURN_ARG(int, position),
-                              Q_ARG(qreal, local.x()), Q_ARG(qreal, local.y()));
-    return position;
+    if (!QRectF(0, 0, item->width(), item->height()).contains(local))
+        return -1;
+    return ShownLine(*item, shownText()).offsetAt(local.x());
 }
 
 QString TextInputAccessible::attributes(int offset, int* startOffset, int* endOffset) const {

@@ -6,9 +6,10 @@
 #include <QQuickItem>
 
 // What assistive technology reads from a form's text input. It gives the text as the input
-// shows it (displayText), so a hidden password reaches a screen reader only as mask characters,
-// as native toolkits do; a shown one reads as typed. The input's QML declares the name and
-// description it is read with (accessibleName, accessibleDescription).
+// shows it, so a hidden password reaches a screen reader only as mask characters, as native
+// toolkits do; a shown one reads as typed. The input's QML declares what it is read by (an
+// attached InputReading: name, description, shown text, hidden); an input that declares none
+// reads as empty. The input itself is reached through its input-method queries and events only.
 class TextInputAccessible : public QAccessibleObject, public QAccessibleTextInterface {
 public:
     explicit TextInputAccessible(QQuickItem* input);
@@ -55,4 +56,10 @@ private:
     QQuickItem* input() const { return qobject_cast<QQuickItem*>(object()); }
     QString shownText() const;
     bool hidden() const;
+    int queried(Qt::InputMethodQuery query) const;
+    // The length of the text as typed, which the input's own offsets count in.
+    int typedLength() const;
+    bool withinText(int offset) const { return offset >= 0 && offset <= typedLength(); }
+    // Selects from `anchor` to `caret`, or only places the caret when they are equal.
+    void placeCaret(int anchor, int caret);
 };

@@ -148,12 +148,14 @@ FocusScope {
                             ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
                             : field.keyboardHints
                         opacity: field.floating ? 1 : 0
-                        // Read by the input's accessible interface (TextInputAccessible), which
-                        // hands out only the shown text, masked while hidden. The role here only
-                        // keeps the toolkit's own text-change reports, which carry the clear
-                        // text, from being sent.
-                        property string accessibleName: field.label
-                        property string accessibleDescription: field.errorText
+                        // What the input's accessible interface (TextInputAccessible) reads: only
+                        // the shown text, masked while hidden. The role here only keeps the
+                        // toolkit's own text-change reports, which carry the clear text, from
+                        // being sent.
+                        InputReading.name: field.label
+                        InputReading.description: field.errorText
+                        InputReading.shownText: displayText
+                        InputReading.hidden: echoMode !== TextInput.Normal
                         Accessible.role: Accessible.Client
 
                         onTextEdited: {
