@@ -121,11 +121,12 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
         store->readText(ServerPreferences::selectedServerCodeKey).value_or(QString());
     _startConnector = std::make_unique<StartConnector>(_settings->connectAtStart(), lastServer);
 
-    connect(&holders, &HolderProvider::sharedMade, this, &DesktopShell::onHolder);
-    for (const QString& type : {QStringLiteral("AuthBloc"), QStringLiteral("VpnBloc")}) {
-        if (StateHolder* holder = holders.existing(type))
-            onHolder(type, holder);
-    }
+    connect(&holders, &HolderProvider::authMade, this, &DesktopShell::followAuth);
+    connect(&holders, &HolderProvider::vpnMade, this, &DesktopShell::followVpn);
+    if (AuthBloc* auth = holders.existing<AuthBloc>())
+        followAuth(auth);
+    if (VpnBloc* vpn = holders.existing<VpnBloc>())
+        followVpn(vpn);
 }
 
 DesktopShell::~DesktopShell() {
@@ -173,15 +174,14 @@ void DesktopShell::showIfUnreachable() {
     _keeper->bringBack();
 }
 
-void DesktopShell::onHolder(const QString& type, StateHolder* holder) {
-    Q_UNUSED(type);
-    if (auto* vpn = qobject_cast<VpnBloc*>(holder)) {
-        _notifier->followVpn(vpn);
-        _trayPresenter->setVpn(vpn);
-    } else if (auto* auth = qobject_cast<AuthBloc*>(holder)) {
-        _notifier->followAuth(auth);
-        _startConnector->followAuth(auth);
-    }
+void DesktopShell::followAuth(AuthBloc* auth) {
+    _notifier->followAuth(auth);
+    _startConnector->followAuth(auth);
+}
+
+void DesktopShell::followVpn(VpnBloc* vpn) {
+    _notifier->followVpn(vpn);
+    _trayPresenter->setVpn(vpn);
 }
 
 void DesktopShell::recheckTunnel() {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AuthBloc;
 class AutostartEntry;
 class DesktopNotifier;
 class DesktopSettings;
@@ -16,10 +17,10 @@ class PreferencesStore;
 class QWindow;
 class SleepWatcher;
 class StartConnector;
-class StateHolder;
 class TrayIcon;
 class TrayPresenter;
 class TrayWatcher;
+class VpnBloc;
 class WindowKeeper;
 
 // The buses the desktop side talks over; tests give their own.
@@ -60,7 +61,9 @@ signals:
     void tunnelRecheckRequested();
 
 private:
-    void onHolder(const QString& type, StateHolder* holder);
+    // The root's shared holders, once made.
+    void followAuth(AuthBloc* auth);
+    void followVpn(VpnBloc* vpn);
     void onTrayAvailable(bool available);
     // A hidden window that no tray can bring back is shown.
     void showIfUnreachable();

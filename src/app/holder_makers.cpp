@@ -13,8 +13,8 @@
 namespace {
 
 template <typename Holder>
-HolderProvider::Maker fromRegistry(void (*afterCreation)(Holder&) = nullptr) {
-    return [afterCreation]() -> std::shared_ptr<StateHolder> {
+HolderProvider::Maker<Holder> fromRegistry(void (*afterCreation)(Holder&) = nullptr) {
+    return [afterCreation] {
         std::shared_ptr<Holder> holder = sl.get<Holder>();
         if (afterCreation)
             afterCreation(*holder);
@@ -26,18 +26,15 @@ HolderProvider::Maker fromRegistry(void (*afterCreation)(Holder&) = nullptr) {
 
 // The loads below run on their own: each holder guards itself across its waits.
 HolderProvider::Makers standardHolderMakers() {
-    return {
-        {QStringLiteral("AppGateCubit"),
-         fromRegistry<AppGateCubit>([](AppGateCubit& gate) { gate.check(); })},
-        {QStringLiteral("AuthBloc"), fromRegistry<AuthBloc>([](AuthBloc& auth) { auth.start(); })},
-        {QStringLiteral("LoginCubit"), fromRegistry<LoginCubit>()},
-        {QStringLiteral("RegisterLinkCubit"), fromRegistry<RegisterLinkCubit>()},
-        {QStringLiteral("RegisterCubit"), fromRegistry<RegisterCubit>()},
-        {QStringLiteral("ServersCubit"),
-         fromRegistry<ServersCubit>([](ServersCubit& servers) { servers.load(); })},
-        {QStringLiteral("ProfileCubit"),
-         fromRegistry<ProfileCubit>([](ProfileCubit& profile) { profile.load(); })},
+    HolderProvider::Makers makers;
+    makers.add(fromRegistry<AppGateCubit>([](AppGateCubit& gate) { gate.check(); }))
+        .add(fromRegistry<AuthBloc>([](AuthBloc& auth) { auth.start(); }))
+        .add(fromRegistry<LoginCubit>())
+        .add(fromRegistry<RegisterLinkCubit>())
+        .add(fromRegistry<RegisterCubit>())
+        .add(fromRegistry<ServersCubit>([](ServersCubit& servers) { servers.load(); }))
+        .add(fromRegistry<ProfileCubit>([](ProfileCubit& profile) { profile.load(); }))
         // Made once, at the home screen's first lookup; the provider closes it on exit.
-        {QStringLiteral("VpnBloc"), fromRegistry<VpnBloc>([](VpnBloc& vpn) { vpn.start(); })},
-    };
+        .add(fromRegistry<VpnBloc>([](VpnBloc& vpn) { vpn.start(); }));
+    return makers;
 }

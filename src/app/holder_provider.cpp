@@ -13,35 +13,36 @@ HolderProvider::HolderProvider(Makers makers, QObject* parent)
     : QObject(parent), _makers(std::move(makers)) {}
 
 HolderProvider::~HolderProvider() {
-    for (const auto& holder : std::as_const(_shared))
+    for (const auto& [type, holder] : _shared)
         holder->close();
 }
 
 AppGateCubit* HolderProvider::appGate() {
-    return qobject_cast<AppGateCubit*>(shared(QStringLiteral("AppGateCubit")));
+    return shared<AppGateCubit>();
 }
 
 AuthBloc* HolderProvider::auth() {
-    return qobject_cast<AuthBloc*>(shared(QStringLiteral("AuthBloc")));
+    return shared(&HolderProvider::authMade);
 }
 
 VpnBloc* HolderProvider::vpn() {
-    return qobject_cast<VpnBloc*>(shared(QStringLiteral("VpnBloc")));
+    return shared(&HolderProvider::vpnMade);
 }
 
-std::shared_ptr<StateHolder> HolderProvider::make(const QString& type) {
-    const auto maker = _makers.constFind(type);
-    if (maker == _makers.constEnd()) {
-        qCWarning(lcHolderProvider) << "❌ no state holder registered as" << type;
+std::shared_ptr<StateHolder> HolderProvider::make(std::type_index type, const char* className) {
+    const QString name = QString::fromLatin1(className);
+    const auto maker = _makers._makers.find(type);
+    if (maker == _makers._makers.end()) {
+        qCWarning(lcHolderProvider) << "❌ no state holder registered as" << name;
         return nullptr;
     }
     std::shared_ptr<StateHolder> holder;
     try {
-        holder = (*maker)();
+        holder = maker->second();
     } catch (const std::exception& e) {
         // A holder whose services are not wired is a programming error; the view stays empty
         // rather than the application ending.
-        qCCritical(lcHolderProvider) << "❌ could not make" << type << ":" << e.what();
+        qCCritical(lcHolderProvider) << "❌ could not make" << name << ":" << e.what();
         return nullptr;
     }
     if (holder)
@@ -49,20 +50,16 @@ std::shared_ptr<StateHolder> HolderProvider::make(const QString& type) {
     return holder;
 }
 
-StateHolder* HolderProvider::shared(const QString& type) {
-    auto found = _shared.constFind(type);
-    if (found != _shared.constEnd())
-        return found->get();
-    std::shared_ptr<StateHolder> holder = make(type);
+template <typename Holder> Holder* HolderProvider::shared(void (HolderProvider::*made)(Holder*)) {
+    if (Holder* holder = existing<Holder>())
+        return holder;
+    std::shared_ptr<Holder> holder = make<Holder>();
     if (!holder)
         return nullptr;
-    qCInfo(lcHolderProvider).noquote() << "▶️" << type << "created";
-    _shared.insert(type, holder);
-    emit sharedMade(type, holder.get());
+    qCInfo(lcHolderProvider).noquote()
+        << "▶️" << Holder::staticMetaObject.className() << "created";
+    _shared.emplace(typeid(Holder), holder);
+    if (made)
+        emit(this->*made)(holder.get());
     return holder.get();
-}
-
-StateHolder* HolderProvider::existing(const QString& type) const {
-    const auto found = _shared.constFind(type);
-    return found == _shared.constEnd() ? nullptr : found->get();
 }

@@ -50,12 +50,11 @@ ViewHarness::ViewHarness() {
 
     HolderProvider::Makers makers;
     // A real holder from the registry, remembered as the newest of its type.
-    const auto real = [this, &makers]<typename Holder>(
-                          QPointer<Holder>& newest, std::function<std::shared_ptr<Holder>()> make) {
-        const QString type = QString::fromLatin1(Holder::staticMetaObject.className());
-        makers.insert(type, [this, type, &newest, make]() -> std::shared_ptr<StateHolder> {
+    const auto real = [this, &makers]<typename Holder>(QPointer<Holder>& newest,
+                                                       HolderProvider::Maker<Holder> make) {
+        makers.add<Holder>([this, &newest, make] {
             std::shared_ptr<Holder> holder = make();
-            _created << type;
+            _created << QString::fromLatin1(Holder::staticMetaObject.className());
             newest = holder.get();
             return holder;
         });
