@@ -4,12 +4,6 @@
 
 namespace {
 
-QVariantMap row(const char* icon, const QString& label, const QString& value) {
-    return {{QStringLiteral("icon"), QString::fromLatin1(icon)},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("value"), value}};
-}
-
 std::optional<QDateTime> validDate(const std::optional<QDateTime>& date) {
     if (!date || !date->isValid())
         return std::nullopt;
@@ -36,17 +30,20 @@ bool ProfilePresenter::sameDate(const QDateTime& a, const QDateTime& b) {
     return aUtc == bUtc && a == b;
 }
 
-QVariantList ProfilePresenter::rowsOf(const UserProfile& profile, bool premium) {
-    QVariantList rows{
-        row("badge", tr("اسم المستخدم"), profile.username),
-        row("premium", tr("نوع الاشتراك"), premium ? tr("مدفوع") : tr("مجاني")),
+QList<InfoRowsModel::Row> ProfilePresenter::rowsOf(const UserProfile& profile, bool premium) {
+    QList<InfoRowsModel::Row> rows{
+        InfoRowsModel::Row{QStringLiteral("badge"), tr("اسم المستخدم"), profile.username},
+        InfoRowsModel::Row{QStringLiteral("premium"), tr("نوع الاشتراك"),
+                           premium ? tr("مدفوع") : tr("مجاني")},
     };
     const std::optional<QDateTime> premiumUntil = validDate(profile.premiumUntil);
     const std::optional<QDateTime> expiresAt = validDate(profile.expiresAt);
     if (premiumUntil)
-        rows << row("calendar-check", tr("ينتهي الاشتراك في"), formatDate(*premiumUntil));
+        rows << InfoRowsModel::Row{QStringLiteral("calendar-check"), tr("ينتهي الاشتراك في"),
+                                   formatDate(*premiumUntil)};
     if (expiresAt && !(premiumUntil && sameDate(*expiresAt, *premiumUntil)))
-        rows << row("clock", tr("صلاحية الحساب حتى"), formatDate(*expiresAt));
+        rows << InfoRowsModel::Row{QStringLiteral("clock"), tr("صلاحية الحساب حتى"),
+                                   formatDate(*expiresAt)};
     return rows;
 }
 
@@ -63,18 +60,19 @@ void ProfilePresenter::setProfile(ProfileCubit* profile) {
         disconnect(_profile, nullptr, this, nullptr);
     _profile = profile;
     if (profile)
-        connect(profile, &ProfileCubit::stateChanged, this, &ProfilePresenter::changed);
+        connect(profile, &ProfileCubit::stateChanged, this, &ProfilePresenter::readProfile);
+    readProfile();
+}
+
+void ProfilePresenter::readProfile() {
+    const UserProfile* profile = loaded();
+    _rows.setRows(profile ? rowsOf(*profile, premium()) : QList<InfoRowsModel::Row>{});
     emit changed();
 }
 
 const UserProfile* ProfilePresenter::loaded() const {
     const auto* loaded = _profile ? std::get_if<ProfileLoaded>(&_profile->state()) : nullptr;
     return loaded ? &loaded->profile : nullptr;
-}
-
-QVariantList ProfilePresenter::rows() const {
-    const UserProfile* profile = loaded();
-    return profile ? rowsOf(*profile, premium()) : QVariantList{};
 }
 
 ProfilePresenter::View ProfilePresenter::view() const {

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "app/info_rows_model.h"
 #include "app/screen_holder.h"
 #include "bloc/profile/profile_cubit.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 // What the profile screen shows from the profile: the header (avatar initial, name, badge) and
 // the subscription rows with their conditions and dates. The sign-out row is a SignOutAction.
-//   rows: [{icon, label, value}]
 class ProfilePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,7 +22,7 @@ class ProfilePresenter : public QObject {
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(bool premium READ premium NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(InfoRowsModel* rows READ rows CONSTANT)
     Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
 public:
     // Which of the screen's three bodies shows: the spinner, the account or the failure.
@@ -37,7 +35,7 @@ public:
     static QString formatDate(const QDateTime& date);
     // Whether two end dates are the same: the same instant, both UTC or both local.
     static bool sameDate(const QDateTime& a, const QDateTime& b);
-    static QVariantList rowsOf(const UserProfile& profile, bool premium);
+    static QList<InfoRowsModel::Row> rowsOf(const UserProfile& profile, bool premium);
     static QString initialOf(const QString& username);
 
     // The holder it reads and drives (the screen's own, loading on arrival, unless set here).
@@ -50,7 +48,7 @@ public:
     QString username() const;
     bool premium() const;
     QString badgeText() const;
-    QVariantList rows() const;
+    InfoRowsModel* rows() { return &_rows; }
     QString settingsLabel() const;
 
     Q_INVOKABLE void reload();
@@ -60,7 +58,9 @@ signals:
 
 private:
     const UserProfile* loaded() const;
+    void readProfile();
 
     ScreenHolder<ProfileCubit> _own;
     QPointer<ProfileCubit> _profile;
+    InfoRowsModel _rows;
 };

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QQuickWindow>
+#include <QTimer>
 
 void StatusAnnouncement::setItem(QQuickItem* item) {
     if (_item == item)
@@ -22,7 +23,7 @@ void StatusAnnouncement::setText(const QString& text) {
     // Once the bindings of this change have all run, so the item's name is the new text when a
     // reader asks for it; changes within one turn of the event loop are announced once.
     _pending = true;
-    QMetaObject::invokeMethod(this, &StatusAnnouncement::announce, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &StatusAnnouncement::announce);
 }
 
 void StatusAnnouncement::announce() {

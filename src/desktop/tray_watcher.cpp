@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -125,13 +126,13 @@ bool TrayWatcher::nativeEventFilter(const QByteArray& eventType, void* message, 
     case XCB_CLIENT_MESSAGE: {
         const auto* clientMessage = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (clientMessage->type == _managerAtom && clientMessage->data.data32[1] == _trayAtom)
-            QMetaObject::invokeMethod(this, &TrayWatcher::checkXEmbed, Qt::QueuedConnection);
+            QTimer::singleShot(0, this, &TrayWatcher::checkXEmbed);
         break;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
         if (_xembedOwner && destroyed->window == _xembedOwner)
-            QMetaObject::invokeMethod(this, &TrayWatcher::checkXEmbed, Qt::QueuedConnection);
+            QTimer::singleShot(0, this, &TrayWatcher::checkXEmbed);
         break;
     }
     default:

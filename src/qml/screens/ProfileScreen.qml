@@ -179,8 +179,10 @@ Rectangle {
                                 model: presenter.rows
                                 delegate: Column {
                                     id: entry
-                                    required property var modelData
                                     required property int index
+                                    required property string icon
+                                    required property string label
+                                    required property string value
                                     width: parent.width
                                     Rectangle {
                                         visible: entry.index > 0
@@ -192,9 +194,9 @@ Rectangle {
                                     InfoRow {
                                         objectName: "infoRow" + entry.index
                                         width: parent.width
-                                        iconName: entry.modelData.icon
-                                        label: entry.modelData.label
-                                        value: entry.modelData.value
+                                        iconName: entry.icon
+                                        label: entry.label
+                                        value: entry.value
                                     }
                                 }
                             }
