@@ -14,15 +14,6 @@ namespace {
 const char* const defaultMaintenanceBody =
     QT_TRANSLATE_NOOP("RootGateModel", "نُجري بعض أعمال الصيانة حالياً، يرجى المحاولة بعد قليل.");
 
-// What the update dialog shows; the gate words the offer for the offered build.
-QVariantMap updatePrompt(const AppVersionConfig& update) {
-    return {
-        {QStringLiteral("title"), RootGateModel::tr("تحديث جديد متاح")},
-        {QStringLiteral("body"), AppGateCubit::updateMessageOf(update)},
-        {QStringLiteral("storeUrl"), update.storeUrl.value_or(QString())},
-    };
-}
-
 } // namespace
 
 RootGateModel::RootGateModel(QObject* parent) : QObject(parent) {
@@ -100,14 +91,17 @@ void RootGateModel::_maybeOfferUpdate() {
     // The offer waits until the session question is settled, so it never covers the splash.
     if (!_auth || std::holds_alternative<AuthUnknown>(_auth->state()))
         return;
-    const QVariantMap prompt = updatePrompt(*open->update);
+    // The gate words the offer for the offered build.
+    _offer = {tr("تحديث جديد متاح"), AppGateCubit::updateMessageOf(*open->update),
+              open->update->storeUrl.value_or(QString())};
+    emit offerChanged();
     // Marked first, so that whichever listener sees the next state finds the offer made.
     _gate->updatePromptShown();
     qCInfo(lcRootGate) << "ℹ️ offering the update";
-    openAfterFrame(prompt);
+    openAfterFrame();
 }
 
-void RootGateModel::openAfterFrame(const QVariantMap& prompt) {
+void RootGateModel::openAfterFrame() {
     QQuickWindow* window = _view ? _view->window() : nullptr;
     if (!window) {
         qCInfo(lcRootGate) << "⚠️ root gate not on screen; update dialog skipped";
@@ -118,7 +112,7 @@ void RootGateModel::openAfterFrame(const QVariantMap& prompt) {
     auto fired = std::make_shared<bool>(false);
     *connection = connect(
         window, &QQuickWindow::frameSwapped, this,
-        [this, connection, fired, prompt] {
+        [this, connection, fired] {
             disconnect(*connection);
             if (std::exchange(*fired, true))
                 return;
@@ -126,7 +120,7 @@ void RootGateModel::openAfterFrame(const QVariantMap& prompt) {
                 qCInfo(lcRootGate) << "⚠️ root gate gone before the frame ended; no dialog";
                 return;
             }
-            emit updateDue(prompt);
+            emit updateDue();
         },
         Qt::QueuedConnection);
     window->update();

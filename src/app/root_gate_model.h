@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class AppGateCubit;
@@ -28,6 +27,10 @@ class RootGateModel : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY choiceChanged)
     Q_PROPERTY(bool retrying READ retrying NOTIFY choiceChanged)
     Q_PROPERTY(QString storeUrl READ storeUrl NOTIFY choiceChanged)
+    // What the optional-update dialog shows when updateDue asks for it.
+    Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY offerChanged)
+    Q_PROPERTY(QString offerBody READ offerBody NOTIFY offerChanged)
+    Q_PROPERTY(QString offerStoreUrl READ offerStoreUrl NOTIFY offerChanged)
 public:
     enum Screen { Splash, Maintenance, Emergency, ForceUpdate, Welcome, Home };
     Q_ENUM(Screen)
@@ -49,6 +52,9 @@ public:
     QString message() const { return _choice.message; }
     bool retrying() const { return _choice.retrying; }
     QString storeUrl() const { return _choice.storeUrl; }
+    QString offerTitle() const { return _offer.title; }
+    QString offerBody() const { return _offer.body; }
+    QString offerStoreUrl() const { return _offer.storeUrl; }
 
     // The choice for the two states; an absent state is not known yet.
     static Choice choose(const AppGateState* gate, const AuthState* auth);
@@ -59,16 +65,22 @@ public:
 signals:
     void viewChanged();
     void choiceChanged();
-    // Open the update dialog now, with this content ({title, body, storeUrl}).
-    void updateDue(const QVariantMap& prompt);
+    void offerChanged();
+    // Open the update dialog now, with the offer's content.
+    void updateDue();
 
 private:
     void rebuild();
     void _maybeOfferUpdate();
-    void openAfterFrame(const QVariantMap& prompt);
+    void openAfterFrame();
 
     QPointer<AppGateCubit> _gate;
     QPointer<AuthBloc> _auth;
     QPointer<QQuickItem> _view;
     Choice _choice{};
+    struct Offer {
+        QString title;
+        QString body;
+        QString storeUrl;
+    } _offer;
 };

@@ -129,10 +129,13 @@ FocusScope {
 
     UpdatePromptDialog {
         id: updateDialog
+        title: RootGateModel.offerTitle
+        body: RootGateModel.offerBody
+        storeUrl: RootGateModel.offerStoreUrl
 
         Connections {
-            target: NavigatorKey
-            function onUpdatePromptRequested(prompt) { updateDialog.open(prompt) }
+            target: RootGateModel
+            function onUpdateDue() { updateDialog.open() }
         }
     }
 }

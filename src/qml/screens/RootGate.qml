@@ -12,11 +12,6 @@ Item {
 
     Component.onCompleted: RootGateModel.view = gate
 
-    Connections {
-        target: RootGateModel
-        function onUpdateDue(prompt) { NavigatorKey.showUpdatePrompt(prompt) }
-    }
-
     // The keyboard focus goes to the shown screen's first control.
     function takeFocus() {
         const shown = screenLoader.item

@@ -7,13 +7,14 @@ import Zelmora
 FocusScope {
     id: dialog
 
-    property var prompt: ({})
+    property string title
+    property string body
+    property string storeUrl
     readonly property bool opened: visible
 
     property Item _focusBefore: null
 
-    function open(content) {
-        prompt = content
+    function open() {
         _focusBefore = Window.activeFocusItem
         visible = true
         laterButton.forceActiveFocus(Qt.TabFocusReason)
@@ -52,8 +53,8 @@ FocusScope {
         border.width: 1
         border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35)
         Accessible.role: Accessible.Dialog
-        Accessible.name: dialog.prompt.title || ""
-        Accessible.description: dialog.prompt.body || ""
+        Accessible.name: dialog.title
+        Accessible.description: dialog.body
 
         // Swallows taps on the card so they do not reach the scrim.
         MouseArea {
@@ -87,7 +88,7 @@ FocusScope {
                 Text {
                     objectName: "updateDialogTitle"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: dialog.prompt.title || ""
+                    text: dialog.title
                     color: Theme.text
                     font.family: Theme.fontFamily
                     font.pixelSize: 19
@@ -98,7 +99,7 @@ FocusScope {
             Text {
                 objectName: "updateDialogBody"
                 width: parent.width
-                text: dialog.prompt.body || ""
+                text: dialog.body
                 color: Theme.secondaryText
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
@@ -134,7 +135,7 @@ FocusScope {
                     width: 128
                     height: 44
                     onTriggered: {
-                        const url = dialog.prompt.storeUrl || ""
+                        const url = dialog.storeUrl
                         dialog.close()
                         Links.openStore(url)
                     }
