@@ -2,7 +2,7 @@ import QtQuick
 import Zelmora
 
 // A dialog over the screen: title, text and one or two text actions at the end of the line.
-// `answered(choice)` reports the action taken ("primary" or "secondary"); a tap outside, Esc,
+// `answered(choice)` reports the action taken (a Choice); a tap outside, Esc,
 // Alt+Left or the mouse's back button close it without an answer unless `dismissible` is false.
 // While open it holds the keyboard: Tab cycles between its actions, and focus goes back to where
 // it was when it closes.
@@ -15,18 +15,20 @@ FocusScope {
     property color primaryColor: Theme.gold
     property string secondaryLabel
     property bool dismissible: true
-    // The action focused on opening: "primary", or "secondary" where the primary one is the
-    // risky choice.
-    property string initialChoice: "primary"
+    enum Choice { Primary, Secondary }
+
+    // The action focused on opening: the primary one, or the secondary where the primary one is
+    // the risky choice.
+    property int initialChoice: MessageDialog.Primary
     readonly property bool opened: visible
     property Item _focusBefore: null
 
-    signal answered(string choice)
+    signal answered(int choice)
 
     function open() {
         _focusBefore = Window.activeFocusItem
         visible = true
-        const first = initialChoice === "secondary" && secondaryButton.visible ? secondaryButton
+        const first = initialChoice === MessageDialog.Secondary && secondaryButton.visible ? secondaryButton
                                                                                : primaryButton
         first.forceActiveFocus(Qt.TabFocusReason)
     }
@@ -42,7 +44,7 @@ FocusScope {
         if (dismissible)
             close()
     }
-    function answer(choice) {
+    function answer(choice: int) {
         close()
         answered(choice)
     }
@@ -129,7 +131,7 @@ FocusScope {
                     height: 42
                     KeyNavigation.tab: primaryButton
                     KeyNavigation.backtab: primaryButton
-                    onClicked: dialog.answer("secondary")
+                    onClicked: dialog.answer(MessageDialog.Secondary)
                 }
                 LinkButton {
                     id: primaryButton
@@ -141,7 +143,7 @@ FocusScope {
                     width: implicitWidth + 12
                     KeyNavigation.tab: secondaryButton.visible ? secondaryButton : primaryButton
                     KeyNavigation.backtab: secondaryButton.visible ? secondaryButton : primaryButton
-                    onClicked: dialog.answer("primary")
+                    onClicked: dialog.answer(MessageDialog.Primary)
                 }
             }
         }

@@ -13,6 +13,6 @@ MessageDialog {
     secondaryLabel: action.cancelLabel
     primaryLabel: action.confirmLabel
     primaryColor: Theme.failure
-    initialChoice: "secondary"
-    onAnswered: (choice) => { if (choice === "primary") dialog.action.confirm() }
+    initialChoice: MessageDialog.Secondary
+    onAnswered: (choice) => { if (choice === MessageDialog.Primary) dialog.action.confirm() }
 }
