@@ -96,7 +96,7 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
             &WindowKeeper::bringBack);
     connect(_keeper.get(), &WindowKeeper::hiddenToTray, this, [this](bool firstTime) {
         if (firstTime)
-            _notifier->send({QStringLiteral("kept-in-tray"), DesktopTexts::keptInTrayTitle(),
+            _notifier->send({DesktopNotification::KeptInTray, DesktopTexts::keptInTrayTitle(),
                              DesktopTexts::keptInTrayBody()});
     });
 
@@ -104,7 +104,8 @@ DesktopShell::DesktopShell(QWindow& window, HolderProvider& holders,
     // screen: the connection itself looks as good as before.
     connect(&ProtectionMonitor::instance(), &ProtectionMonitor::checkFailed, this,
             [this](const ProtectionCheckResult& check, const ProtectionStatus& status) {
-                _notifier->send({QStringLiteral("protection-failed"), ProtectionTexts::incomplete(),
+                _notifier->send({DesktopNotification::ProtectionFailed,
+                                 ProtectionTexts::incomplete(),
                                  ProtectionTexts::failedNotificationBody(check, status)});
             });
 

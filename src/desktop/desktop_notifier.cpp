@@ -49,7 +49,7 @@ void DesktopNotifier::followAuth(AuthBloc* auth) {
 void DesktopNotifier::onFact(const std::optional<DesktopNotification>& fact) {
     if (!fact)
         return;
-    if (fact->kind == u"user-disconnected" && !_settings.notifyUserDisconnect())
+    if (fact->kind == DesktopNotification::UserDisconnected && !_settings.notifyUserDisconnect())
         return;
     if (_windowInFront && _windowInFront()) {
         qCInfo(lcDesktopNotifier).noquote() << "window in front, not notifying" << fact->kind;

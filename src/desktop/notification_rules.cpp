@@ -25,19 +25,19 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const VpnState&
         _userStopping = false;
         _reconnecting = false;
         if (reconnected)
-            return DesktopNotification{QStringLiteral("reconnected"),
+            return DesktopNotification{DesktopNotification::Reconnected,
                                        DesktopTexts::reconnectedTitle(),
                                        DesktopTexts::reconnectedBody().arg(serverOf(state))};
         // A tunnel adopted at start, or kept after a failed disconnect, is no news.
         if (wasUp || !std::holds_alternative<VpnConnecting>(previous))
             return std::nullopt;
-        return DesktopNotification{QStringLiteral("connected"), DesktopTexts::connectedTitle(),
+        return DesktopNotification{DesktopNotification::Connected, DesktopTexts::connectedTitle(),
                                    DesktopTexts::connectedBody().arg(serverOf(state))};
     }
     if (const auto* connecting = std::get_if<VpnConnecting>(&state)) {
         if (_up && connecting->stage == VpnStage::reconnect && !_reconnecting) {
             _reconnecting = true;
-            return DesktopNotification{QStringLiteral("reconnecting"),
+            return DesktopNotification{DesktopNotification::Reconnecting,
                                        DesktopTexts::reconnectingTitle(),
                                        DesktopTexts::reconnectingBody().arg(serverOf(state))};
         }
@@ -56,7 +56,7 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const VpnState&
         if (!wasUp)
             return std::nullopt;
         if (byUser && disconnected)
-            return DesktopNotification{QStringLiteral("user-disconnected"),
+            return DesktopNotification{DesktopNotification::UserDisconnected,
                                        DesktopTexts::disconnectedTitle(),
                                        DesktopTexts::disconnectedBody()};
         if (byUser) {
@@ -64,7 +64,7 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const VpnState&
             _up = true;
             return std::nullopt;
         }
-        return DesktopNotification{QStringLiteral("lost"), DesktopTexts::lostTitle(),
+        return DesktopNotification{DesktopNotification::Lost, DesktopTexts::lostTitle(),
                                    DesktopTexts::lostBody()};
     }
     return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<DesktopNotification> NotificationRules::onAuthState(const AuthStat
     // from signed in to signed out.
     if (std::holds_alternative<AuthAuthenticated>(previous) &&
         std::holds_alternative<AuthUnauthenticated>(state))
-        return DesktopNotification{QStringLiteral("session-ended"),
+        return DesktopNotification{DesktopNotification::SessionEnded,
                                    DesktopTexts::sessionEndedTitle(),
                                    DesktopTexts::sessionEndedBody()};
     return std::nullopt;

@@ -3,13 +3,28 @@
 #include "bloc/auth/auth_state.h"
 #include "bloc/vpn/vpn_state.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 // A desktop notification: what happened (`kind`, for logs and tests), its title and its line.
 struct DesktopNotification {
-    QString kind;
+    Q_GADGET
+public:
+    enum Kind {
+        Connected,
+        UserDisconnected,
+        Lost,
+        Reconnecting,
+        Reconnected,
+        SessionEnded,
+        KeptInTray,
+        ProtectionFailed
+    };
+    Q_ENUM(Kind)
+
+    Kind kind = Connected;
     QString title;
     QString body;
     bool operator==(const DesktopNotification&) const = default;

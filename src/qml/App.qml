@@ -112,16 +112,17 @@ FocusScope {
     // Links opened from outside arrive as route names; an unknown one shows a fresh root gate.
     Connections {
         target: Routes
-        function onRouteRequested(route) {
-            const pages = {
-                "register": "screens/RegisterScreen.qml",
-                "registerIntro": "screens/RegisterIntroScreen.qml"
-            }
-            const page = pages[route.screen]
-            if (page)
-                navigator.push(Qt.resolvedUrl(page), route.properties || {})
-            else
+        function onRouteRequested(screen, properties) {
+            switch (screen) {
+            case Routes.Register:
+                navigator.push(Qt.resolvedUrl("screens/RegisterScreen.qml"), properties)
+                break
+            case Routes.RegisterIntro:
+                navigator.push(Qt.resolvedUrl("screens/RegisterIntroScreen.qml"), properties)
+                break
+            default:
                 navigator.push(rootGate)
+            }
         }
     }
 

@@ -11,6 +11,8 @@
 #include <QTest>
 
 using Key = DesktopSettings::Key;
+// The kinds of the notifications a run of states brings, in order.
+using Facts = QList<DesktopNotification::Kind>;
 Q_DECLARE_METATYPE(DesktopSettings::Key)
 
 namespace {
@@ -159,7 +161,7 @@ private slots:
     // Which facts a run of states brings, in order.
     void notificationFacts_data() {
         QTest::addColumn<QList<VpnState>>("vpnStates");
-        QTest::addColumn<QStringList>("facts");
+        QTest::addColumn<Facts>("facts");
         const auto connecting = connectingAt(VpnStage::connecting);
         const auto preparing = connectingAt(VpnStage::preparing);
         const auto connected = VpnState(VpnConnected{frankfurt(), {}});
@@ -167,46 +169,51 @@ private slots:
         const auto error = VpnState(VpnError{"x"});
         QTest::newRow("connected")
             << QList{disconnected, preparing, connecting, connected, connected}
-            << QStringList{"connected"};
+            << Facts{DesktopNotification::Connected};
         QTest::newRow("adopted at start")
-            << QList{VpnState(VpnInitial{}), VpnState(VpnLoading{}), connected} << QStringList{};
+            << QList{VpnState(VpnInitial{}), VpnState(VpnLoading{}), connected} << Facts{};
         QTest::newRow("disconnected by the user")
             << QList{disconnected, connecting, connected, VpnState(VpnDisconnecting{}),
                      disconnected}
-            << QStringList{"connected", "user-disconnected"};
+            << Facts{DesktopNotification::Connected, DesktopNotification::UserDisconnected};
         QTest::newRow("tunnel refused to go down")
             << QList{disconnected, connecting, connected, VpnState(VpnDisconnecting{}),
                      error,        connected}
-            << QStringList{"connected"};
+            << Facts{DesktopNotification::Connected};
         QTest::newRow("dropped") << QList{disconnected, connecting, connected, disconnected}
-                                 << QStringList{"connected", "lost"};
+                                 << Facts{DesktopNotification::Connected,
+                                          DesktopNotification::Lost};
         QTest::newRow("failed while up")
             << QList{disconnected, connecting, connected, error, disconnected}
-            << QStringList{"connected", "lost"};
-        QTest::newRow("reconnected") << QList{disconnected,
-                                              connecting,
-                                              connected,
-                                              connectingAt(VpnStage::reconnect),
-                                              connectingAt(VpnStage::reconnect),
-                                              connected}
-                                     << QStringList{"connected", "reconnecting", "reconnected"};
+            << Facts{DesktopNotification::Connected, DesktopNotification::Lost};
+        QTest::newRow("reconnected")
+            << QList{disconnected,
+                     connecting,
+                     connected,
+                     connectingAt(VpnStage::reconnect),
+                     connectingAt(VpnStage::reconnect),
+                     connected}
+            << Facts{DesktopNotification::Connected, DesktopNotification::Reconnecting,
+                     DesktopNotification::Reconnected};
         QTest::newRow("reconnect failed")
             << QList{disconnected, connecting,  connected, connectingAt(VpnStage::reconnect),
                      error,        disconnected}
-            << QStringList{"connected", "reconnecting", "lost"};
+            << Facts{DesktopNotification::Connected, DesktopNotification::Reconnecting,
+                     DesktopNotification::Lost};
         QTest::newRow("attempt that never connected")
-            << QList{disconnected, connecting, error, disconnected} << QStringList{};
+            << QList{disconnected, connecting, error, disconnected} << Facts{};
     }
     void notificationFacts() {
         QFETCH(QList<VpnState>, vpnStates);
-        QFETCH(QStringList, facts);
+        QFETCH(Facts, facts);
         NotificationRules rules;
-        QStringList seen;
+        Facts seen;
         for (const VpnState& state : vpnStates) {
             if (const auto fact = rules.onVpnState(state)) {
                 seen << fact->kind;
                 QVERIFY(!fact->title.isEmpty() && !fact->body.isEmpty());
-                if (fact->kind == u"connected" || fact->kind == u"reconnected")
+                if (fact->kind == DesktopNotification::Connected ||
+                    fact->kind == DesktopNotification::Reconnected)
                     QVERIFY(fact->body.contains("Frankfurt 1"));
             }
         }
@@ -227,11 +234,11 @@ private slots:
         QFETCH(QStringList, authKinds);
         QFETCH(bool, ended);
         NotificationRules rules;
-        QStringList seen;
+        Facts seen;
         for (const QString& kind : authKinds)
             if (const auto fact = rules.onAuthState(auth(kind)))
                 seen << fact->kind;
-        QCOMPARE(seen, ended ? QStringList{"session-ended"} : QStringList{});
+        QCOMPARE(seen, ended ? Facts{DesktopNotification::SessionEnded} : Facts{});
     }
 
 private:
