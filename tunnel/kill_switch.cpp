@@ -178,33 +178,33 @@ QList<Chain> chainsFor(const Plan& plan) {
     const QString quotedInterface = u'"' + plan.interfaceName + u'"';
     const QString mark = QString::number(plan.engineMark);
 
-    // One chain for every arriving packet, after conntrack (it reads the connection's mark).
+    // One chain for every arriving packet. What arrives through the tunnel has nothing to answer
+    // for here and leaves at the first rule; the rules after it see packets from elsewhere only.
     Chain prerouting{QStringLiteral("prerouting"),
                      QStringLiteral("prerouting"),
                      QStringLiteral("mangle"),
                      QStringLiteral("accept"),
-                     {}};
+                     {QStringLiteral("iifname %1 accept").arg(quotedInterface)}};
     // Packets for the tunnel's addresses that arrive on another interface were forged outside.
     for (const QHostAddress& address : plan.tunnelAddresses)
-        prerouting.rules.append(
-            QStringLiteral("iifname != %1 %2 daddr %3 fib saddr type != local drop")
-                .arg(quotedInterface, ipKeyword(address), address.toString()));
+        prerouting.rules.append(QStringLiteral("%1 daddr %2 fib saddr type != local drop")
+                                    .arg(ipKeyword(address), address.toString()));
     // The server's answers to the engine carry its mark before the routing decision, so strict
     // reverse-path filtering finds them on the way they came. Matched by the endpoint itself,
     // not by conntrack: a table without a connection expression keeps the tunnel's packets out
     // of connection tracking altogether.
     for (const Endpoint& endpoint : plan.endpoints)
-        prerouting.rules.append(
-            QStringLiteral("iifname != %1 %2 saddr %3 udp sport %4 meta mark set %5")
-                .arg(quotedInterface, ipKeyword(endpoint.address), endpoint.address.toString(),
-                     QString::number(endpoint.port), mark));
+        prerouting.rules.append(QStringLiteral("%1 saddr %2 udp sport %3 meta mark set %4")
+                                    .arg(ipKeyword(endpoint.address), endpoint.address.toString(),
+                                         QString::number(endpoint.port), mark));
 
+    // The engine's packets, one for every packet in the tunnel, meet the first rule.
     Chain output{
         QStringLiteral("output"),
         QStringLiteral("output"),
         QStringLiteral("filter"),
         QStringLiteral("drop"),
-        {QStringLiteral("oifname \"lo\" accept"), QStringLiteral("meta mark %1 accept").arg(mark)}};
+        {QStringLiteral("meta mark %1 accept").arg(mark), QStringLiteral("oifname \"lo\" accept")}};
     output.rules += destinationRules(plan, quotedInterface);
     output.rules += linkRules();
     output.rules += lanRules(plan);

@@ -49,6 +49,7 @@ private slots:
     void splitTunnelsGetNoPlan();
     void rules_data();
     void rules();
+    void theTunnelsOwnPacketsMeetOneRule();
     void connectionTrackingOnlyForForwarding();
     void replacesOnlyItsOwnTableInOneTransaction();
     void dnsIsCheckedBeforeEverythingItCouldLeakThrough_data();
@@ -155,15 +156,16 @@ void TestKillSwitch::rules_data() {
     QTest::newRow("prerouting: the tunnel's addresses only arrive through it")
         << address << "0.0.0.0/0" << true << "prerouting"
         << QStringList{"type filter hook prerouting priority mangle; policy accept;",
-                       "iifname != \"zelmora_wg\" ip daddr 10.77.0.2 fib saddr type != local drop",
-                       "iifname != \"zelmora_wg\" ip6 daddr fd77::2 fib saddr type != local drop"}
+                       "iifname \"zelmora_wg\" accept",
+                       "ip daddr 10.77.0.2 fib saddr type != local drop",
+                       "ip6 daddr fd77::2 fib saddr type != local drop"}
         << QStringList{"policy drop"};
     // Strict reverse-path filtering then finds the server's answers on the way they came.
     QTest::newRow("prerouting: the engine's mark on the server's answers before routing")
         << address << "0.0.0.0/0" << false << "prerouting"
         << QStringList{"type filter hook prerouting priority mangle; policy accept;",
-                       "iifname != \"zelmora_wg\" ip saddr 203.0.113.7 udp sport 51820 meta mark "
-                       "set 51820"}
+                       "iifname \"zelmora_wg\" accept",
+                       "ip saddr 203.0.113.7 udp sport 51820 meta mark set 51820"}
         << QStringList{"policy drop"};
 }
 
@@ -184,6 +186,17 @@ void TestKillSwitch::rules() {
         QVERIFY2(lines.contains(line), qPrintable(line + "\n---\n" + text));
     for (const QString& fragment : absent)
         QVERIFY2(!lines.join('\n').contains(fragment), qPrintable(fragment + "\n---\n" + text));
+}
+
+// Every packet in the tunnel is also one of the engine's leaving, and its answers arrive through
+// the tunnel: each meets one rule per chain, before the DNS sets and the address look-ups.
+void TestKillSwitch::theTunnelsOwnPacketsMeetOneRule() {
+    const auto plan = planOf(
+        configOf("Address = 10.77.0.2/32, fd77::2/128\nDNS = 10.66.0.1", "0.0.0.0/0, ::/0"), true);
+    QVERIFY(plan);
+    const QString text = QString::fromLatin1(KillSwitch::rulesetText(*plan));
+    QCOMPARE(chainLines(text, "output").value(1), "meta mark 51820 accept");
+    QCOMPARE(chainLines(text, "prerouting").value(1), "iifname \"zelmora_wg\" accept");
 }
 
 // Connection tracking costs every packet of the tunnel: the table asks for it only to let the
