@@ -5,29 +5,40 @@
 
 #include <QLoggingCategory>
 
+#include <array>
+
 Q_LOGGING_CATEGORY(lcAccountFormPresenter, "AccountFormPresenter")
+
+namespace {
+
+using Field = AccountFormPresenter::Field;
+
+constexpr std::array allFields{Field::LastName,    Field::FirstName, Field::Username,
+                               Field::PhoneNumber, Field::Password,  Field::Confirm};
+
+} // namespace
 
 QString AccountFormPresenter::accountMadeNotice() {
     return tr("تم إنشاء الحساب، سجّل دخولك الآن");
 }
 
-namespace {
-
-// The backend's field names, and the form's own second password.
-const QString& lastNameField = RegisterField::lastName;
-const QString& firstNameField = RegisterField::firstName;
-const QString& usernameField = RegisterField::username;
-const QString& phoneField = RegisterField::phoneNumber;
-const QString& passwordField = RegisterField::password;
-const QString confirmField = QStringLiteral("confirm");
-
-const QStringList& allFields() {
-    static const QStringList fields{lastNameField, firstNameField, usernameField,
-                                    phoneField,    passwordField,  confirmField};
-    return fields;
+QString AccountFormPresenter::Texts::of(Field field) const {
+    switch (field) {
+    case LastName:
+        return lastName;
+    case FirstName:
+        return firstName;
+    case Username:
+        return username;
+    case PhoneNumber:
+        return phoneNumber;
+    case Password:
+        return password;
+    case Confirm:
+        return confirm;
+    }
+    return {};
 }
-
-} // namespace
 
 AccountFormPresenter::AccountFormPresenter(QObject* parent) : QObject(parent) {
     setRegistration(_own.get());
@@ -35,32 +46,50 @@ AccountFormPresenter::AccountFormPresenter(QObject* parent) : QObject(parent) {
         setAuth(holders->auth());
 }
 
-QString AccountFormPresenter::ruleMessage(const QString& field, const QString& text,
+QString AccountFormPresenter::ruleMessage(Field field, const QString& text,
                                           const QString& password) {
     std::optional<QString> message;
-    if (field == lastNameField)
+    switch (field) {
+    case LastName:
         message = Validators::name(text, tr("الكنية"));
-    else if (field == firstNameField)
+        break;
+    case FirstName:
         message = Validators::name(text, tr("الاسم"));
-    else if (field == usernameField)
+        break;
+    case Username:
         message = Validators::registerUsername(text);
-    else if (field == phoneField)
+        break;
+    case PhoneNumber:
         message = Validators::phone(text);
-    else if (field == passwordField)
+        break;
+    case Password:
         message = Validators::registerPassword(text);
-    else if (field == confirmField)
+        break;
+    case Confirm:
         message = Validators::confirmPassword(text, password);
+        break;
+    }
     return message.value_or(QString());
 }
 
-RegistrationData AccountFormPresenter::dataOf(const QVariantMap& texts,
-                                              const QString& registrationKey) {
-    return {.firstName = texts.value(firstNameField).toString(),
-            .lastName = texts.value(lastNameField).toString(),
-            .username = texts.value(usernameField).toString(),
-            .phone = texts.value(phoneField).toString(),
-            .password = texts.value(passwordField).toString(),
+RegistrationData AccountFormPresenter::dataOf(const Texts& texts, const QString& registrationKey) {
+    return {.firstName = texts.firstName,
+            .lastName = texts.lastName,
+            .username = texts.username,
+            .phone = texts.phoneNumber,
+            .password = texts.password,
             .registrationKey = registrationKey};
+}
+
+std::optional<AccountFormPresenter::Field>
+AccountFormPresenter::fieldNamed(const QString& backendName) {
+    static const QMap<QString, Field> fields{{RegisterField::lastName, LastName},
+                                             {RegisterField::firstName, FirstName},
+                                             {RegisterField::username, Username},
+                                             {RegisterField::phoneNumber, PhoneNumber},
+                                             {RegisterField::password, Password}};
+    const auto found = fields.constFind(backendName);
+    return found == fields.cend() ? std::nullopt : std::optional(*found);
 }
 
 void AccountFormPresenter::setRegistration(RegisterCubit* registration) {
@@ -87,26 +116,24 @@ bool AccountFormPresenter::busy() const {
     return _registration && std::holds_alternative<RegisterSubmitting>(_registration->state());
 }
 
-QString AccountFormPresenter::messageFor(const QString& field, const QString& text,
+QString AccountFormPresenter::messageFor(Field field, const QString& text,
                                          const QString& password) const {
     const QString rule = ruleMessage(field, text, password);
-    return rule.isEmpty() ? _serverErrors.value(field).toString() : rule;
+    return rule.isEmpty() ? _serverTexts.value(field) : rule;
 }
 
-bool AccountFormPresenter::edit(const QString& field, const QVariantMap& texts) {
-    if (_serverErrors.remove(field))
-        emit serverErrorsChanged();
-    const bool passwordEdited = field == passwordField || field == confirmField;
-    return passwordEdited && !texts.value(passwordField).toString().isEmpty() &&
-           !texts.value(confirmField).toString().isEmpty();
+bool AccountFormPresenter::edit(Field field, const QString& password, const QString& confirm) {
+    if (_serverTexts.remove(field))
+        _serverTextsChangedNow();
+    const bool passwordEdited = field == Password || field == Confirm;
+    return passwordEdited && !password.isEmpty() && !confirm.isEmpty();
 }
 
-bool AccountFormPresenter::submit(const QVariantMap& texts) {
+bool AccountFormPresenter::submit(const Texts& texts) {
     if (busy() || !_registration)
         return false;
-    const QString password = texts.value(passwordField).toString();
-    for (const QString& field : allFields()) {
-        if (!messageFor(field, texts.value(field).toString(), password).isEmpty())
+    for (const Field field : allFields) {
+        if (!messageFor(field, texts.of(field), texts.password).isEmpty())
             return false;
     }
     if (_registrationKey.isEmpty()) {
@@ -127,11 +154,16 @@ void AccountFormPresenter::acknowledgeSuccess() {
 void AccountFormPresenter::follow() {
     emit changed();
     if (const auto* failure = std::get_if<RegisterFailure>(&_registration->state())) {
-        _serverErrors.clear();
-        for (auto it = failure->fieldErrors.cbegin(); it != failure->fieldErrors.cend(); ++it)
-            _serverErrors.insert(it.key(), it.value());
-        emit serverErrorsChanged();
-        if (!_serverErrors.isEmpty())
+        _serverTexts.clear();
+        for (auto it = failure->fieldErrors.cbegin(); it != failure->fieldErrors.cend(); ++it) {
+            if (const std::optional<Field> field = fieldNamed(it.key()))
+                _serverTexts.insert(*field, it.value());
+            else
+                qCWarning(lcAccountFormPresenter).noquote()
+                    << "⚠️ refusal names a field the form lacks:" << it.key();
+        }
+        _serverTextsChangedNow();
+        if (!_serverTexts.isEmpty())
             emit fieldsRefused();
         const QString message = failure->message.value_or(QString());
         if (!message.isEmpty())
@@ -139,4 +171,9 @@ void AccountFormPresenter::follow() {
     } else if (std::holds_alternative<RegisterSuccess>(_registration->state())) {
         emit successDialogRequested();
     }
+}
+
+void AccountFormPresenter::_serverTextsChangedNow() {
+    ++_serverTextsRevision;
+    emit serverTextsChanged();
 }

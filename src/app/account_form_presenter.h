@@ -4,10 +4,13 @@
 #include "bloc/register/register_cubit.h"
 #include "models/registration_data.h"
 
+#include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QVariantMap>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 class AuthBloc;
 
@@ -19,25 +22,43 @@ class AuthBloc;
 // dialog, and once the user has read it the form leaves for the first screen, and on to sign-in
 // with a notice unless the user is already signed in. It has the screen's own RegisterCubit and
 // reads the root's AuthBloc.
-//   fields: "last_name", "first_name", "username", "phone_number", "password", "confirm"
-//   texts:  {field: text as typed}
 class AccountFormPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The one-time key of the registration link the route carried.
     Q_PROPERTY(
         QString registrationKey READ registrationKey WRITE setRegistrationKey NOTIFY inputsChanged)
-    Q_PROPERTY(QVariantMap serverErrors READ serverErrors NOTIFY serverErrorsChanged)
+    // Counts the changes of the server texts: a field's validator reads it so that it runs
+    // again when its server text comes or goes.
+    Q_PROPERTY(int serverTextsRevision READ serverTextsRevision NOTIFY serverTextsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
+    // Confirm is the form's own second password; the others are the backend's fields.
+    enum Field { LastName, FirstName, Username, PhoneNumber, Password, Confirm };
+    Q_ENUM(Field)
+
+    // The form's texts as typed.
+    struct Texts {
+        QString lastName;
+        QString firstName;
+        QString username;
+        QString phoneNumber;
+        QString password;
+        QString confirm;
+
+        QString of(Field field) const;
+    };
+
     static QString accountMadeNotice();
 
     explicit AccountFormPresenter(QObject* parent = nullptr);
 
     // The local rule's message for a field, or an empty text.
-    static QString ruleMessage(const QString& field, const QString& text, const QString& password);
+    static QString ruleMessage(Field field, const QString& text, const QString& password);
     // The account the texts describe, with the key.
-    static RegistrationData dataOf(const QVariantMap& texts, const QString& registrationKey);
+    static RegistrationData dataOf(const Texts& texts, const QString& registrationKey);
+    // The form's field a refusal names by the backend's field name, if it is one.
+    static std::optional<Field> fieldNamed(const QString& backendName);
 
     // The holders it reads and drives (the screen's own and the root's unless set here).
     void setRegistration(RegisterCubit* registration);
@@ -45,25 +66,37 @@ public:
     void setAuth(AuthBloc* auth);
     QString registrationKey() const { return _registrationKey; }
     void setRegistrationKey(const QString& key);
-    QVariantMap serverErrors() const { return _serverErrors; }
+    // The texts the last refusal gave, by field, less those edited since.
+    QMap<Field, QString> serverTexts() const { return _serverTexts; }
+    int serverTextsRevision() const { return _serverTextsRevision; }
     bool busy() const;
 
     // What shows under the field: the rule's message, else the stored server text.
-    Q_INVOKABLE QString messageFor(const QString& field, const QString& text,
+    Q_INVOKABLE QString messageFor(Field field, const QString& text,
                                    const QString& password = {}) const;
     // The user edited `field`: its server text goes. Whether the whole form is to be checked
     // now (a password field edited while both hold text).
-    Q_INVOKABLE bool edit(const QString& field, const QVariantMap& texts);
+    Q_INVOKABLE bool edit(Field field, const QString& password, const QString& confirm);
     // Sends the account; whether it went (not while one is on its way, not while a field shows
     // a message, never without a key).
-    Q_INVOKABLE bool submit(const QVariantMap& texts);
+    Q_INVOKABLE bool submit(const QString& lastName, const QString& firstName,
+                            const QString& username, const QString& phoneNumber,
+                            const QString& password, const QString& confirm) {
+        return submit(Texts{.lastName = lastName,
+                            .firstName = firstName,
+                            .username = username,
+                            .phoneNumber = phoneNumber,
+                            .password = password,
+                            .confirm = confirm});
+    }
+    bool submit(const Texts& texts);
     // The user has read the success dialog.
     Q_INVOKABLE void acknowledgeSuccess();
 
 signals:
     void inputsChanged();
     void changed();
-    void serverErrorsChanged();
+    void serverTextsChanged();
     // A refusal named fields: check the form so their texts show.
     void fieldsRefused();
     void failureDialogRequested(const QString& text);
@@ -74,10 +107,12 @@ signals:
 
 private:
     void follow();
+    void _serverTextsChangedNow();
 
     ScreenHolder<RegisterCubit> _own;
     QPointer<RegisterCubit> _registration;
     QPointer<AuthBloc> _auth;
     QString _registrationKey;
-    QVariantMap _serverErrors;
+    QMap<Field, QString> _serverTexts;
+    int _serverTextsRevision = 0;
 };

@@ -2,7 +2,6 @@
 #include "app/home_presenter.h"
 #include "app/legal_page.h"
 #include "app/view_setup.h"
-#include "bloc/register/register_state.h"
 #include "bloc/vpn/vpn_state.h"
 #include "config/app_translations.h"
 #include "desktop/desktop_texts.h"
@@ -388,7 +387,7 @@ const QList<ProducedText>& producedTexts() {
          "حدث خطأ في خدمة النفق، حاول مجدداً، وإن تكرر فأعد تشغيل الجهاز",
          "La tunela servo eraris, reprovu"},
         {"form rule with the field's name",
-         [] { return AccountFormPresenter::ruleMessage(RegisterField::firstName, "", ""); },
+         [] { return AccountFormPresenter::ruleMessage(AccountFormPresenter::FirstName, "", ""); },
          "حقل الاسم مطلوب", "La kampo Nomo estas deviga"},
         {"desktop text", [] { return DesktopTexts::disconnect(); }, "قطع الاتصال", "Malkonekti"},
         {"connection stage",

@@ -29,18 +29,6 @@ GradientBackground {
         return valid
     }
 
-    // The texts as typed, by the presenter's field names.
-    function texts() {
-        return {
-            "last_name": lastNameField.text,
-            "first_name": firstNameField.text,
-            "username": usernameField.text,
-            "phone_number": phoneField.text,
-            "password": passwordField.text,
-            "confirm": confirmField.text
-        }
-    }
-
     // The first empty field, or the submit button once every field is filled.
     function takeFocus() {
         const empty = fields.find(field => field.text.length === 0)
@@ -55,11 +43,12 @@ GradientBackground {
             return
         flick.forceActiveFocus()
         validateAll()
-        form.submit(texts())
+        form.submit(lastNameField.text, firstNameField.text, usernameField.text, phoneField.text,
+                    passwordField.text, confirmField.text)
     }
 
     function edited(field) {
-        if (form.edit(field, texts()))
+        if (form.edit(field, passwordField.text, confirmField.text))
             validateAll()
     }
 
@@ -173,8 +162,8 @@ GradientBackground {
                             keyboardHints: Qt.ImhNoPredictiveText
                             textDirection: TextDirection.of(text, Qt.RightToLeft)
                             enabled: !screen.busy
-                            validator: (value) => { form.serverErrors; return form.messageFor("last_name", value) }
-                            onEdited: screen.edited("last_name")
+                            validator: (value) => { form.serverTextsRevision; return form.messageFor(AccountFormPresenter.LastName, value) }
+                            onEdited: screen.edited(AccountFormPresenter.LastName)
                             onSubmitted: firstNameField.input.forceActiveFocus()
                         }
                         AppTextField {
@@ -190,8 +179,8 @@ GradientBackground {
                             keyboardHints: Qt.ImhNoPredictiveText
                             textDirection: TextDirection.of(text, Qt.RightToLeft)
                             enabled: !screen.busy
-                            validator: (value) => { form.serverErrors; return form.messageFor("first_name", value) }
-                            onEdited: screen.edited("first_name")
+                            validator: (value) => { form.serverTextsRevision; return form.messageFor(AccountFormPresenter.FirstName, value) }
+                            onEdited: screen.edited(AccountFormPresenter.FirstName)
                             onSubmitted: usernameField.input.forceActiveFocus()
                         }
                     }
@@ -206,8 +195,8 @@ GradientBackground {
                         keyboardHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
                         textDirection: TextDirection.of(text, Qt.LeftToRight)
                         enabled: !screen.busy
-                        validator: (value) => { form.serverErrors; return form.messageFor("username", value) }
-                        onEdited: screen.edited("username")
+                        validator: (value) => { form.serverTextsRevision; return form.messageFor(AccountFormPresenter.Username, value) }
+                        onEdited: screen.edited(AccountFormPresenter.Username)
                         onSubmitted: phoneField.input.forceActiveFocus()
                     }
 
@@ -221,8 +210,8 @@ GradientBackground {
                         keyboardHints: Qt.ImhDialableCharactersOnly
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
-                        validator: (value) => { form.serverErrors; return form.messageFor("phone_number", value) }
-                        onEdited: screen.edited("phone_number")
+                        validator: (value) => { form.serverTextsRevision; return form.messageFor(AccountFormPresenter.PhoneNumber, value) }
+                        onEdited: screen.edited(AccountFormPresenter.PhoneNumber)
                         onSubmitted: passwordField.input.forceActiveFocus()
                     }
 
@@ -236,8 +225,8 @@ GradientBackground {
                         obscure: screen.passwordHidden
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
-                        validator: (value) => { form.serverErrors; return form.messageFor("password", value) }
-                        onEdited: screen.edited("password")
+                        validator: (value) => { form.serverTextsRevision; return form.messageFor(AccountFormPresenter.Password, value) }
+                        onEdited: screen.edited(AccountFormPresenter.Password)
                         onSubmitted: confirmField.input.forceActiveFocus()
 
                         VisibilityToggle {
@@ -260,8 +249,8 @@ GradientBackground {
                         textDirection: Qt.LeftToRight
                         textInputAction: "done"
                         enabled: !screen.busy
-                        validator: (value) => form.messageFor("confirm", value, passwordField.text)
-                        onEdited: screen.edited("confirm")
+                        validator: (value) => form.messageFor(AccountFormPresenter.Confirm, value, passwordField.text)
+                        onEdited: screen.edited(AccountFormPresenter.Confirm)
                         onSubmitted: screen.submit()
 
                         VisibilityToggle {

@@ -18,16 +18,28 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
+Q_DECLARE_METATYPE(AccountFormPresenter::Texts)
 
 namespace {
+
+using Field = AccountFormPresenter::Field;
+using Texts = AccountFormPresenter::Texts;
+using FieldTexts = QMap<Field, QString>;
 
 const QString registerPath = ApiConstants::registerAccount;
 const QString linkPath = ApiConstants::generateRegisterLink;
 const QString key = QStringLiteral("rk_form-KEY");
 
-QVariantMap validTexts() {
-    return {{"last_name", "الخطيب"},        {"first_name", "أحمد"},    {"username", "ahmad_k"},
-            {"phone_number", "0912345678"}, {"password", "Secret123"}, {"confirm", "Secret123"}};
+Texts validTexts(const std::function<void(Texts&)>& change = {}) {
+    Texts texts{.lastName = "الخطيب",
+                .firstName = "أحمد",
+                .username = "ahmad_k",
+                .phoneNumber = "0912345678",
+                .password = "Secret123",
+                .confirm = "Secret123"};
+    if (change)
+        change(texts);
+    return texts;
 }
 
 } // namespace
@@ -64,19 +76,26 @@ private slots:
     // The account goes out once, as one record with the key; a field that breaks its rule, a
     // missing key or a submission on its way keeps it home.
     void formSubmit_data() {
-        QTest::addColumn<QVariantMap>("changes");
+        QTest::addColumn<Texts>("texts");
         QTest::addColumn<QString>("registrationKey");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("valid") << QVariantMap{} << key << true;
+        QTest::newRow("valid") << validTexts() << key << true;
         QTest::newRow("spaces around the names are the service's to trim")
-            << QVariantMap{{"first_name", " أحمد "}, {"username", "ahmad_k "}} << key << true;
-        QTest::newRow("passwords differ") << QVariantMap{{"confirm", "Secret124"}} << key << false;
-        QTest::newRow("short phone") << QVariantMap{{"phone_number", "0912"}} << key << false;
-        QTest::newRow("empty first name") << QVariantMap{{"first_name", ""}} << key << false;
-        QTest::newRow("no key") << QVariantMap{} << QString() << false;
+            << validTexts([](Texts& texts) {
+                   texts.firstName = " أحمد ";
+                   texts.username = "ahmad_k ";
+               })
+            << key << true;
+        QTest::newRow("passwords differ")
+            << validTexts([](Texts& texts) { texts.confirm = "Secret124"; }) << key << false;
+        QTest::newRow("short phone")
+            << validTexts([](Texts& texts) { texts.phoneNumber = "0912"; }) << key << false;
+        QTest::newRow("empty first name")
+            << validTexts([](Texts& texts) { texts.firstName = ""; }) << key << false;
+        QTest::newRow("no key") << validTexts() << QString() << false;
     }
     void formSubmit() {
-        QFETCH(QVariantMap, changes);
+        QFETCH(Texts, texts);
         QFETCH(QString, registrationKey);
         QFETCH(bool, sent);
         server->route("POST", registerPath, ScriptedAnswer::envelope(201, "created"));
@@ -84,8 +103,6 @@ private slots:
         AccountFormPresenter form;
         form.setRegistration(&cubit);
         form.setRegistrationKey(registrationKey);
-        QVariantMap texts = validTexts();
-        texts.insert(changes);
 
         QCOMPARE(form.submit(texts), sent);
         if (!sent) {
@@ -114,24 +131,41 @@ private slots:
     void formOutcome_data() {
         QTest::addColumn<ScriptedAnswer>("answer");
         QTest::addColumn<bool>("success");
-        QTest::addColumn<QVariantMap>("serverErrors");
+        QTest::addColumn<FieldTexts>("serverTexts");
         QTest::addColumn<QString>("dialogText");
-        QTest::newRow("created") << ScriptedAnswer::envelope(201, "created") << true
-                                 << QVariantMap{} << QString();
+        QTest::newRow("created") << ScriptedAnswer::envelope(201, "created") << true << FieldTexts{}
+                                 << QString();
         QTest::newRow("phone used")
             << ScriptedAnswer::envelope(
                    422, "Validation failed",
                    QJsonObject{{"error_code", "VALIDATION_ERROR"},
                                {"errors", QJsonObject{{"phone", "Phone number is already used"}}}})
-            << false << QVariantMap{{"phone_number", "رقم الهاتف مسجل مسبقاً"}} << QString();
+            << false << FieldTexts{{Field::PhoneNumber, "رقم الهاتف مسجل مسبقاً"}} << QString();
+        QTest::newRow("every field refused")
+            << ScriptedAnswer::envelope(
+                   422, "Validation failed",
+                   QJsonObject{
+                       {"error_code", "VALIDATION_ERROR"},
+                       {"errors", QJsonObject{{"last_name", "Last name must be between"},
+                                              {"first_name", "First name must be between"},
+                                              {"username", "Username is already registered"},
+                                              {"phone_number", "Invalid phone number format"},
+                                              {"password", "Password is required"}}}})
+            << false
+            << FieldTexts{{Field::LastName, "يجب أن يكون اسم العائلة بين 3 و 50 حرفاً"},
+                          {Field::FirstName, "يجب أن يكون الاسم الأول بين 3 و 50 حرفاً"},
+                          {Field::Username, "اسم المستخدم مسجل مسبقاً"},
+                          {Field::PhoneNumber, "صيغة رقم الهاتف غير صحيحة"},
+                          {Field::Password, "كلمة المرور مطلوبة"}}
+            << QString();
         QTest::newRow("expired key")
             << ScriptedAnswer::envelope(400, "Registration key not found or expired") << false
-            << QVariantMap{} << QStringLiteral("رمز التسجيل غير موجود أو منتهي الصلاحية");
+            << FieldTexts{} << QStringLiteral("رمز التسجيل غير موجود أو منتهي الصلاحية");
     }
     void formOutcome() {
         QFETCH(ScriptedAnswer, answer);
         QFETCH(bool, success);
-        QFETCH(QVariantMap, serverErrors);
+        QFETCH(FieldTexts, serverTexts);
         QFETCH(QString, dialogText);
         server->route("POST", registerPath, answer);
         RegisterCubit cubit(service);
@@ -141,56 +175,61 @@ private slots:
         QSignalSpy succeeded(&form, &AccountFormPresenter::successDialogRequested);
         QSignalSpy refused(&form, &AccountFormPresenter::fieldsRefused);
         QSignalSpy failed(&form, &AccountFormPresenter::failureDialogRequested);
+        QSignalSpy textsChanged(&form, &AccountFormPresenter::serverTextsChanged);
 
         QVERIFY(form.submit(validTexts()));
         QTRY_VERIFY(!form.busy());
         QCOMPARE(succeeded.size(), success ? 1 : 0);
-        QCOMPARE(form.serverErrors(), serverErrors);
-        QCOMPARE(refused.size(), serverErrors.isEmpty() ? 0 : 1);
+        QCOMPARE(form.serverTexts(), serverTexts);
+        QCOMPARE(textsChanged.size(), success ? 0 : 1);
+        QCOMPARE(refused.size(), serverTexts.isEmpty() ? 0 : 1);
         QCOMPARE(failed.size(), dialogText.isEmpty() ? 0 : 1);
         if (!dialogText.isEmpty())
             QCOMPARE(failed.first().first().toString(), dialogText);
 
         // A field text stands until its field is edited; meanwhile nothing is sent again.
-        for (auto it = serverErrors.cbegin(); it != serverErrors.cend(); ++it) {
-            const QString typed = validTexts().value(it.key()).toString();
-            QCOMPARE(form.messageFor(it.key(), typed), it.value().toString());
+        // Editing drops the field's text and tells the fields to check again (once); an edit of
+        // a password field checks the whole form, as both passwords hold text.
+        for (auto it = serverTexts.cbegin(); it != serverTexts.cend(); ++it) {
+            const QString typed = validTexts().of(it.key());
+            QCOMPARE(form.messageFor(it.key(), typed), it.value());
             QVERIFY(!form.submit(validTexts()));
-            QVERIFY(!form.edit(it.key(), validTexts()));
+            const qsizetype changesBefore = textsChanged.size();
+            QCOMPARE(form.edit(it.key(), validTexts().password, validTexts().confirm),
+                     it.key() == Field::Password);
+            QCOMPARE(textsChanged.size(), changesBefore + 1);
             QCOMPARE(form.messageFor(it.key(), typed), QString());
+            form.edit(it.key(), validTexts().password, validTexts().confirm);
+            QCOMPARE(textsChanged.size(), changesBefore + 1);
         }
+        QVERIFY(form.serverTexts().isEmpty());
         QCOMPARE(server->requestCount(), 1);
     }
 
     // Editing a password field checks the whole form once both hold text.
     void editChecksTheWholeForm_data() {
-        QTest::addColumn<QString>("field");
+        QTest::addColumn<Field>("field");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<bool>("wholeForm");
-        QTest::newRow("password, both filled") << "password"
-                                               << "a"
+        QTest::newRow("password, both filled") << Field::Password << "a"
                                                << "b" << true;
-        QTest::newRow("confirm, both filled") << "confirm"
-                                              << "a"
+        QTest::newRow("confirm, both filled") << Field::Confirm << "a"
                                               << "a" << true;
-        QTest::newRow("password, confirm empty") << "password"
-                                                 << "a"
+        QTest::newRow("password, confirm empty") << Field::Password << "a"
                                                  << "" << false;
-        QTest::newRow("confirm, password empty") << "confirm"
-                                                 << ""
+        QTest::newRow("confirm, password empty") << Field::Confirm << ""
                                                  << "b" << false;
-        QTest::newRow("another field") << "username"
-                                       << "a"
+        QTest::newRow("another field") << Field::Username << "a"
                                        << "b" << false;
     }
     void editChecksTheWholeForm() {
-        QFETCH(QString, field);
+        QFETCH(Field, field);
         QFETCH(QString, password);
         QFETCH(QString, confirm);
         QFETCH(bool, wholeForm);
         AccountFormPresenter form;
-        QCOMPARE(form.edit(field, {{"password", password}, {"confirm", confirm}}), wholeForm);
+        QCOMPARE(form.edit(field, password, confirm), wholeForm);
     }
 
     // A ready bot link opens in Telegram; a refused one or a failure shows its red notice; the
