@@ -10,10 +10,7 @@ RouteGenerator::RouteGenerator(QObject* parent) : QObject(parent) {}
 
 RouteGenerator::Route RouteGenerator::routeFor(const QString& name) {
     if (const std::optional<RegisterDeepLink> link = RegisterDeepLink::tryParse(name)) {
-        return {Register,
-                {{QStringLiteral("registrationKey"), link->key()},
-                 {QStringLiteral("firstName"), link->firstName()},
-                 {QStringLiteral("lastName"), link->lastName()}}};
+        return {Register, link->key(), link->firstName(), link->lastName()};
     }
     if (RegisterDeepLink::isRegisterRoute(name))
         return {RegisterIntro};
@@ -24,5 +21,5 @@ void RouteGenerator::open(const QString& name) {
     const Route route = routeFor(name);
     // The screen only: a route name may carry a registration key.
     qCInfo(lcRouteGenerator) << "➡️ route to" << route.screen;
-    emit routeRequested(route.screen, route.properties);
+    emit routeRequested(route.screen, route.registrationKey, route.firstName, route.lastName);
 }

@@ -4,12 +4,10 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 // Turns a route name handed in from outside (a zelmora:// link opened on the desktop) into the
-// screen to push: the account form with {registrationKey, firstName, lastName} for a route with
-// a usable key, the registration's introduction for the route without one, a fresh root gate
+// screen to push: the account form with the link's key and names for a route with a usable key, the registration's introduction for the route without one, a fresh root gate
 // for anything else. The key goes to the account form's submission only; nothing here logs it.
 class RouteGenerator : public QObject, public InstalledSingleton<RouteGenerator> {
     Q_OBJECT
@@ -21,8 +19,10 @@ public:
 
     struct Route {
         Screen screen = RootGate;
-        // What the screen is given.
-        QVariantMap properties{};
+        // What the account form is given.
+        QString registrationKey{};
+        QString firstName{};
+        QString lastName{};
     };
 
     explicit RouteGenerator(QObject* parent);
@@ -33,5 +33,7 @@ public:
     Q_INVOKABLE void open(const QString& name);
 
 signals:
-    void routeRequested(RouteGenerator::Screen screen, const QVariantMap& properties);
+    // For the account form, the key and the names it starts with; empty for the others.
+    void routeRequested(RouteGenerator::Screen screen, const QString& registrationKey,
+                        const QString& firstName, const QString& lastName);
 };

@@ -112,13 +112,17 @@ FocusScope {
     // Links opened from outside arrive as route names; an unknown one shows a fresh root gate.
     Connections {
         target: Routes
-        function onRouteRequested(screen, properties) {
+        function onRouteRequested(screen, registrationKey, firstName, lastName) {
             switch (screen) {
             case Routes.Register:
-                navigator.push(Qt.resolvedUrl("screens/RegisterScreen.qml"), properties)
+                navigator.push(Qt.resolvedUrl("screens/RegisterScreen.qml"), {
+                    "registrationKey": registrationKey,
+                    "firstName": firstName,
+                    "lastName": lastName
+                })
                 break
             case Routes.RegisterIntro:
-                navigator.push(Qt.resolvedUrl("screens/RegisterIntroScreen.qml"), properties)
+                navigator.push(Qt.resolvedUrl("screens/RegisterIntroScreen.qml"))
                 break
             default:
                 navigator.push(rootGate)
