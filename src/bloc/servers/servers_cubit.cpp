@@ -6,7 +6,6 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QVariantList>
 
 Q_LOGGING_CATEGORY(lcServersCubit, "ServersCubit")
 
