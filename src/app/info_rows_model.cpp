@@ -25,16 +25,5 @@ QHash<int, QByteArray> InfoRowsModel::roleNames() const {
 }
 
 void InfoRowsModel::setRows(const QList<Row>& rows) {
-    if (rows.size() != _rows.size()) {
-        beginResetModel();
-        _rows = rows;
-        endResetModel();
-        return;
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i] == _rows[i])
-            continue;
-        _rows[i] = rows[i];
-        emit dataChanged(index(i), index(i));
-    }
+    replaceRows(_rows, rows, [](const Row&) { return 0; });
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "app/rows_model.h"
+
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // Read-only rows of a card: an icon, what the row is and its value (the profile's
 // subscription rows).
-class InfoRowsModel : public QAbstractListModel {
+class InfoRowsModel : public RowsModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by its presenter")
@@ -21,7 +22,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowsModel::RowsModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -2,8 +2,6 @@
 
 #include "app/protection_texts.h"
 
-#include <algorithm>
-
 int ProtectionCheckModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(_lines.size());
 }
@@ -37,19 +35,5 @@ QHash<int, QByteArray> ProtectionCheckModel::roleNames() const {
 }
 
 void ProtectionCheckModel::setLines(const QList<Line>& lines) {
-    const bool sameRows = lines.size() == _lines.size() &&
-                          std::equal(lines.begin(), lines.end(), _lines.begin(),
-                                     [](const Line& a, const Line& b) { return a.key == b.key; });
-    if (!sameRows) {
-        beginResetModel();
-        _lines = lines;
-        endResetModel();
-        return;
-    }
-    for (qsizetype row = 0; row < lines.size(); ++row) {
-        if (lines[row] == _lines[row])
-            continue;
-        _lines[row] = lines[row];
-        emit dataChanged(index(int(row)), index(int(row)));
-    }
+    replaceRows(_lines, lines, [](const Line& line) { return line.key; });
 }

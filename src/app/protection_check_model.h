@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "app/rows_model.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -8,7 +9,7 @@
 
 // The lines of the protection screen - the report's checks or the self-test's probes - each with
 // its title, the sentence of what was found, its result and the result's colour.
-class ProtectionCheckModel : public QAbstractListModel {
+class ProtectionCheckModel : public RowsModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by ProtectionPresenter")
@@ -36,7 +37,7 @@ public:
         bool operator==(const Line&) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowsModel::RowsModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -7,8 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // Turns a route name handed in from outside (a zelmora:// link opened on the desktop) into the
-// screen to push: the account form with the link's key and names for a route with a usable key, the registration's introduction for the route without one, a fresh root gate
-// for anything else. The key goes to the account form's submission only; nothing here logs it.
+// screen to push: the account form with the link's key and names for a route with a usable key, the
+// registration's introduction for the route without one, a fresh root gate for anything else. The
+// key goes to the account form's submission only; nothing here logs it.
 class RouteGenerator : public QObject, public InstalledSingleton<RouteGenerator> {
     Q_OBJECT
     QML_NAMED_ELEMENT(Routes)

@@ -98,21 +98,7 @@ Qt::ItemFlags ServerListModel::flags(const QModelIndex& index) const {
 }
 
 void ServerListModel::setRows(const QList<Row>& rows) {
-    const bool sameRows = rows.size() == _rows.size() &&
-                          std::equal(rows.begin(), rows.end(), _rows.begin(),
-                                     [](const Row& a, const Row& b) { return a.code == b.code; });
-    if (!sameRows) {
-        beginResetModel();
-        _rows = rows;
-        endResetModel();
-        return;
-    }
-    for (qsizetype row = 0; row < rows.size(); ++row) {
-        if (rows[row] == _rows[row])
-            continue;
-        _rows[row] = rows[row];
-        emit dataChanged(index(int(row)), index(int(row)));
-    }
+    replaceRows(_rows, rows, [](const Row& row) { return row.code; });
 }
 
 ServerGroupModel::~ServerGroupModel() = default;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/rows_model.h"
 #include "bloc/servers/servers_state.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +13,7 @@
 // The tiles of one location on the server list: each server with how it is shown (locked,
 // chosen, its badge and icon) and what a screen reader says of it. A view picks a tile by
 // writing its `selected` role; the owner decides, and the rows show what it decided.
-class ServerListModel : public QAbstractListModel {
+class ServerListModel : public RowsModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by ServerListPresenter")
@@ -48,7 +48,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowsModel::RowsModel;
 
     // How a server of the loaded catalogue is shown, on its tile and on the home selector.
     static Row rowOf(const ServerInfo& server, const ServersLoaded& catalogue);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 SettingRowsModel::SettingRowsModel(Change change, QObject* parent)
-    : QAbstractListModel(parent), _change(std::move(change)) {}
+    : RowsModel(parent), _change(std::move(change)) {}
 
 int SettingRowsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(_rows.size());
@@ -53,19 +53,5 @@ QHash<int, QByteArray> SettingRowsModel::roleNames() const {
 }
 
 void SettingRowsModel::setRows(const QList<Row>& rows) {
-    const bool sameRows = rows.size() == _rows.size() &&
-                          std::equal(rows.begin(), rows.end(), _rows.begin(),
-                                     [](const Row& a, const Row& b) { return a.key == b.key; });
-    if (!sameRows) {
-        beginResetModel();
-        _rows = rows;
-        endResetModel();
-        return;
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i] == _rows[i])
-            continue;
-        _rows[i] = rows[i];
-        emit dataChanged(index(i), index(i));
-    }
+    replaceRows(_rows, rows, [](const Row& row) { return row.key; });
 }

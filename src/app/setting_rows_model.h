@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "app/rows_model.h"
+
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -10,7 +11,7 @@
 // The settings screen's switches: each choice's title and hint, whether it is on and whether
 // it can be changed now. A view turns a switch by writing the row's `checkedOn`; the owner
 // decides and the row shows what it decided.
-class SettingRowsModel : public QAbstractListModel {
+class SettingRowsModel : public RowsModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by SettingsPresenter")
