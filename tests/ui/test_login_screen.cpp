@@ -33,6 +33,17 @@ private slots:
         QVERIFY(_ui->loginsSent().isEmpty());
     }
 
+    // An on-screen keyboard labels the return key of the user name "next" and of the password
+    // "done", as each field's return key behaves.
+    void returnKeysAreLabelled() {
+        for (const auto& [field, type] : {std::pair{"usernameFieldInput", Qt::EnterKeyNext},
+                                          std::pair{"passwordFieldInput", Qt::EnterKeyDone}}) {
+            QQuickItem* input = _ui->find(QString::fromLatin1(field));
+            QVERIFY(input);
+            QCOMPARE(input->inputMethodQuery(Qt::ImEnterKeyType).toInt(), int(type));
+        }
+    }
+
     // A field is checked as soon as the user has changed it, before any submit.
     void validatesOnInteraction() {
         QCOMPARE(errorOf("usernameField"), QString());

@@ -142,7 +142,7 @@ GradientBackground {
                         hint: "username"
                         iconName: "person"
                         keyboardHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLatin
-                        textInputAction: "next"
+                        textInputAction: Qt.EnterKeyNext
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
                         validator: (text) => presenter.messageFor(LoginPresenter.Username, text)
@@ -157,7 +157,7 @@ GradientBackground {
                         hint: "••••••••"
                         iconName: "lock"
                         obscure: screen.obscure
-                        textInputAction: "done"
+                        textInputAction: Qt.EnterKeyDone
                         textDirection: Qt.LeftToRight
                         enabled: !screen.busy
                         validator: (text) => presenter.messageFor(LoginPresenter.Password, text)

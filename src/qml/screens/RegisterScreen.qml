@@ -247,7 +247,7 @@ GradientBackground {
                         iconName: "lock-reset"
                         obscure: screen.confirmHidden
                         textDirection: Qt.LeftToRight
-                        textInputAction: "done"
+                        textInputAction: Qt.EnterKeyDone
                         enabled: !screen.busy
                         validator: (value) => form.messageFor(AccountFormPresenter.Confirm, value, passwordField.text)
                         onEdited: screen.edited(AccountFormPresenter.Confirm)

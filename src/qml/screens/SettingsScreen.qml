@@ -156,7 +156,7 @@ Rectangle {
                             iconName: "shield"
                             text: dns.entries[2]
                             textDirection: Qt.LeftToRight
-                            textInputAction: "done"
+                            textInputAction: Qt.EnterKeyDone
                             keyboardHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
                             validator: (text) => dns.errorFor(2, [dnsFirst.text, dnsSecond.text, text])
                             onSubmitted: screen.saveDns()

@@ -15,8 +15,9 @@ FocusScope {
     property string iconName
     property bool obscure: false
     property int keyboardHints: Qt.ImhNone
-    // "next" or "done": what the return key means here; submitted() reports it either way.
-    property string textInputAction: "next"
+    // What the return key means here (Qt.EnterKeyNext or Qt.EnterKeyDone), as an on-screen
+    // keyboard labels it; submitted() reports the key either way.
+    property int textInputAction: Qt.EnterKeyNext
     // function(text) → the message to show, or an empty text / undefined when the text is fine.
     property var validator: null
     // Qt.LeftToRight or Qt.RightToLeft; -1 follows the interface's right-to-left direction.
@@ -131,6 +132,7 @@ FocusScope {
                         focus: true
                         // The input itself is the Tab stop, so Shift+Tab leaves the field too.
                         activeFocusOnTab: true
+                        EnterKey.type: field.textInputAction
                         enabled: field.enabled
                         // The field's own direction decides alignment, not the interface's.
                         LayoutMirroring.enabled: false
