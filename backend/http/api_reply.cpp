@@ -1,49 +1,9 @@
 #include "http/api_reply.h"
 
 #include "http/api_error.h"
+#include "http/http_status.h"
 
 #include <QJsonDocument>
-
-namespace {
-const char* reasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 409:
-        return "Conflict";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 422:
-        return "Unprocessable Content";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    case 505:
-        return "HTTP Version Not Supported";
-    default:
-        return "Status";
-    }
-}
-} // namespace
 
 ApiReply ApiReply::ok(const QJsonValue& data, const QString& message) {
     return {200, QJsonObject{{"code", 200}, {"msg", message}, {"data", data}}};
@@ -73,8 +33,8 @@ QByteArray ApiReply::body() const {
 }
 
 QByteArray ApiReply::head(bool keepAlive) const {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
-                      "\r\nContent-Type: application/json\r\n"
+    QByteArray head = HttpStatus::statusLine(status) +
+                      "Content-Type: application/json\r\n"
                       // Answers may carry tokens or key material: no cache may keep them.
                       "Cache-Control: no-store\r\nContent-Length: " +
                       QByteArray::number(body().size()) + "\r\n";

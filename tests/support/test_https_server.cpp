@@ -1,6 +1,7 @@
 #include "test_https_server.h"
 
 #include "http/http_request_parser.h"
+#include "http/http_status.h"
 #include "services/http/http_client.h"
 
 #include <QCoreApplication>
@@ -76,51 +77,6 @@ QByteArray readFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     return file.readAll();
-}
-
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 204:
-        return "No Content";
-    case 301:
-        return "Moved Permanently";
-    case 304:
-        return "Not Modified";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 409:
-        return "Conflict";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 422:
-        return "Unprocessable Entity";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    case 505:
-        return "HTTP Version Not Supported";
-    default:
-        return "Status";
-    }
 }
 
 bool hasNoBody(int status) {
@@ -375,9 +331,8 @@ void TestHttpsServer::onReadable(QTcpSocket* socket) {
             break;
         if (result.outcome == HttpRequestParser::Outcome::Refused) {
             // What the backend refuses is refused here too: its status, then the connection ends.
-            socket->write("HTTP/1.1 " + QByteArray::number(result.status) + ' ' +
-                          reasonPhrase(result.status) +
-                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->write(HttpStatus::statusLine(result.status) +
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
             _connections.remove(socket);
             socket->disconnectFromHost();
             return;
@@ -450,8 +405,7 @@ void TestHttpsServer::deliver(QTcpSocket* socket, const RecordedRequest& request
     }
 
     const bool close = !request.keepAlive;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
-                      reasonPhrase(answer.status) + "\r\n";
+    QByteArray head = HttpStatus::statusLine(answer.status);
     const bool withBody = !hasNoBody(answer.status);
     if (withBody) {
         if (!answer.contentType.isEmpty())
