@@ -1,23 +1,11 @@
 #include "desktop/app_icon.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include "desktop/svg_icon.h"
 
 QIcon appIcon() {
     const QString name = QStringLiteral("zelmora-vpn");
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
-    QSvgRenderer renderer(QStringLiteral(":/desktop/icons/zelmora-vpn.svg"));
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+    return svgIcon(QStringLiteral(":/desktop/icons/zelmora-vpn.svg"),
+                   {16, 22, 24, 32, 48, 64, 128, 256});
 }

@@ -1,12 +1,11 @@
 #include "desktop/tray_icon.h"
 
 #include "desktop/desktop_texts.h"
+#include "desktop/svg_icon.h"
 
 #include <QAction>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
 Q_LOGGING_CATEGORY(lcTrayIcon, "TrayIcon")
@@ -81,17 +80,7 @@ void TrayIcon::reattach() {
 }
 
 QIcon TrayIcon::iconFor(TrayView::Icon state) {
-    QSvgRenderer renderer(QString::fromLatin1(iconFile(state)));
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+    return svgIcon(QString::fromLatin1(iconFile(state)), {16, 22, 24, 32, 48, 64});
 }
 
 void TrayIcon::show(const TrayView& view) {
