@@ -480,10 +480,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>جاري إعادة الاتصال...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>جاري...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -604,14 +600,6 @@
     </message>
     <message>
         <source>كلمة المرور</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>إظهار كلمة المرور</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>إخفاء كلمة المرور</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -99,7 +99,7 @@ HomePresenter::Status HomePresenter::statusOf(const VpnState& vpnState) {
         case VpnStage::preparing:
             return {tr("جاري تجهيز الإعدادات..."), StatusColors::busy};
         case VpnStage::reconnect:
-            return {tr("جاري إعادة الاتصال..."), StatusColors::busy};
+            return {DesktopTexts::reconnecting(), StatusColors::busy};
         default:
             return {tr("جاري..."), StatusColors::busy};
         }

@@ -133,7 +133,8 @@ inline QString lostTitle() {
 inline QString lostBody() {
     return QCoreApplication::translate("DesktopTexts", "اتصالك الآن غير محمي، اتصل مجدداً");
 }
-inline QString reconnectingTitle() {
+// The home screen's status and the notification's title while the tunnel reconnects.
+inline QString reconnecting() {
     return QCoreApplication::translate("DesktopTexts", "جاري إعادة الاتصال...");
 }
 inline QString reconnectingBody() {

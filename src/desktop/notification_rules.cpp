@@ -38,7 +38,7 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const VpnState&
         if (_up && connecting->stage == VpnStage::reconnect && !_reconnecting) {
             _reconnecting = true;
             return DesktopNotification{DesktopNotification::Reconnecting,
-                                       DesktopTexts::reconnectingTitle(),
+                                       DesktopTexts::reconnecting(),
                                        DesktopTexts::reconnectingBody().arg(serverOf(state))};
         }
         return std::nullopt;

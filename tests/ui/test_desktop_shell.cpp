@@ -307,7 +307,7 @@ private slots:
         QTest::newRow("reconnecting and reconnected")
             << QList{connecting, connected, reconnect, connected} << QStringList{} << QStringList{}
             << false
-            << QStringList{DesktopTexts::connectedTitle(), DesktopTexts::reconnectingTitle(),
+            << QStringList{DesktopTexts::connectedTitle(), DesktopTexts::reconnecting(),
                            DesktopTexts::reconnectedTitle()};
         QTest::newRow("session ended")
             << QList<VpnState>{} << QStringList{"AuthUnauthenticated"} << QStringList{} << false

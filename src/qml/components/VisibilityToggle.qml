@@ -8,6 +8,7 @@ T.AbstractButton {
     id: toggle
 
     property bool hidden: true
+    property real iconSize: 20
     readonly property string tip: hidden ? qsTr("إظهار كلمة المرور") : qsTr("إخفاء كلمة المرور")
 
     width: 36
@@ -36,7 +37,7 @@ T.AbstractButton {
             name: toggle.hidden ? "eye" : "eye-off"
             color: Theme.secondaryText
             opacity: toggle.enabled ? 1 : 0.45
-            size: 20
+            size: toggle.iconSize
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Zelmora
 
 // Sign-in: user name and password (both left to right), checked as the user types once a field
@@ -163,39 +162,13 @@ GradientBackground {
                         validator: (text) => presenter.messageFor(LoginPresenter.Password, text)
                         onSubmitted: screen.submit()
 
-                        T.AbstractButton {
+                        VisibilityToggle {
                             id: visibilityButton
                             objectName: "passwordVisibilityButton"
-                            readonly property string tip: screen.obscure ? qsTr("إظهار كلمة المرور") : qsTr("إخفاء كلمة المرور")
-                            width: 36
-                            height: 36
+                            hidden: screen.obscure
+                            iconSize: 21
                             enabled: !screen.busy
-                            focusPolicy: Qt.StrongFocus
-                            Keys.onReturnPressed: visibilityButton.clicked()
-                            Keys.onEnterPressed: visibilityButton.clicked()
-                            text: tip
-                            Accessible.role: Accessible.Button
-                            Accessible.name: tip
-                            ThemedToolTip {
-                                visible: visibilityButton.hovered
-                                text: visibilityButton.tip
-                            }
                             onClicked: screen.obscure = !screen.obscure
-                            background: Rectangle {
-                                radius: width / 2
-                                color: visibilityButton.pressed ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-                                border.width: visibilityButton.visualFocus ? 2 : 0
-                                border.color: Theme.gold
-                            }
-                            contentItem: Item {
-                                AppIcon {
-                                    anchors.centerIn: parent
-                                    name: screen.obscure ? "eye" : "eye-off"
-                                    color: Theme.secondaryText
-                                    opacity: visibilityButton.enabled ? 1 : 0.45
-                                    size: 21
-                                }
-                            }
                         }
                     }
 
