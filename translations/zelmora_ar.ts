@@ -464,10 +464,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>متصل</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>جاري الاتصال...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -509,10 +505,6 @@
     </message>
     <message>
         <source>%1، %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>قطع الاتصال</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -89,7 +89,7 @@ HomePresenter::Status HomePresenter::statusOf(const VpnState& vpnState) {
     if (vpnServiceLost(vpnState))
         return {TunnelErrorMessages::serviceNotResponding(), StatusColors::error};
     if (std::holds_alternative<VpnConnected>(vpnState))
-        return {tr("متصل"), StatusColors::connected};
+        return {DesktopTexts::connected(), StatusColors::connected};
     if (const auto* connecting = std::get_if<VpnConnecting>(&vpnState)) {
         switch (connecting->stage) {
         case VpnStage::connecting:
@@ -203,7 +203,7 @@ QColor HomePresenter::glowColor() const {
 QString HomePresenter::buttonName() const {
     if (busy())
         return statusLabel();
-    return connected() || blocked() ? tr("قطع الاتصال") : tr("اتصال");
+    return connected() || blocked() ? DesktopTexts::disconnect() : tr("اتصال");
 }
 
 void HomePresenter::pressConnectButton() {

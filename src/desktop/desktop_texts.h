@@ -104,6 +104,7 @@ inline QString connectTo() {
 inline QString signInToConnect() {
     return QCoreApplication::translate("DesktopTexts", "سجّل الدخول للاتصال");
 }
+// The tray's menu entry and the home screen's button while connected.
 inline QString disconnect() {
     return QCoreApplication::translate("DesktopTexts", "قطع الاتصال");
 }
@@ -114,8 +115,8 @@ inline QString quit() {
     return QCoreApplication::translate("DesktopTexts", "إنهاء البرنامج");
 }
 
-// Desktop notifications: a title and a line.
-inline QString connectedTitle() {
+// Desktop notifications: a title and a line. "Connected" is also the home screen's status.
+inline QString connected() {
     return QCoreApplication::translate("DesktopTexts", "متصل");
 }
 inline QString connectedBody() {

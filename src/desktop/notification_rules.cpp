@@ -31,7 +31,7 @@ std::optional<DesktopNotification> NotificationRules::onVpnState(const VpnState&
         // A tunnel adopted at start, or kept after a failed disconnect, is no news.
         if (wasUp || !std::holds_alternative<VpnConnecting>(previous))
             return std::nullopt;
-        return DesktopNotification{DesktopNotification::Connected, DesktopTexts::connectedTitle(),
+        return DesktopNotification{DesktopNotification::Connected, DesktopTexts::connected(),
                                    DesktopTexts::connectedBody().arg(serverOf(state))};
     }
     if (const auto* connecting = std::get_if<VpnConnecting>(&state)) {

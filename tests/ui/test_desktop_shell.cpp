@@ -293,21 +293,20 @@ private slots:
         const QList<VpnState> userDisconnect{connecting, connected, VpnState(VpnDisconnecting{}),
                                              disconnected};
         QTest::newRow("connected") << QList{connecting, connected} << QStringList{} << QStringList{}
-                                   << false << QStringList{DesktopTexts::connectedTitle()};
+                                   << false << QStringList{DesktopTexts::connected()};
         QTest::newRow("user disconnect, off by default")
             << userDisconnect << QStringList{} << QStringList{} << false
-            << QStringList{DesktopTexts::connectedTitle()};
+            << QStringList{DesktopTexts::connected()};
         QTest::newRow("user disconnect, turned on")
             << userDisconnect << QStringList{} << QStringList{"notify_user_disconnect"} << false
-            << QStringList{DesktopTexts::connectedTitle(), DesktopTexts::disconnectedTitle()};
+            << QStringList{DesktopTexts::connected(), DesktopTexts::disconnectedTitle()};
         QTest::newRow("lost") << QList{connecting, connected, disconnected} << QStringList{}
                               << QStringList{} << false
-                              << QStringList{DesktopTexts::connectedTitle(),
-                                             DesktopTexts::lostTitle()};
+                              << QStringList{DesktopTexts::connected(), DesktopTexts::lostTitle()};
         QTest::newRow("reconnecting and reconnected")
             << QList{connecting, connected, reconnect, connected} << QStringList{} << QStringList{}
             << false
-            << QStringList{DesktopTexts::connectedTitle(), DesktopTexts::reconnecting(),
+            << QStringList{DesktopTexts::connected(), DesktopTexts::reconnecting(),
                            DesktopTexts::reconnectedTitle()};
         QTest::newRow("session ended")
             << QList<VpnState>{} << QStringList{"AuthUnauthenticated"} << QStringList{} << false
@@ -355,7 +354,7 @@ private slots:
             QVERIFY(!notification.body.isEmpty());
         }
         QCOMPARE(received, titles);
-        if (titles.value(0) == DesktopTexts::connectedTitle())
+        if (titles.value(0) == DesktopTexts::connected())
             QVERIFY(_desktop->notifications().at(0).body.contains("Frankfurt 1"));
         // Each replaces the one before it.
         for (int i = 1; i < _desktop->notifications().size(); ++i)
