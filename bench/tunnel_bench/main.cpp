@@ -28,8 +28,10 @@
 
 namespace {
 
-constexpr int rounds = 9;
-constexpr int iperfSeconds = 2;
+// On a shared machine one 2-s run differs from the next by several per cent, more than the
+// firewall costs; longer runs and more pairs narrow the median for both sides alike.
+constexpr int rounds = 15;
+constexpr int iperfSeconds = 3;
 constexpr int idleSeconds = 60;
 
 QCoro::Task<bool> succeeded(QCoro::Task<void>& task) {
