@@ -3,7 +3,6 @@
 #include "app/active_home.h"
 #include "app/holder_provider.h"
 #include "app/notice_center.h"
-#include "app/server_list_model.h"
 #include "app/status_colors.h"
 #include "desktop/desktop_texts.h"
 #include "utils/errors/tunnel_error_messages.h"
@@ -115,11 +114,9 @@ HomePresenter::Selector HomePresenter::selectorOf(const ServersState& servers,
     if (const auto* catalogue = std::get_if<ServersLoaded>(&servers)) {
         Selector loaded{.mark = FlagMark};
         if (const std::optional<ServerInfo>& selected = catalogue->selected) {
-            // The chosen server as its tile on the list shows it, its location first.
-            const ServerListModel::Row row = ServerListModel::rowOf(*selected, *catalogue);
-            loaded.flag = row.flag;
-            loaded.title = row.location;
-            loaded.subtitle = row.name;
+            loaded.flag = selected->flag();
+            loaded.title = selected->location;
+            loaded.subtitle = selected->name;
             loaded.action = canChange ? OpenList : NoAction;
         } else {
             loaded.flag = QStringLiteral("🌐");

@@ -1,42 +1,6 @@
 #include "app/server_list_model.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
-
-namespace {
-
-// The tiles' words belong to the server list's translations.
-QString listText(const char* text) {
-    return QCoreApplication::translate("ServerListPresenter", text);
-}
-
-} // namespace
-
-ServerListModel::Row ServerListModel::rowOf(const ServerInfo& server,
-                                            const ServersLoaded& catalogue) {
-    Row tile;
-    tile.code = server.code;
-    tile.name = server.name;
-    tile.location = server.location;
-    tile.flag = server.flag();
-    tile.description = server.description;
-    tile.locked = catalogue.isLocked(server);
-    tile.selected = catalogue.selected == server;
-    tile.free = server.isFree;
-    tile.badge = tile.free ? listText(QT_TRANSLATE_NOOP("ServerListPresenter", "مجاني"))
-                           : listText(QT_TRANSLATE_NOOP("ServerListPresenter", "مدفوع"));
-    // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
-    tile.accessibleName =
-        listText(QT_TRANSLATE_NOOP("ServerListPresenter", "%1، %2")).arg(server.name, tile.badge);
-    if (tile.locked)
-        tile.accessibleName =
-            listText(QT_TRANSLATE_NOOP("ServerListPresenter", "%1، مقفل")).arg(tile.accessibleName);
-    if (tile.selected)
-        tile.accessibleName =
-            listText(QT_TRANSLATE_NOOP("ServerListPresenter", "%1، محدد")).arg(tile.accessibleName);
-    return tile;
-}
 
 int ServerListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(_rows.size());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/rows_model.h"
-#include "bloc/servers/servers_state.h"
 
 #include <QList>
 #include <QString>
@@ -49,9 +48,6 @@ public:
     };
 
     using RowsModel::RowsModel;
-
-    // How a server of the loaded catalogue is shown, on its tile and on the home selector.
-    static Row rowOf(const ServerInfo& server, const ServersLoaded& catalogue);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -18,6 +18,30 @@ QString ServerListPresenter::emptyCatalogueText() {
     return tr("لا توجد سيرفرات متاحة حالياً");
 }
 
+namespace {
+
+ServerListModel::Row tileOf(const ServerInfo& server, const ServersLoaded& catalogue) {
+    ServerListModel::Row tile;
+    tile.code = server.code;
+    tile.name = server.name;
+    tile.location = server.location;
+    tile.flag = server.flag();
+    tile.description = server.description;
+    tile.locked = catalogue.isLocked(server);
+    tile.selected = catalogue.selected == server;
+    tile.free = server.isFree;
+    tile.badge = tile.free ? ServerListPresenter::tr("مجاني") : ServerListPresenter::tr("مدفوع");
+    // What assistive technology reads: the name, the badge, then whether it is locked or chosen.
+    tile.accessibleName = ServerListPresenter::tr("%1، %2").arg(server.name, tile.badge);
+    if (tile.locked)
+        tile.accessibleName = ServerListPresenter::tr("%1، مقفل").arg(tile.accessibleName);
+    if (tile.selected)
+        tile.accessibleName = ServerListPresenter::tr("%1، محدد").arg(tile.accessibleName);
+    return tile;
+}
+
+} // namespace
+
 ServerListPresenter::ServerListPresenter(QObject* parent) : QObject(parent) {
     connect(&_groups, &ServerGroupModel::pickRequested, this, &ServerListPresenter::pick);
     // The list shows the catalogue of the home screen that opened it.
@@ -36,7 +60,7 @@ QList<ServerGroupModel::Group> ServerListPresenter::groupsOf(const ServersState&
                                   [&](const auto& g) { return g.title == server.location; });
         if (group == groups.end())
             group = groups.insert(groups.end(), {server.location, server.flag(), {}});
-        group->servers << ServerListModel::rowOf(server, *catalogue);
+        group->servers << tileOf(server, *catalogue);
     }
     return groups;
 }

@@ -1,6 +1,6 @@
 #include "app/setting_rows_model.h"
 
-#include <algorithm>
+#include <utility>
 
 SettingRowsModel::SettingRowsModel(Change change, QObject* parent)
     : RowsModel(parent), _change(std::move(change)) {}
